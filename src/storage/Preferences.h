@@ -1,0 +1,102 @@
+#pragma once
+
+#include "storage/Store.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+enum class KeyName {
+    fastMatch,
+    subtitleSafeArea,
+    danmakuCacheDay,
+    danmakuFontSize,
+    danmakuSpeed,
+    danmakuAlpha,
+    danmakuStoreProportion,
+    showHomePageTips,
+    playerSpeed,
+    playerMode,
+    checkUpdate,
+    sendDanmakuType,
+    sendDanmakuColor,
+    showDanmaku,
+    autoLoadCustomDanmaku,
+    danmakuOffsetTime,
+    smbLoginInfo,
+    webDavLoginInfo,
+    ftpLoginInfo,
+    subtitleLoadOrder,
+    danmakuDensity,
+    host,
+    lastUpdateVersion,
+};
+
+QString rawValue(KeyName key);
+std::optional<KeyName> keyNameFromString(const QString& raw);
+// The key the value is stored under ("danmakuDensity_v2" for danmakuDensity).
+QString persistedKey(KeyName key);
+const std::vector<KeyName>& allKeyNames();
+
+enum class PlayerMode : int {
+    notRepeat = 0,
+    repeatCurrentItem = 1,
+    repeatAllItem = 2,
+};
+
+int rawValue(PlayerMode mode);
+std::optional<PlayerMode> playerModeFromRaw(qint64 raw);
+QString title(PlayerMode mode);  // localised
+const std::vector<PlayerMode>& allPlayerModes();
+
+// One stored setting: its default and its key. Every read goes to the store.
+template <class T>
+struct StoreWrapper {
+    T value;  // the default
+    KeyName key;
+    Store* store;  // where it is kept
+
+    T get() const;
+    void set(const T& newValue) const;
+};
+
+class Preferences {
+public:
+    static Preferences& shared();
+    // The default service address: the one place it is written down.
+    static const QString kDefaultHost;
+
+    // Preferences over a store of the caller's (tests and tools); shared() uses Store::shared().
+    explicit Preferences(Store& store);
+
+    StoreWrapper<QString> lastUpdateVersion;
+    StoreWrapper<qint64> danmakuOffsetTime;
+    StoreWrapper<bool> autoLoadCustomDanmaku;
+    StoreWrapper<bool> isShowDanmaku;
+    StoreWrapper<bool> checkUpdate;
+    StoreWrapper<QString> host;
+    StoreWrapper<double> playerSpeed;
+    StoreWrapper<bool> showHomePageTips;
+    StoreWrapper<qint64> danmakuStoreProportion;
+    StoreWrapper<double> danmakuAlpha;
+    StoreWrapper<bool> fastMatch;
+    StoreWrapper<bool> subtitleSafeArea;
+    StoreWrapper<qint64> danmakuCacheDay;
+    StoreWrapper<double> danmakuFontSize;
+    StoreWrapper<double> danmakuSpeed;
+    StoreWrapper<float> danmakuDensity;
+
+    PlayerMode playerMode() const;
+    void setPlayerMode(PlayerMode mode);
+
+    // Absent: the user has set no order.
+    std::optional<QStringList> subtitleLoadOrder() const;
+    void setSubtitleLoadOrder(const std::optional<QStringList>& order);
+
+    Store& store() const { return *store_; }
+
+private:
+    Store* store_;
+};

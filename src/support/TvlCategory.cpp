@@ -1,0 +1,75 @@
+#include "support/TvlCategory.h"
+
+#include <QCryptographicHash>
+#include <QVariantList>
+
+#include <pugixml.hpp>
+
+namespace TvlCategory {
+
+std::optional<QString> md5String(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+std::optional<QString> md5String(const QString& text) { return md5String(text.toUtf8()); }
+
+std::optional<QDateTime> dateByAddingDays(const QDateTime& date, qint64 days) {
+    if (!date.isValid()) {
+        return std::nullopt;
+    }
+    QDateTime later = date.addDays(days);
+    if (!later.isValid()) {
+        return std::nullopt;
+    }
+    return later;
+}
+
+namespace {
+
+QVariantMap elementToMap(const pugi::xml_node& element) {
+    QVariantMap map;
+    for (const pugi::xml_attribute& attr : element.attributes()) {
+        map.insert(QString::fromUtf8(attr.name()), QString::fromUtf8(attr.value()));
+    }
+    QString text;
+    for (const pugi::xml_node& child : element.children()) {
+        switch (child.type()) {
+            case pugi::node_element: {
+                const QString name = QString::fromUtf8(child.name());
+                QVariantList list = map.value(name).toList();
+                list.append(elementToMap(child));
+                map.insert(name, list);
+                break;
+            }
+            case pugi::node_pcdata:
+            case pugi::node_cdata:
+                text += QString::fromUtf8(child.value());
+                break;
+            default:
+                break;
+        }
+    }
+    map.insert(QStringLiteral("_text"), text);
+    return map;
+}
+
+}  // namespace
+
+std::optional<QVariantMap> dictionaryWithXML(const QByteArray& bytes) {
+    pugi::xml_document doc;
+    // parse_default without DOCTYPE handling: pugixml never expands entities declared in a
+    // DOCTYPE and never fetches anything, so hostile files cannot blow up or reach out.
+    const unsigned options = pugi::parse_default & ~pugi::parse_doctype;
+    pugi::xml_parse_result parsed =
+        doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), options, pugi::encoding_auto);
+    if (!parsed) {
+        return std::nullopt;
+    }
+    pugi::xml_node root = doc.document_element();
+    if (!root) {
+        return std::nullopt;
+    }
+    return elementToMap(root);
+}
+
+}  // namespace TvlCategory

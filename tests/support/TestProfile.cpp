@@ -1,0 +1,62 @@
+#include "support/TestProfile.h"
+
+#include <QByteArray>
+#include <QDir>
+
+#include <cstdlib>
+#include <string>
+
+namespace tovalu::test {
+
+namespace {
+QString& rootPath() {
+    static QString path;
+    return path;
+}
+}  // namespace
+
+QString TestProfile::root() { return rootPath(); }
+QString TestProfile::home() { return root() + "/home"; }
+QString TestProfile::dataHome() { return root() + "/data"; }
+QString TestProfile::configHome() { return root() + "/config"; }
+QString TestProfile::cacheHome() { return root() + "/cache"; }
+
+QString TestProfile::makeDir(const QString& name) {
+    QString path = root() + "/work/" + name;
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    return path;
+}
+
+void TestProfile::setUp() {
+    std::string tmpl = (QDir::tempPath() + "/tovalu-test-XXXXXX").toStdString();
+    char* made = mkdtemp(tmpl.data());
+    if (!made) {
+        std::abort();
+    }
+    rootPath() = QString::fromLocal8Bit(made);
+    for (const QString& dir : {home(), dataHome(), configHome(), cacheHome(), root() + "/runtime",
+                               home() + "/Documents"}) {
+        QDir().mkpath(dir);
+    }
+    QFile::setPermissions(root() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner);
+    setenv("HOME", home().toLocal8Bit().constData(), 1);
+    setenv("XDG_DATA_HOME", dataHome().toLocal8Bit().constData(), 1);
+    setenv("XDG_CONFIG_HOME", configHome().toLocal8Bit().constData(), 1);
+    setenv("XDG_CACHE_HOME", cacheHome().toLocal8Bit().constData(), 1);
+    setenv("XDG_RUNTIME_DIR", (root() + "/runtime").toLocal8Bit().constData(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (home() + "/Documents").toLocal8Bit().constData(), 1);
+    if (!getenv("QT_QPA_PLATFORM")) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+}
+
+void TestProfile::tearDown() {
+    if (getenv("TOVALU_KEEP_TEST_PROFILE") || root().isEmpty()) {
+        return;
+    }
+    QDir(root()).removeRecursively();
+}
+
+}  // namespace tovalu::test
