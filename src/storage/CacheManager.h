@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 
 // The service's comment answers on disk: cache directory / episode id / key, valid for

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "storage/Store.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 #include <vector>
+
+#include "storage/Store.h"
 
 enum class KeyName {
     fastMatch,

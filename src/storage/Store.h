@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -67,7 +66,9 @@ bool Store::setValue(const T& value, const QString& key) {
         return setDouble(value, key);
     } else if constexpr (std::is_same_v<T, float>) {
         return setFloat(value, key);
-    } else if constexpr (std::is_convertible_v<T, QString> && !std::is_arithmetic_v<T>) {
+    } else if constexpr (std::is_convertible_v<T, QString> && !std::is_arithmetic_v<T> &&
+                         !std::is_same_v<T, QByteArray>) {
+        // QByteArray converts to QString implicitly; bytes must stay bytes.
         return setString(QString(value), key);
     } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
         return setInt(static_cast<qint64>(value), key);

@@ -1,0 +1,225 @@
+#include "storage/Preferences.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include "storage/DebugLine.h"
+
+namespace {
+
+const QString kPlayerModeKey = QStringLiteral("playerMode");
+const QString kSubtitleLoadOrderKey = QStringLiteral("subtitleLoadOrder");
+
+struct KeyNameEntry {
+    KeyName key;
+    const char* raw;
+};
+
+// In declaration order.
+constexpr KeyNameEntry kKeyNames[] = {
+    {KeyName::fastMatch, "fastMatch"},
+    {KeyName::subtitleSafeArea, "subtitleSafeArea"},
+    {KeyName::danmakuCacheDay, "danmakuCacheDay"},
+    {KeyName::danmakuFontSize, "danmakuFontSize"},
+    {KeyName::danmakuSpeed, "danmakuSpeed"},
+    {KeyName::danmakuAlpha, "danmakuAlpha"},
+    {KeyName::danmakuStoreProportion, "danmakuStoreProportion"},
+    {KeyName::showHomePageTips, "showHomePageTips"},
+    {KeyName::playerSpeed, "playerSpeed"},
+    {KeyName::playerMode, "playerMode"},
+    {KeyName::checkUpdate, "checkUpdate"},
+    {KeyName::sendDanmakuType, "sendDanmakuType"},
+    {KeyName::sendDanmakuColor, "sendDanmakuColor"},
+    {KeyName::showDanmaku, "showDanmaku"},
+    {KeyName::autoLoadCustomDanmaku, "autoLoadCustomDanmaku"},
+    {KeyName::danmakuOffsetTime, "danmakuOffsetTime"},
+    {KeyName::smbLoginInfo, "smbLoginInfo"},
+    {KeyName::webDavLoginInfo, "webDavLoginInfo"},
+    {KeyName::ftpLoginInfo, "ftpLoginInfo"},
+    {KeyName::subtitleLoadOrder, "subtitleLoadOrder"},
+    {KeyName::danmakuDensity, "danmakuDensity"},
+    {KeyName::host, "host"},
+    {KeyName::lastUpdateVersion, "lastUpdateVersion"},
+};
+
+std::optional<QStringList> decodeStringArray(const QByteArray& bytes, QString* error) {
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = parseError.errorString();
+        return std::nullopt;
+    }
+    if (!doc.isArray()) {
+        *error = QStringLiteral("expected a JSON array of strings");
+        return std::nullopt;
+    }
+    QStringList list;
+    const QJsonArray array = doc.array();
+    for (const QJsonValue& item : array) {
+        if (!item.isString()) {
+            *error = QStringLiteral("expected a JSON array of strings, found a non-string element");
+            return std::nullopt;
+        }
+        list.append(item.toString());
+    }
+    return list;
+}
+
+}  // namespace
+
+QString rawValue(KeyName key) {
+    for (const KeyNameEntry& entry : kKeyNames) {
+        if (entry.key == key) {
+            return QString::fromLatin1(entry.raw);
+        }
+    }
+    return {};
+}
+
+std::optional<KeyName> keyNameFromString(const QString& raw) {
+    for (const KeyNameEntry& entry : kKeyNames) {
+        if (raw == QLatin1String(entry.raw)) {
+            return entry.key;
+        }
+    }
+    return std::nullopt;
+}
+
+QString persistedKey(KeyName key) {
+    // The density scale changed once; values kept under the old key mean something else.
+    if (key == KeyName::danmakuDensity) {
+        return QStringLiteral("danmakuDensity_v2");
+    }
+    return rawValue(key);
+}
+
+const std::vector<KeyName>& allKeyNames() {
+    static const std::vector<KeyName> all = [] {
+        std::vector<KeyName> keys;
+        for (const KeyNameEntry& entry : kKeyNames) {
+            keys.push_back(entry.key);
+        }
+        return keys;
+    }();
+    return all;
+}
+
+int rawValue(PlayerMode mode) {
+    return static_cast<int>(mode);
+}
+
+std::optional<PlayerMode> playerModeFromRaw(qint64 raw) {
+    switch (raw) {
+        case 0:
+            return PlayerMode::notRepeat;
+        case 1:
+            return PlayerMode::repeatCurrentItem;
+        case 2:
+            return PlayerMode::repeatAllItem;
+        default:
+            return std::nullopt;
+    }
+}
+
+QString title(PlayerMode mode) {
+    switch (mode) {
+        case PlayerMode::notRepeat:
+            return QCoreApplication::translate("PlayerMode", "自动播放（不循环）");
+        case PlayerMode::repeatCurrentItem:
+            return QCoreApplication::translate("PlayerMode", "视频洗脑循环");
+        case PlayerMode::repeatAllItem:
+            return QCoreApplication::translate("PlayerMode", "重复整个列表");
+    }
+    return {};
+}
+
+const std::vector<PlayerMode>& allPlayerModes() {
+    static const std::vector<PlayerMode> all = {PlayerMode::notRepeat, PlayerMode::repeatCurrentItem,
+                                                PlayerMode::repeatAllItem};
+    return all;
+}
+
+template <class T>
+T StoreWrapper<T>::get() const {
+    return store->template value<T>(persistedKey(key)).value_or(value);
+}
+
+template <class T>
+void StoreWrapper<T>::set(const T& newValue) const {
+    store->setValue(newValue, persistedKey(key));
+}
+
+template struct StoreWrapper<QString>;
+template struct StoreWrapper<qint64>;
+template struct StoreWrapper<bool>;
+template struct StoreWrapper<double>;
+template struct StoreWrapper<float>;
+
+const QString Preferences::kDefaultHost = QStringLiteral("https://api.tovalu.example");
+
+Preferences& Preferences::shared() {
+    static Preferences preferences(Store::shared());
+    return preferences;
+}
+
+Preferences::Preferences(Store& store)
+    : lastUpdateVersion{QStringLiteral("0"), KeyName::lastUpdateVersion, &store},
+      danmakuOffsetTime{0, KeyName::danmakuOffsetTime, &store},
+      autoLoadCustomDanmaku{true, KeyName::autoLoadCustomDanmaku, &store},
+      isShowDanmaku{true, KeyName::showDanmaku, &store},
+      checkUpdate{true, KeyName::checkUpdate, &store},
+      host{kDefaultHost, KeyName::host, &store},
+      playerSpeed{1.0, KeyName::playerSpeed, &store},
+      showHomePageTips{true, KeyName::showHomePageTips, &store},
+      danmakuStoreProportion{25, KeyName::danmakuStoreProportion, &store},
+      danmakuAlpha{1.0, KeyName::danmakuAlpha, &store},
+      fastMatch{true, KeyName::fastMatch, &store},
+      subtitleSafeArea{true, KeyName::subtitleSafeArea, &store},
+      danmakuCacheDay{7, KeyName::danmakuCacheDay, &store},
+      danmakuFontSize{20.0, KeyName::danmakuFontSize, &store},
+      danmakuSpeed{1.0, KeyName::danmakuSpeed, &store},
+      danmakuDensity{10.0F, KeyName::danmakuDensity, &store},
+      store_(&store) {}
+
+PlayerMode Preferences::playerMode() const {
+    const qint64 raw = store_->intValue(kPlayerModeKey).value_or(0);
+    // Anything outside the known modes, negative values included, plays without repeating.
+    return playerModeFromRaw(raw).value_or(PlayerMode::notRepeat);
+}
+
+void Preferences::setPlayerMode(PlayerMode mode) {
+    store_->setInt(rawValue(mode), kPlayerModeKey);
+}
+
+std::optional<QStringList> Preferences::subtitleLoadOrder() const {
+    const std::optional<QByteArray> bytes = store_->dataValue(kSubtitleLoadOrderKey);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    QString error;
+    std::optional<QStringList> order = decodeStringArray(*bytes, &error);
+    if (!order) {
+        writeDebugLine(QStringLiteral("读取 subtitleLoadOrder 失败 error: ") + error);
+    }
+    return order;
+}
+
+void Preferences::setSubtitleLoadOrder(const std::optional<QStringList>& order) {
+    if (!order) {
+        store_->remove(kSubtitleLoadOrderKey);
+        return;
+    }
+    QJsonArray array;
+    for (const QString& keyword : *order) {
+        // A lone surrogate has no UTF-8 form: it would come back as a different keyword.
+        if (!keyword.isValidUtf16()) {
+            writeDebugLine(QStringLiteral("设置 subtitleLoadOrder 失败 error: ") +
+                           QStringLiteral("keyword is not valid text"));
+            return;
+        }
+        array.append(keyword);
+    }
+    store_->setData(QJsonDocument(array).toJson(QJsonDocument::Compact), kSubtitleLoadOrderKey);
+}

@@ -1,0 +1,17 @@
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+#include "prefs/PrefsCommand.h"
+#include "storage/Preferences.h"
+#include "support/AppIdentity.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    // The same application identity as the player, so both open the same store.
+    AppIdentity::apply();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    PrefsCommand command([]() -> Preferences& { return Preferences::shared(); });
+    return command.run(QCoreApplication::arguments().mid(1), out, err);
+}
