@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -21,9 +22,19 @@ struct Comment {
     static Mode modeFromCode(qint64 code);
     // 0xRRGGBB as a colour (alpha 1); bits above the lowest 24 are ignored.
     static QColor colorFromCode(qint64 code);
+
+    // A comment of a service answer: "p", "m" (message) and "cid" (id), plus "mode", "time",
+    // "userId" and "source" when the object has them; then "p" is applied over those.
+    static Comment fromJson(const QJsonObject& object);
+    // Sets time, mode, colour, source and user id from a "p" text of the form
+    // "time,mode,colour,[source]userId" (parts beyond the fourth are ignored).
+    void applyP(const QString& pText);
 };
 
 // The payload of a comment answer.
 struct CommentCollection {
     QList<Comment> collection;  // JSON key "comments"
+
+    static CommentCollection fromJson(const QJsonObject& object);
+    QString description() const;
 };

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// What the service matches a file on; sent as text.
+enum class MatchMode {
+    hashAndFileName,
+    fileNameOnly,
+    hashOnly,
+};
+
+QString text(MatchMode mode);

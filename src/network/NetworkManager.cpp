@@ -1,0 +1,402 @@
+#include "network/NetworkManager.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+
+#include "files/File.h"
+#include "network/FileHashCache.h"
+#include "network/JsonReader.h"
+#include "network/NetworkError.h"
+#include "storage/CacheManager.h"
+#include "storage/Preferences.h"
+#include "support/OmkLog.h"
+#include "support/TvlCategory.h"
+
+namespace {
+
+const QString kModule = QStringLiteral("HTTP");
+const QString kSourcePath = QStringLiteral("Share/RarivOdaru/Networking/NetworkManager");
+
+const QString kMatchFunction = QStringLiteral("matchWithFile(_:matchMode:parseDataProgress:completion:)");
+const QString kDanmakuWithFileFunction =
+    QStringLiteral("danmakuWithFile(_:progress:matchCompletion:danmakuCompletion:)");
+const QString kCommentFunction =
+    QStringLiteral("danmakuWithEpisodeId(_:from:withRelated:lanConvert:completion:)");
+const QString kSearchFunction = QStringLiteral("searchWithKeyword(_:completion:)");
+const QString kUpdateFunction = QStringLiteral("checkUpdate(_:)");
+
+#define HTTP_LOG(function, message) Omk::logInfo(kModule, (message), kSourcePath, __LINE__, (function))
+
+QString describe(const File& file) {
+    return QStringLiteral("File(url: %1, type: %2, size: %3)")
+        .arg(file.url().toString(QUrl::FullyEncoded),
+             file.type() == FileType::folder ? QStringLiteral("folder") : QStringLiteral("file"))
+        .arg(file.fileSize());
+}
+
+QString percentEncodedQuery(const NetworkManager::Parameters& parameters) {
+    QStringList items;
+    for (const auto& [key, value] : parameters) {
+        // Everything but the unreserved characters is escaped, so "+", "&" and "=" in a
+        // keyword reach the service as themselves.
+        items << QString::fromLatin1(QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value));
+    }
+    return items.join(QLatin1Char('&'));
+}
+
+// Transport-level failures: no connection, time-out, TLS, unknown protocol… An error for an
+// HTTP status (4xx, 5xx) is not among them: such an answer still carries a body to decode.
+bool isTransportFailure(QNetworkReply::NetworkError error) {
+    const int code = static_cast<int>(error);
+    return (code >= 1 && code <= 199) || (code >= 300 && code <= 399);
+}
+
+}  // namespace
+
+struct NetworkManager::Operation {
+    QString function;
+    QString requestFailure;
+    QString parseFailure;
+    QString success;
+    bool successShowsResponse = false;
+};
+
+NetworkManager& NetworkManager::shared() {
+    static NetworkManager instance;
+    return instance;
+}
+
+QNetworkAccessManager& NetworkManager::defaultSession() {
+    if (!defaultSession_) {
+        // Owned by the application object so that it goes before Qt's own teardown.
+        defaultSession_ = new QNetworkAccessManager(QCoreApplication::instance());
+    }
+    return *defaultSession_;
+}
+
+void NetworkManager::setTransferTimeout(int milliseconds) {
+    transferTimeout_ = milliseconds;
+}
+
+QString NetworkManager::baseAddress(const QString& host) {
+    QUrl url(host, QUrl::StrictMode);
+    if (!url.isValid() || url.isEmpty() || url.scheme().isEmpty() || url.host().isEmpty()) {
+        return QString();
+    }
+    QString path = url.path();
+    if (!path.endsWith(QLatin1Char('/'))) {
+        path += QLatin1Char('/');
+    }
+    url.setPath(path + QStringLiteral("api/v2"));
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString NetworkManager::baseAddress() {
+    return baseAddress(Preferences::shared().host.get());
+}
+
+QString NetworkManager::parameterTableText(const Parameters& parameters) {
+    if (parameters.empty()) {
+        return QStringLiteral("[:]");
+    }
+    QStringList entries;
+    for (const auto& [key, value] : parameters) {
+        entries << QStringLiteral("\"%1\": \"%2\"").arg(key, value);
+    }
+    return QLatin1Char('[') + entries.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+Result<QString> NetworkManager::fileHash(const File& file) {
+    const QString path = file.url().toLocalFile();
+    QFile handle(path);
+    if (path.isEmpty() || !handle.open(QIODevice::ReadOnly)) {
+        const QString reason = path.isEmpty() ? QCoreApplication::translate("NetworkError", "不是本地文件")
+                                              : handle.errorString();
+        return NetworkError::fileOpen(static_cast<int>(handle.error()), file.url().toString(), reason);
+    }
+    // Never more than the hashed length, however large the file.
+    const QByteArray bytes = handle.read(kHashedLength);
+    if (handle.error() != QFileDevice::NoError) {
+        // A hash of half-read bytes would be cached for good under this file.
+        return NetworkError::fileOpen(static_cast<int>(handle.error()), path, handle.errorString());
+    }
+    handle.close();
+    return TvlCategory::md5String(bytes).value_or(QString());
+}
+
+void NetworkManager::send(Method method, const QString& urlText, const std::optional<QByteArray>& jsonBody,
+                          RawCompletion completion) {
+    QNetworkAccessManager& session = defaultSession();
+    const QUrl url(urlText);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        url.host().isEmpty()) {
+        // Only the service's own address is ever asked; anything else fails the way the
+        // HTTP client fails an unknown protocol, and as late as any answer.
+        const Error error = NetworkError::transport(
+            QNetworkReply::ProtocolUnknownError,
+            QCoreApplication::translate("QNetworkReply", "Protocol \"%1\" is unknown").arg(url.scheme()));
+        QTimer::singleShot(0, &session,
+                           [completion = std::move(completion), error] { completion({}, error); });
+        return;
+    }
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(transferTimeout_);
+    QNetworkReply* reply = nullptr;
+    if (method == Method::post) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        reply = session.post(request, jsonBody.value_or(QByteArray()));
+    } else {
+        reply = session.get(request);
+    }
+    // Queued, so that even a reply that fails at once answers after the call has returned.
+    QObject::connect(
+        reply, &QNetworkReply::finished, reply,
+        [reply, completion = std::move(completion)] {
+            reply->deleteLater();
+            const QByteArray body = reply->readAll();
+            const QNetworkReply::NetworkError code = reply->error();
+            if (code != QNetworkReply::NoError && (isTransportFailure(code) || body.isEmpty())) {
+                completion({}, NetworkError::transport(code, reply->errorString()));
+                return;
+            }
+            if (body.isEmpty()) {
+                completion({}, NetworkError::transport(
+                                   QNetworkReply::UnknownContentError,
+                                   QCoreApplication::translate("NetworkError", "服务器的应答是空的")));
+                return;
+            }
+            completion(body, std::nullopt);
+        },
+        Qt::QueuedConnection);
+}
+
+template <class T>
+void NetworkManager::perform(Method method, const QString& urlText, const std::optional<QByteArray>& jsonBody,
+                             const Operation& operation,
+                             std::function<void(const QByteArray&, const Response<T>&)> beforeCompletion,
+                             std::function<void(const Response<T>&)> completion) {
+    send(method, urlText, jsonBody,
+         [operation, beforeCompletion = std::move(beforeCompletion), completion = std::move(completion)](
+             const QByteArray& body, const std::optional<Error>& transportError) {
+             if (transportError) {
+                 completion(Response<T>{std::nullopt, transportError});
+                 HTTP_LOG(operation.function, operation.requestFailure + transportError->description());
+                 return;
+             }
+             Result<QJsonValue> parsed = JsonReader::parse(body);
+             if (!parsed) {
+                 completion(Response<T>{std::nullopt, parsed.error()});
+                 HTTP_LOG(operation.function, operation.parseFailure + parsed.error().description());
+                 return;
+             }
+             const Response<T> response = Response<T>::decode(parsed.value());
+             if (beforeCompletion) {
+                 beforeCompletion(body, response);
+             }
+             completion(response);
+             HTTP_LOG(operation.function, operation.successShowsResponse
+                                              ? operation.success + response.description()
+                                              : operation.success);
+         });
+}
+
+void NetworkManager::matchWithFile(const File& file, MatchMode matchMode, ProgressCallBack parseDataProgress,
+                                   MatchCompletion completion) {
+    if (Preferences::shared().fastMatch.get()) {
+        if (const std::optional<QString> hash = FileHashCache::hashForUrl(file.url())) {
+            HTTP_LOG(kMatchFunction, QStringLiteral("根据文件返回匹配的结果 快速匹配 hash：") + *hash);
+            sendMatchRequest(file, *hash, matchMode, std::move(completion));
+            return;
+        }
+    }
+
+    HTTP_LOG(kMatchFunction, QStringLiteral("根据文件返回匹配的结果 获取文件解析字节"));
+    const Result<QString> hash = fileHash(file);
+    if (parseDataProgress) {
+        parseDataProgress(1.0);
+    }
+    if (!hash) {
+        if (completion) {
+            completion(std::nullopt, hash.error());
+        }
+        HTTP_LOG(kMatchFunction,
+                 QStringLiteral("根据文件返回匹配的结果 失败 error: ") + hash.error().description());
+        return;
+    }
+    HTTP_LOG(kMatchFunction, QStringLiteral("根据文件返回匹配的结果 成功 hash: ") + hash.value());
+
+    if (const std::optional<Error> error = FileHashCache::storeHash(file.url(), hash.value())) {
+        const QString line = QStringLiteral("写入缓存失败  file:") + describe(file) +
+                             QStringLiteral(", hash:") + hash.value() + QStringLiteral(" error:") +
+                             error->description() + QLatin1Char('\n');
+        std::fputs(line.toUtf8().constData(), stdout);
+        std::fflush(stdout);
+    }
+    sendMatchRequest(file, hash.value(), matchMode, std::move(completion));
+}
+
+void NetworkManager::sendMatchRequest(const File& file, const QString& hash, MatchMode matchMode,
+                                      MatchCompletion completion) {
+    static const Operation operation{kMatchFunction, QStringLiteral("根据文件返回匹配的结果 请求失败: "),
+                                     QStringLiteral("根据文件返回匹配的结果 解析失败: "),
+                                     QStringLiteral("根据文件返回匹配的结果 请求成功")};
+    const QJsonObject body{
+        {QStringLiteral("fileName"), file.url().fileName()},
+        {QStringLiteral("fileHash"), hash},
+        {QStringLiteral("fileSize"), QString::number(file.fileSize())},
+        {QStringLiteral("matchMode"), text(matchMode)},
+    };
+    perform<MatchCollection>(Method::post, baseAddress() + QStringLiteral("/match"),
+                             QJsonDocument(body).toJson(QJsonDocument::Compact), operation, {},
+                             [completion = std::move(completion)](const Response<MatchCollection>& response) {
+                                 if (completion) {
+                                     completion(response.result, response.error);
+                                 }
+                             });
+}
+
+void NetworkManager::danmakuWithFile(const File& file, ProgressCallBack progress,
+                                     MatchCompletion matchCompletion, DanmakuCompletion danmakuCompletion) {
+    HTTP_LOG(kDanmakuWithFileFunction, QStringLiteral("根据文件直接搜索弹幕 file: ") + describe(file));
+    const auto report = [progress](double fraction) {
+        if (progress) {
+            progress(fraction);
+        }
+    };
+    matchWithFile(
+        file, MatchMode::hashAndFileName, [report](double fraction) { report(fraction / 2); },
+        [this, report, matchCompletion, danmakuCompletion](const std::optional<MatchCollection>& result,
+                                                           const std::optional<Error>& error) {
+            if (error) {
+                HTTP_LOG(kDanmakuWithFileFunction,
+                         QStringLiteral("根据文件直接搜索弹幕 请求失败 error: ") + error->description());
+                report(1.0);
+                if (matchCompletion) {
+                    matchCompletion(result, error);
+                }
+                return;
+            }
+            if (result && result->isMatched && result->collection.size() == 1 &&
+                Preferences::shared().fastMatch.get()) {
+                const Match match = result->collection.first();
+                report(0.7);
+                HTTP_LOG(kDanmakuWithFileFunction,
+                         QStringLiteral("根据文件直接搜索弹幕 精确匹配 matched: ") + match.description());
+                const qint64 episodeId = match.episodeId;
+                danmakuWithEpisodeId(
+                    episodeId, std::nullopt, true, std::nullopt,
+                    [report, danmakuCompletion, episodeId](const std::optional<CommentCollection>& comments,
+                                                           const std::optional<Error>& commentError) {
+                        report(1.0);
+                        if (danmakuCompletion) {
+                            danmakuCompletion(comments, episodeId, commentError);
+                        }
+                    });
+                return;
+            }
+            report(1.0);
+            if (matchCompletion) {
+                matchCompletion(result, std::nullopt);
+            }
+            HTTP_LOG(kDanmakuWithFileFunction,
+                     QStringLiteral("根据文件直接搜索弹幕 请求成功 collection数量: ") +
+                         (result ? QString::number(result->collection.size()) : QStringLiteral("nil")));
+        });
+}
+
+void NetworkManager::danmakuWithEpisodeId(qint64 episodeId, std::optional<qint64> from, bool withRelated,
+                                          std::optional<bool> lanConvert, CommentCompletion completion) {
+    static const Operation operation{kCommentFunction, QStringLiteral("根据文件下载弹幕 请求失败: "),
+                                     QStringLiteral("根据文件下载弹幕 解析失败: "),
+                                     QStringLiteral("根据文件下载弹幕 请求成功")};
+    Parameters parameters{
+        {QStringLiteral("withRelated"), withRelated ? QStringLiteral("true") : QStringLiteral("false")}};
+    if (from) {
+        parameters[QStringLiteral("from")] = QString::number(*from);
+    }
+    if (lanConvert) {
+        parameters[QStringLiteral("chConvert")] = *lanConvert ? QStringLiteral("2") : QStringLiteral("1");
+    }
+    const QString tableText = parameterTableText(parameters);
+    const QString key = TvlCategory::md5String(tableText).value_or(QString());
+
+    if (const std::optional<QByteArray> cached = CacheManager::shared().cachedData(episodeId, key)) {
+        Result<QJsonValue> parsed = JsonReader::parse(*cached);
+        // Only answers that decoded cleanly are ever stored; anything else on disk was
+        // damaged since, and is fetched again rather than shown as an episode without comments.
+        std::optional<Error> cacheError;
+        if (!parsed) {
+            cacheError = parsed.error();
+        } else if (!parsed.value().isObject()) {
+            cacheError = NetworkError::make(NetworkError::dataFormat);
+        }
+        if (!cacheError) {
+            HTTP_LOG(kCommentFunction, QStringLiteral("根据文件下载弹幕 匹配到缓存 episodeId: %1 md5Str: %2")
+                                           .arg(QString::number(episodeId), key));
+            const Response<CommentCollection> response = Response<CommentCollection>::decode(parsed.value());
+            if (completion) {
+                completion(response.result, std::nullopt);
+            }
+            return;
+        }
+        HTTP_LOG(kCommentFunction,
+                 QStringLiteral("根据文件下载弹幕 匹配缓存失败 error: ") + cacheError->description());
+    }
+
+    HTTP_LOG(kCommentFunction, QStringLiteral("根据文件下载弹幕 请求 parameters: ") + tableText);
+    const QString url = baseAddress() + QStringLiteral("/comment/") + QString::number(episodeId) +
+                        QLatin1Char('?') + percentEncodedQuery(parameters);
+    perform<CommentCollection>(
+        Method::get, url, std::nullopt, operation,
+        [episodeId, key](const QByteArray& body, const Response<CommentCollection>& response) {
+            if (!response.error) {
+                CacheManager::shared().storeData(episodeId, key, body);
+            }
+        },
+        [completion = std::move(completion)](const Response<CommentCollection>& response) {
+            if (completion) {
+                completion(response.result, response.error);
+            }
+        });
+}
+
+void NetworkManager::searchWithKeyword(const QString& keyword, SearchCompletion completion) {
+    static const Operation operation{kSearchFunction, QStringLiteral("搜索 请求失败: "),
+                                     QStringLiteral("搜索 解析失败: "), QStringLiteral("搜索 请求成功")};
+    const Parameters parameters{{QStringLiteral("anime"), keyword}};
+    HTTP_LOG(kSearchFunction, QStringLiteral("搜索 parameters: ") + parameterTableText(parameters));
+    const QString url = baseAddress() + QStringLiteral("/search/episodes") + QLatin1Char('?') +
+                        percentEncodedQuery(parameters);
+    perform<SearchResult>(Method::get, url, std::nullopt, operation, {},
+                          [completion = std::move(completion)](const Response<SearchResult>& response) {
+                              if (completion) {
+                                  completion(response.result, response.error);
+                              }
+                          });
+}
+
+void NetworkManager::checkUpdate(UpdateCompletion completion) {
+    static const Operation operation{kUpdateFunction, QStringLiteral("更新信息 请求失败: "),
+                                     QStringLiteral("更新信息 解析失败: "),
+                                     QStringLiteral("更新信息 请求成功 "), true};
+    HTTP_LOG(kUpdateFunction, QStringLiteral("检查更新"));
+    // Plain concatenation: this address has no "api/v2" and the host is not parsed first.
+    const QString url = Preferences::shared().host.get() + QStringLiteral("/api/v1/update/mac");
+    perform<UpdateInfo>(Method::get, url, std::nullopt, operation, {},
+                        [completion = std::move(completion)](const Response<UpdateInfo>& response) {
+                            if (completion) {
+                                completion(response);
+                            }
+                        });
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "network/Comment.h"
+#include "network/Match.h"
+#include "network/MatchMode.h"
+#include "network/Response.h"
+#include "network/Search.h"
+#include "network/UpdateInfo.h"
+#include "support/Error.h"
+#include "support/Result.h"
+
+class File;
+class QNetworkAccessManager;
+
+// The client of the danmaku service. Every answer reaches its completion on the GUI thread,
+// later than the call (a comment download served from the cache completes inside the call,
+// and so does a match whose file cannot be read). Requests are never cancelled or retried:
+// completions must hold their owner weakly (QPointer) and do nothing once it is gone.
+class NetworkManager {
+public:
+    using ProgressCallBack = std::function<void(double fraction)>;
+    using MatchCompletion =
+        std::function<void(const std::optional<MatchCollection>& result, const std::optional<Error>& error)>;
+    using CommentCompletion = std::function<void(const std::optional<CommentCollection>& result,
+                                                 const std::optional<Error>& error)>;
+    using DanmakuCompletion = std::function<void(const std::optional<CommentCollection>& comments,
+                                                 qint64 episodeId, const std::optional<Error>& error)>;
+    using SearchCompletion =
+        std::function<void(const std::optional<SearchResult>& result, const std::optional<Error>& error)>;
+    using UpdateCompletion = std::function<void(const Response<UpdateInfo>& response)>;
+    // Request parameters in the order they are encoded and logged.
+    using Parameters = std::map<QString, QString>;
+
+    static constexpr qint64 kHashedLength = 16777216;  // bytes of a file that make its hash
+    static constexpr int kDefaultTransferTimeout = 10000;
+
+    static NetworkManager& shared();
+
+    // The session every request goes through, made on first use.
+    QNetworkAccessManager& defaultSession();
+
+    // Milliseconds without any transfer after which a request fails (10 s by default).
+    void setTransferTimeout(int milliseconds);
+    int transferTimeout() const { return transferTimeout_; }
+
+    // host + "/api/v2" with exactly one slash between them; "" for a host that is not an
+    // absolute URL with a scheme and a host name (every request then fails).
+    static QString baseAddress(const QString& host);
+    // The same for the host preference, read anew.
+    static QString baseAddress();
+    // ["key": "value", "key2": "value2"], as written into log lines and cache keys.
+    static QString parameterTableText(const Parameters& parameters);
+    // MD5 of the file's first kHashedLength bytes (all of a shorter file), or the error
+    // that kept it from being read.
+    static Result<QString> fileHash(const File& file);
+
+    // Matches a file with the service: its hash comes from the file-hash cache when the
+    // fastMatch preference is on and the file is known, otherwise from reading the file
+    // (parseDataProgress then gets 1.0 once). completion is called exactly once; a file
+    // that cannot be opened completes inside the call.
+    void matchWithFile(const File& file, MatchMode matchMode, ProgressCallBack parseDataProgress,
+                       MatchCompletion completion);
+
+    // Matches the file (hashAndFileName) and, for one certain match while fastMatch is on,
+    // downloads that episode's comments: danmakuCompletion then gets them, otherwise
+    // matchCompletion gets the match answer. Exactly one of the two is called. progress runs
+    // 0…0.5 while the file is read, 0.7 when the comment download starts, 1.0 at the end.
+    void danmakuWithFile(const File& file, ProgressCallBack progress, MatchCompletion matchCompletion,
+                         DanmakuCompletion danmakuCompletion);
+
+    // An episode's comments: from the comment cache while it is valid (completing inside
+    // this call), otherwise from the service; a good answer is cached. lanConvert is sent
+    // as "chConvert" ("2" for true, "1" for false).
+    void danmakuWithEpisodeId(qint64 episodeId, std::optional<qint64> from, bool withRelated,
+                              std::optional<bool> lanConvert, CommentCompletion completion);
+
+    // Anime whose names match the keyword, each with its episodes.
+    void searchWithKeyword(const QString& keyword, SearchCompletion completion);
+
+    // Asks host + "/api/v1/update/mac" for the newest build.
+    void checkUpdate(UpdateCompletion completion);
+
+    NetworkManager(const NetworkManager&) = delete;
+    NetworkManager& operator=(const NetworkManager&) = delete;
+
+private:
+    NetworkManager() = default;
+
+    struct Operation;
+    enum class Method { get, post };
+    using RawCompletion =
+        std::function<void(const QByteArray& body, const std::optional<Error>& transportError)>;
+
+    void sendMatchRequest(const File& file, const QString& hash, MatchMode matchMode,
+                          MatchCompletion completion);
+    // Sends one request; the body or the transport failure arrives later on the GUI thread.
+    void send(Method method, const QString& urlText, const std::optional<QByteArray>& jsonBody,
+              RawCompletion completion);
+    // Sends a request and turns its answer into a Response of T with the operation's log
+    // lines. beforeCompletion sees the raw bytes of an answer that parsed.
+    template <class T>
+    void perform(Method method, const QString& urlText, const std::optional<QByteArray>& jsonBody,
+                 const Operation& operation,
+                 std::function<void(const QByteArray&, const Response<T>&)> beforeCompletion,
+                 std::function<void(const Response<T>&)> completion);
+
+    QPointer<QNetworkAccessManager> defaultSession_;
+    int transferTimeout_ = kDefaultTransferTimeout;
+};
