@@ -1,0 +1,95 @@
+#include "files/DragView.h"
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <algorithm>
+
+#include "files/FolderReader.h"
+#include "files/LocalFile.h"
+#include "files/URLFilterType.h"
+
+namespace {
+
+QList<QUrl> fileUrls(const QMimeData* mime) {
+    QList<QUrl> urls;
+    if (!mime || !mime->hasUrls()) {
+        return urls;
+    }
+    const QList<QUrl> all = mime->urls();
+    for (const QUrl& url : all) {
+        if (url.isLocalFile()) {
+            urls.append(url);
+        }
+    }
+    return urls;
+}
+
+}  // namespace
+
+DragView::DragView(QWidget* parent) : QWidget(parent) {
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QList<QUrl> DragView::videosFromDrop(const QList<QUrl>& urls) {
+    QList<QUrl> videos;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) {
+            continue;
+        }
+        const QString path = url.toLocalFile();
+        if (QFileInfo(path).isDir()) {
+            auto entries = FolderReader::list(path);
+            if (!entries) {
+                continue;
+            }
+            QList<QUrl> folderVideos;
+            for (const QUrl& entry : entries.value()) {
+                if (isVideoFile(entry)) {
+                    folderVideos.append(entry);
+                }
+            }
+            std::stable_sort(folderVideos.begin(), folderVideos.end(),
+                             [](const QUrl& a, const QUrl& b) { return a.path() < b.path(); });
+            videos.append(folderVideos);
+        } else if (isVideoFile(url)) {
+            videos.append(url);
+        }
+    }
+    return videos;
+}
+
+// Only drags that carry file URLs are taken, like a drop target registered for file URLs.
+void DragView::dragEnterEvent(QDragEnterEvent* event) {
+    if (fileUrls(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void DragView::dragMoveEvent(QDragMoveEvent* event) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void DragView::dropEvent(QDropEvent* event) {
+    const QList<QUrl> videos = videosFromDrop(fileUrls(event->mimeData()));
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    if (videos.isEmpty() || !dragFilesCallBack) {
+        return;
+    }
+    FileList files;
+    files.reserve(videos.size());
+    for (const QUrl& url : videos) {
+        files.push_back(LocalFile::make(url));
+    }
+    // A copy, so that a callback that replaces itself does not end its own call.
+    const auto callBack = dragFilesCallBack;
+    callBack(files);
+}

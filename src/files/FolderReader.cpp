@@ -1,0 +1,89 @@
+#include "files/FolderReader.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+bool isDirectoryEntry(const dirent* entry, const QByteArray& fullPath) {
+    if (entry->d_type == DT_DIR) {
+        return true;
+    }
+    // Symbolic links to folders count as folders, as do entries of file systems that do
+    // not report a type.
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+        struct stat st {};
+        return stat(fullPath.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    return false;
+}
+
+QString reasonText(int errorNumber) {
+    switch (errorNumber) {
+        case ENOENT:
+            return QCoreApplication::translate("FolderReader", "文件夹不存在");
+        case ENOTDIR:
+            return QCoreApplication::translate("FolderReader", "不是文件夹");
+        case EACCES:
+        case EPERM:
+            return QCoreApplication::translate("FolderReader", "没有读取权限");
+        default:
+            return QString::fromLocal8Bit(std::strerror(errorNumber));
+    }
+}
+
+}  // namespace
+
+Error FolderReader::readError(const QString& folderPath, int errorNumber) {
+    return Error(errorDomain, errorNumber,
+                 QCoreApplication::translate("FolderReader", "无法读取文件夹“%1”：%2")
+                     .arg(folderPath, reasonText(errorNumber)));
+}
+
+Result<QList<QUrl>> FolderReader::list(const QString& folderPath) {
+    if (folderPath.isEmpty()) {
+        return readError(folderPath, ENOENT);
+    }
+    QByteArray base = QFile::encodeName(folderPath);
+    if (!base.endsWith('/')) {
+        base.append('/');
+    }
+    errno = 0;
+    std::unique_ptr<DIR, DirCloser> dir(opendir(base.constData()));
+    if (!dir) {
+        return readError(folderPath, errno != 0 ? errno : EIO);
+    }
+    QList<QUrl> entries;
+    const QString basePath = QFile::decodeName(base);
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir.get());
+        if (!entry) {
+            if (errno != 0) {
+                return readError(folderPath, errno);
+            }
+            break;
+        }
+        // Hidden entries (and "." and "..") start with a dot on this system.
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        const QByteArray fullPath = base + QByteArray(entry->d_name);
+        QString path = basePath + QFile::decodeName(QByteArray(entry->d_name));
+        if (isDirectoryEntry(entry, fullPath)) {
+            path += QLatin1Char('/');
+        }
+        entries.append(QUrl::fromLocalFile(path));
+    }
+    return entries;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include "support/Result.h"
+
+// One level of a folder as the file system hands it out: hidden entries left out, no
+// sorting, folders as directory URLs (trailing "/"). A folder that cannot be read is an
+// error whose code is the system's error number, never an empty list.
+class FolderReader {
+public:
+    static inline const QString errorDomain = QStringLiteral("FileSystem");
+
+    static Result<QList<QUrl>> list(const QString& folderPath);
+    static Error readError(const QString& folderPath, int errorNumber);
+};

@@ -1,0 +1,181 @@
+#include "files/LocalFileManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+
+#include "files/FolderReader.h"
+#include "files/LocalError.h"
+#include "files/LocalFile.h"
+#include "files/PickFileDialog.h"
+#include "storage/Store.h"
+
+namespace {
+
+void writeReadFailure(const Error& error) {
+    const QByteArray line = (QStringLiteral("读取文件出错: ") + error.description()).toUtf8() + '\n';
+    std::fputs(line.constData(), stderr);
+    std::fflush(stderr);
+}
+
+// Directory-URL suffix of the store folder as it would lie in Documents, and the folder
+// where the store really lives; listings leave out both.
+struct StoreExclusion {
+    QString documentsSuffix;
+    QString storePath;
+
+    static StoreExclusion current() {
+        StoreExclusion exclusion;
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!documents.isEmpty()) {
+            exclusion.documentsSuffix =
+                QDir::cleanPath(documents) + QLatin1Char('/') + Store::directoryName() + QLatin1Char('/');
+        }
+        const QString store = Store::defaultDirectory();
+        if (!store.isEmpty()) {
+            exclusion.storePath = QDir::cleanPath(QFileInfo(store).absoluteFilePath());
+        }
+        return exclusion;
+    }
+
+    bool excludes(const QUrl& url) const {
+        const QString path = url.toLocalFile();
+        if (!documentsSuffix.isEmpty() && path.endsWith(documentsSuffix)) {
+            return true;
+        }
+        return !storePath.isEmpty() && QDir::cleanPath(path) == storePath;
+    }
+};
+
+bool pathLess(const FileRef& a, const FileRef& b) {
+    return a->url().path() < b->url().path();
+}
+
+FilesCompletion keepOnly(bool (*predicate)(const QUrl&), const FilesCompletion& completion) {
+    return [predicate, completion](const Result<FileList>& result) {
+        if (!result) {
+            completion(result);
+            return;
+        }
+        FileList kept;
+        for (const FileRef& file : result.value()) {
+            if (predicate(file->url())) {
+                kept.push_back(file);
+            }
+        }
+        completion(kept);
+    };
+}
+
+Result<FileList> listFolder(const File& folder) {
+    const QUrl& url = folder.url();
+    const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+    auto entries = FolderReader::list(path);
+    if (!entries) {
+        writeReadFailure(entries.error());
+        return entries.error();
+    }
+    const StoreExclusion exclusion = StoreExclusion::current();
+    FileList files;
+    for (const QUrl& entry : entries.value()) {
+        if (!exclusion.excludes(entry)) {
+            files.push_back(LocalFile::make(entry));
+        }
+    }
+    return files;
+}
+
+}  // namespace
+
+LocalFileManager& LocalFileManager::shared() {
+    static LocalFileManager manager;
+    return manager;
+}
+
+void LocalFileManager::contentsOfFolder(const File& folder, const FilesCompletion& completion) {
+    completion(listFolder(folder));
+}
+
+void LocalFileManager::danmakuFiles(const File& folder, const FilesCompletion& completion) {
+    contentsOfFolder(folder, keepOnly(&isDanmakuFile, completion));
+}
+
+void LocalFileManager::subtitleFiles(const File& folder, const FilesCompletion& completion) {
+    contentsOfFolder(folder, keepOnly(&isSubtitleFile, completion));
+}
+
+void LocalFileManager::companionFiles(const File& media, CompanionKind kind,
+                                      const FilesCompletion& completion) {
+    const QUrl& url = media.url();
+    const LocalFile folder(url.adjusted(QUrl::RemoveFilename));
+    QString stem = url.fileName();
+    const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        stem.truncate(dot);
+    }
+    auto keepCompanions = [stem, completion](const Result<FileList>& result) {
+        if (!result) {
+            completion(result);
+            return;
+        }
+        FileList kept;
+        for (const FileRef& file : result.value()) {
+            if (file->url().fileName().contains(stem, Qt::CaseSensitive)) {
+                kept.push_back(file);
+            }
+        }
+        completion(kept);
+    };
+    if (kind == CompanionKind::danmaku) {
+        danmakuFiles(folder, keepCompanions);
+    } else {
+        subtitleFiles(folder, keepCompanions);
+    }
+}
+
+void LocalFileManager::pickFiles(const std::optional<FileRef>& initialFolder, QWidget* owner,
+                                 URLFilterType filter, bool includeAll, const FilesCompletion& completion) {
+    QWidget* window = owner ? owner->window() : nullptr;
+    if (!window || !window->isVisible()) {
+        return;
+    }
+    auto* dialog = new PickFileDialog(window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (initialFolder && *initialFolder) {
+        dialog->startAt((*initialFolder)->url());
+    }
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [this, dialog, filter, includeAll, completion](int response) {
+                         if (response != QDialog::Accepted) {
+                             completion(LocalError::make(LocalError::pickFileTypeError));
+                             return;
+                         }
+                         completion(expandPicked(dialog->pickedUrls(), filter, includeAll));
+                     });
+    dialog->open();
+}
+
+FileList LocalFileManager::expandPicked(const QList<QUrl>& chosen, URLFilterType filter, bool includeAll) {
+    FileList result;
+    FileList folders;
+    for (const QUrl& url : chosen) {
+        FileRef file = LocalFile::make(url);
+        (file->type() == FileType::folder ? folders : result).push_back(std::move(file));
+    }
+    for (const FileRef& folder : folders) {
+        // A folder that cannot be read only leaves its diagnostic line behind.
+        auto entries = listFolder(*folder);
+        if (entries) {
+            result.insert(result.end(), entries.value().begin(), entries.value().end());
+        }
+    }
+    if (!includeAll) {
+        std::erase_if(result, [filter](const FileRef& file) { return !filter.matches(file->url()); });
+    }
+    std::stable_sort(result.begin(), result.end(), pathLess);
+    return result;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QList>
+#include <QUrl>
+
+// The open dialog: one file or one folder. Qt's dialog picks either files or folders, so
+// this one runs in file mode and lets "Open" on a selected folder pick that folder;
+// double-clicking a folder still walks into it. Always Qt's own dialog, window-modal over
+// its parent (the sheet of the window it belongs to).
+class PickFileDialog : public QFileDialog {
+    Q_OBJECT
+
+public:
+    explicit PickFileDialog(QWidget* parent);
+
+    // Start in this folder (a file URL starts in its folder with the file selected).
+    void startAt(const QUrl& url);
+
+    // What was confirmed: one URL, a folder as a directory URL (trailing "/").
+    QList<QUrl> pickedUrls() const { return picked_; }
+
+    void accept() override;
+
+private:
+    QList<QUrl> picked_;
+};
