@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+
+#include "prefs/PrefsCommand.h"
+#include "storage/Preferences.h"
+#include "support/TestProfile.h"
+
+using tovalu::test::TestProfile;
+
+namespace {
+
+struct Outcome {
+    int code;
+    QString out;
+    QString err;
+};
+
+class PrefsCommandTest : public testing::Test {
+protected:
+    Store store{TestProfile::makeDir("store")};
+    Preferences prefs{store};
+    int opened = 0;
+
+    Outcome run(const QStringList& args) {
+        QString out;
+        QString err;
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        PrefsCommand command([this]() -> Preferences& {
+            ++opened;
+            return prefs;
+        });
+        const int code = command.run(args, outStream, errStream);
+        outStream.flush();
+        errStream.flush();
+        return {code, out, err};
+    }
+};
+
+const char* const kDefaultList =
+    "lastUpdateVersion\t0\n"
+    "danmakuOffsetTime\t0\n"
+    "autoLoadCustomDanmaku\ttrue\n"
+    "showDanmaku\ttrue\n"
+    "checkUpdate\ttrue\n"
+    "host\thttps://api.tovalu.example\n"
+    "playerSpeed\t1\n"
+    "showHomePageTips\ttrue\n"
+    "danmakuStoreProportion\t25\n"
+    "danmakuAlpha\t1\n"
+    "fastMatch\ttrue\n"
+    "subtitleSafeArea\ttrue\n"
+    "danmakuCacheDay\t7\n"
+    "danmakuFontSize\t20\n"
+    "danmakuSpeed\t1\n"
+    "danmakuDensity\t10\n"
+    "playerMode\tnotRepeat\n"
+    "subtitleLoadOrder\t\n";
+
+}  // namespace
+
+TEST_F(PrefsCommandTest, ListShowsEveryPreferenceInTableOrder) {
+    const Outcome o = run({"list"});
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.out, kDefaultList);
+    EXPECT_EQ(o.err, "");
+
+    prefs.danmakuDensity.set(12.5F);
+    prefs.setSubtitleLoadOrder(QStringList{"简体"});
+    const QString listed = run({"list"}).out;
+    EXPECT_TRUE(listed.contains("\ndanmakuDensity\t12.5\n")) << listed.toStdString();
+    EXPECT_TRUE(listed.endsWith("subtitleLoadOrder\t[\"简体\"]\n")) << listed.toStdString();
+}
+
+TEST_F(PrefsCommandTest, SetParsesByTypeGetPrintsItAndUnsetRestoresTheDefault) {
+    struct Case {
+        const char* key;
+        QString value;
+        QString printed;
+    };
+    const Case cases[] = {
+        {"lastUpdateVersion", "12", "12"},
+        {"danmakuOffsetTime", "-3", "-3"},
+        {"autoLoadCustomDanmaku", "false", "false"},
+        {"showDanmaku", "false", "false"},
+        {"checkUpdate", "false", "false"},
+        {"host", "", ""},
+        {"host", "http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"playerSpeed", "1.5", "1.5"},
+        {"playerSpeed", "0.1", "0.1"},
+        {"showHomePageTips", "false", "false"},
+        {"danmakuStoreProportion", "2147483647", "2147483647"},
+        {"danmakuAlpha", "0.25", "0.25"},
+        {"fastMatch", "false", "false"},
+        {"subtitleSafeArea", "false", "false"},
+        {"danmakuCacheDay", "-2147483648", "-2147483648"},
+        {"danmakuFontSize", "20.0", "20"},
+        {"danmakuSpeed", "1e2", "100"},
+        {"danmakuDensity", "0.1", "0.1"},  // shortest form of the float, not of its double
+        {"playerMode", "2", "repeatAllItem"},
+        {"playerMode", "repeatCurrentItem", "repeatCurrentItem"},
+        {"subtitleLoadOrder", R"([ "简体", "繁體" ])", R"(["简体","繁體"])"},
+        {"subtitleLoadOrder", "[]", "[]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const KeyName key = *keyNameFromString(c.key);
+        const Outcome set = run({"set", c.key, c.value});
+        EXPECT_EQ(set.code, 0) << set.err.toStdString();
+        EXPECT_TRUE(store.contains(persistedKey(key)));
+        EXPECT_EQ(run({"get", c.key}).out, c.printed + "\n");
+
+        EXPECT_EQ(run({"unset", c.key}).code, 0);
+        EXPECT_FALSE(store.contains(persistedKey(key)));
+    }
+    EXPECT_EQ(run({"list"}).out, kDefaultList);
+
+    run({"set", "danmakuDensity", "12.5"});
+    EXPECT_EQ(store.floatValue("danmakuDensity_v2"), 12.5F);
+    run({"set", "fastMatch", "false"});
+    EXPECT_FALSE(prefs.fastMatch.get());
+}
+
+TEST_F(PrefsCommandTest, BadInputExitsWithStatusTwoAndWritesNothing) {
+    const QStringList cases[] = {
+        {},
+        {"set", "danmakuCacheDay", "abc"},
+        {"set", "danmakuCacheDay", "7 days"},
+        {"set", "danmakuCacheDay", "2147483648"},
+        {"set", "danmakuCacheDay", "-2147483649"},
+        {"set", "danmakuCacheDay", "99999999999999999999999"},
+        {"set", "danmakuCacheDay", "1.5"},
+        {"set", "fastMatch", "maybe"},
+        {"set", "fastMatch", "TRUE"},
+        {"set", "playerSpeed", "fast"},
+        {"set", "playerSpeed", "nan"},
+        {"set", "playerSpeed", "inf"},
+        {"set", "danmakuDensity", "1e39"},
+        {"set", "playerMode", "3"},
+        {"set", "playerMode", "-1"},
+        {"set", "subtitleLoadOrder", "简体"},
+        {"set", "subtitleLoadOrder", "[1]"},
+        {"set", "subtitleLoadOrder", R"({"a":"b"})"},
+        {"set", "sendDanmakuType", "1"},
+        {"set", "ftpLoginInfo", "x"},
+        {"get", "smbLoginInfo"},
+        {"get", "danmakuDensity_v2"},
+        {"get", "nope"},
+        {"unset", "webDavLoginInfo"},
+        {"get"},
+        {"set", "host"},
+        {"get", "host", "extra"},
+        {"set", "host", "a", "b"},
+        {"list", "all"},
+        {"frobnicate"},
+    };
+    for (const QStringList& args : cases) {
+        const Outcome o = run(args);
+        EXPECT_EQ(o.code, 2) << args.join(' ').toStdString();
+        EXPECT_FALSE(o.err.isEmpty()) << args.join(' ').toStdString();
+        EXPECT_EQ(o.out, "") << args.join(' ').toStdString();
+    }
+    EXPECT_EQ(opened, 0);  // the store was never even opened
+    for (KeyName key : allKeyNames()) {
+        EXPECT_FALSE(store.contains(persistedKey(key)));
+    }
+}
+
+TEST_F(PrefsCommandTest, HelpPrintsUsageAndAnUnavailableStoreFailsTheWrite) {
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.contains("tovalu-prefs set KEY VALUE"));
+    EXPECT_TRUE(help.out.contains("danmakuDensity"));
+
+    const QString base = TestProfile::makeDir("blocked");
+    QFile file(base + "/file");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    Store unavailable(base + "/file/store");
+    Preferences fallback(unavailable);
+    PrefsCommand command([&]() -> Preferences& { return fallback; });
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    EXPECT_EQ(command.run({"set", "fastMatch", "false"}, outStream, errStream), 1);
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_EQ(command.run({"get", "fastMatch"}, outStream, errStream), 0);  // reads fall back on defaults
+    outStream.flush();
+    EXPECT_EQ(out, "true\n");
+}
+
+TEST(PrefsTool, RealBinaryRejectsBadInputAndSharesThePlayersStore) {
+    const auto runTool = [](const QStringList& args) {
+        QProcess process;
+        process.start(TOVALU_PREFS_BINARY, args);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return Outcome{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                       QString::fromUtf8(process.readAllStandardError())};
+    };
+    const Outcome bad = runTool({"set", "danmakuCacheDay", "abc"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_TRUE(bad.err.contains("abc")) << bad.err.toStdString();
+    EXPECT_EQ(bad.out, "");
+    EXPECT_EQ(runTool({"get", "nope"}).code, 2);
+
+    EXPECT_EQ(runTool({"set", "danmakuCacheDay", "3"}).code, 0);
+    EXPECT_EQ(Preferences::shared().danmakuCacheDay.get(), 3);
+    Preferences::shared().danmakuDensity.set(2.5F);
+    EXPECT_EQ(runTool({"get", "danmakuDensity"}).out, "2.5\n");
+}
