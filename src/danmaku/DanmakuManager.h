@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "danmaku/DanmakuTable.h"
+#include "files/FileManagerProtocol.h"
+#include "network/Comment.h"
+#include "support/Result.h"
+
+class BaseDanmaku;
+class File;
+
+// Turns danmaku entries into renderer items grouped by second, and reads the local
+// danmaku files that belong to a video. Keeps no state; the operations are synchronous.
+class DanmakuManager {
+public:
+    using CacheCompletion = std::function<void(const Result<QUrl>&)>;
+
+    // Life of a top or bottom item, seconds.
+    static constexpr double kFixedLifeTime = 3.0;
+
+    static DanmakuManager& shared();
+
+    // The system font at a size in points of the view (what the font size preference means).
+    static QFont danmakuFont(double size);
+
+    // Entries keyed by their time truncated toward zero (a time in (-1, 0) goes to 0), in
+    // list order within a second. Entries whose time is not a finite number, is -1 or
+    // below, or is past the largest key are left out.
+    DanmakuTable makeDanmakuTable(const QList<Comment>& comments) const;
+    DanmakuTable makeDanmakuTable(std::vector<Comment>&& comments) const;
+
+    // A new renderer item for the entry with the danmakuFontSize and danmakuSpeed
+    // preferences read now: a ScrollDanmaku for a normal entry, a FixedDanmaku at the
+    // bottom or top, living kFixedLifeTime, for the others. Its time is the entry's.
+    std::shared_ptr<BaseDanmaku> makeItem(const Comment& comment) const;
+
+    // Reads a local danmaku file: the file's read error, DanmakuError::parseError when it
+    // is not XML, an empty table when it holds no entries.
+    Result<DanmakuTable> parseLocalDanmaku(const QUrl& url) const;
+
+    // Copies the file into the cache folder, named by the MD5 of its absolute URL (with
+    // scheme and percent escapes) without extension, written atomically. A copy already
+    // there is used as it is, without reading the source. Calls the completion before
+    // returning, with the copy's URL or the read or write error.
+    void cacheLocalDanmaku(const File& file, const CacheCompletion& completion) const;
+
+    // The danmaku files beside the video, as the local file manager lists its companions.
+    void findCustomDanmakuWithMedia(const File& media, const FilesCompletion& completion) const;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "network/Comment.h"
+
+// Reads the entries of a local danmaku file: the root element's "d" children, each with a
+// "p" attribute of at least four comma-separated fields (time, mode code, unused, colour
+// code) and the message as its text. Elements without "p", without text or with fewer than
+// four fields are skipped; the rest keep document order.
+//
+// Two readers give the same entries: one over the dictionary of TvlCategory::dictionaryWithXML,
+// and one that walks the XML directly, for large files.
+class LocalDanmakuReader {
+public:
+    // Absent when the bytes are not XML. Parses in place, so it takes the bytes.
+    static std::optional<std::vector<Comment>> commentsFromXML(QByteArray bytes);
+
+    // Over the root element's dictionary: "d" a list of dictionaries with "p" and "_text".
+    // Anything else under "d" gives no entries.
+    static std::vector<Comment> commentsFromDictionary(const QVariantMap& root);
+
+    // One entry from its "p" text (UTF-8) and message; absent when it is to be skipped.
+    // Time: a plain decimal number, anything else reads 0. Mode and colour: decimal
+    // integers; anything else reads as scrolling, and as black.
+    static std::optional<Comment> commentFromEntry(std::string_view p, QString message);
+};

@@ -1,0 +1,491 @@
+#include "danmaku/render/DanmakuEngine.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "danmaku/render/DanmakuView.h"
+#include "danmaku/render/FixedDanmaku.h"
+#include "danmaku/render/ScrollDanmaku.h"
+
+namespace {
+
+// Slack for comparing lane edges, so that items that merely touch do not clash.
+constexpr double kEpsilon = 1e-6;
+// A time write that moves the clock by less than this is no seek.
+constexpr double kSameTime = 1e-3;
+// Longest wait between two checks while only future items are held.
+constexpr double kLongestWaitMs = 1000;
+
+}  // namespace
+
+struct DanmakuEngine::Active {
+    std::shared_ptr<BaseDanmaku> item;
+    ScrollDanmaku* scroll = nullptr;  // the item, when it scrolls
+    FixedDanmaku* fixed = nullptr;    // the item, when it stands
+    quint64 version = 0;              // the item's version the sprite and motion are for
+    DanmakuSprite sprite;
+    double w = 0;  // size in points
+    double h = 0;
+    int lane = -1;
+    double y = 0;
+    // Scrolling motion: x(t) = x0 + v * (t - t0), v in points per clock second.
+    double x0 = 0;
+    double t0 = 0;
+    double v = 0;
+    double end = 0;  // the clock time at which the item has left
+
+    bool fromBottom() const { return fixed && fixed->position() == FixedDanmaku::Position::bottom; }
+};
+
+DanmakuEngine::DanmakuEngine(QObject* parent) : DanmakuEngine(DanmakuClock::Source(), parent) {}
+
+DanmakuEngine::DanmakuEngine(DanmakuClock::Source monotonicSource, QObject* parent)
+    : QObject(parent), clock_(std::move(monotonicSource)), view_(new DanmakuView(this)) {
+    frameTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&frameTimer_, &QTimer::timeout, this, &DanmakuEngine::onFrameTimer);
+    size_ = view_->size();
+}
+
+DanmakuEngine::~DanmakuEngine() {
+    clearItems();
+    delete view_.data();
+}
+
+QWidget* DanmakuEngine::view() const {
+    return view_.data();
+}
+
+double DanmakuEngine::time() const {
+    return clock_.time() - offsetTime_;
+}
+
+void DanmakuEngine::setTime(double time) {
+    if (!std::isfinite(time)) {
+        return;
+    }
+    const double before = this->time();
+    clock_.setTime(time);
+    if (std::abs(this->time() - before) > kSameTime) {
+        clearItems();
+        requestPaint();
+    }
+    reschedule();
+}
+
+void DanmakuEngine::setOffsetTime(double offsetTime) {
+    if (!std::isfinite(offsetTime)) {
+        return;
+    }
+    const double before = time();
+    offsetTime_ = offsetTime;
+    if (std::abs(time() - before) > kSameTime) {
+        clearItems();
+        requestPaint();
+    }
+    reschedule();
+}
+
+void DanmakuEngine::setRate(double rate) {
+    clock_.setRate(rate);
+    reschedule();
+}
+
+void DanmakuEngine::start() {
+    clock_.start();
+    reschedule();
+}
+
+void DanmakuEngine::pause() {
+    clock_.pause();
+    frameTimer_.stop();
+    // One last frame at the time the clock stopped, so the picture matches it.
+    requestPaint();
+}
+
+void DanmakuEngine::sendDanmaku(std::shared_ptr<BaseDanmaku> item) {
+    if (!item || !std::isfinite(item->time())) {
+        return;
+    }
+    const bool due = !(item->time() > time());
+    watch(item);
+    pending_.push_back({std::move(item), nextSeq_++});
+    if (isStarted()) {
+        reschedule();
+    } else if (due) {
+        requestPaint();
+    }
+}
+
+std::vector<DanmakuHolder> DanmakuEngine::displayedItems() const {
+    std::vector<DanmakuHolder> holders;
+    holders.reserve(active_.size() + pending_.size());
+    for (const Active& active : active_) {
+        holders.push_back({active.item});
+    }
+    for (const Pending& pending : pending_) {
+        holders.push_back({pending.item});
+    }
+    return holders;
+}
+
+void DanmakuEngine::clear() {
+    clearItems();
+    requestPaint();
+    reschedule();
+}
+
+void DanmakuEngine::setFlag(int flag) {
+    flag_ = flag;
+}
+
+void DanmakuEngine::setOpacity(double opacity) {
+    if (std::isnan(opacity)) {
+        return;
+    }
+    opacity_ = std::clamp(opacity, 0.0, 1.0);
+    requestPaint();
+}
+
+std::vector<DanmakuEngine::FrameItem> DanmakuEngine::frame(double atTime) {
+    advance(atTime);
+    std::vector<FrameItem> items;
+    items.reserve(active_.size());
+    for (const Active& active : active_) {
+        items.push_back({active.item, QRectF(xAt(active, atTime), active.y, active.w, active.h)});
+    }
+    return items;
+}
+
+void DanmakuEngine::renderTo(QImage& target, double atTime) {
+    if (target.isNull()) {
+        return;
+    }
+    const qreal dpr = target.devicePixelRatio();
+    const QSize logical(qRound(target.width() / dpr), qRound(target.height() / dpr));
+    if (view_ && view_->size() != logical) {
+        view_->resize(logical);
+    }
+    targetDpr_ = dpr;
+    advance(atTime);
+
+    const bool unchanged = target.cacheKey() == lastRender_.key && target.size() == lastRender_.size;
+    if (!unchanged) {
+        target.fill(Qt::transparent);
+    }
+    QPainter painter(&target);
+    if (unchanged) {
+        // Nobody touched the image since the last frame: only what that frame drew needs
+        // clearing, not the whole picture.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& rect : lastRender_.rects) {
+            painter.fillRect(rect, Qt::transparent);
+        }
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    lastRender_.rects.clear();
+    draw(painter, atTime, dpr, &lastRender_.rects);
+    painter.end();
+    lastRender_.key = target.cacheKey();
+    lastRender_.size = target.size();
+}
+
+void DanmakuEngine::paintView(QPainter& painter, qreal devicePixelRatio) {
+    targetDpr_ = devicePixelRatio;
+    const double now = time();
+    advance(now);
+    draw(painter, now, devicePixelRatio, nullptr);
+}
+
+void DanmakuEngine::draw(QPainter& painter, double now, qreal devicePixelRatio, std::vector<QRect>* drawn) {
+    painter.setOpacity(opacity_);
+    const double width = size_.width();
+    for (Active& active : active_) {
+        const double x = xAt(active, now);
+        if (x + active.w <= 0 || x >= width) {
+            continue;
+        }
+        if (active.sprite.devicePixelRatio() != devicePixelRatio) {
+            active.sprite = DanmakuSprite::make(*active.item, devicePixelRatio);
+        }
+        // Whole device pixels: a plain blit, and crisp glyphs.
+        const QPointF at(std::round(x * devicePixelRatio) / devicePixelRatio,
+                         std::round(active.y * devicePixelRatio) / devicePixelRatio);
+        painter.drawImage(at, active.sprite.image());
+        if (drawn) {
+            drawn->push_back(QRectF(at, active.sprite.size()).toAlignedRect());
+        }
+    }
+}
+
+void DanmakuEngine::onFrameTimer() {
+    advance(time());
+    requestPaint();
+    reschedule();
+}
+
+void DanmakuEngine::reschedule() {
+    if (!clock_.isRunning() || (active_.empty() && pending_.empty())) {
+        frameTimer_.stop();
+        return;
+    }
+    int interval = kFrameInterval;
+    if (active_.empty()) {
+        // Nothing to move: sleep until the first waiting item is due.
+        double next = std::numeric_limits<double>::infinity();
+        for (const Pending& pending : pending_) {
+            next = std::min(next, pending.item->time());
+        }
+        const double waitMs = (next - time()) / clock_.rate() * 1000;
+        interval = waitMs > 0 ? static_cast<int>(std::ceil(std::min(waitMs, kLongestWaitMs))) : 0;
+    }
+    if (!frameTimer_.isActive() || frameTimer_.interval() != interval) {
+        frameTimer_.start(interval);
+    }
+}
+
+void DanmakuEngine::requestPaint() {
+    if (view_) {
+        view_->update();
+    }
+}
+
+void DanmakuEngine::itemChanged() {
+    if (isStarted()) {
+        reschedule();
+    } else {
+        requestPaint();
+    }
+}
+
+void DanmakuEngine::watch(const std::shared_ptr<BaseDanmaku>& item) {
+    item->changedCallBack_ = [self = QPointer<DanmakuEngine>(this)] {
+        if (self) {
+            self->itemChanged();
+        }
+    };
+}
+
+void DanmakuEngine::unwatch(const std::shared_ptr<BaseDanmaku>& item) {
+    item->changedCallBack_ = nullptr;
+}
+
+void DanmakuEngine::clearItems() {
+    for (const Active& active : active_) {
+        unwatch(active.item);
+    }
+    for (const Pending& pending : pending_) {
+        unwatch(pending.item);
+    }
+    active_.clear();
+    pending_.clear();
+}
+
+void DanmakuEngine::advance(double now) {
+    bool moved = false;
+    const QSizeF size = view_ ? QSizeF(view_->size()) : size_;
+    if (size != size_) {
+        // Items keep where they are; the new width gives new velocities.
+        std::vector<double> xs;
+        xs.reserve(active_.size());
+        for (const Active& active : active_) {
+            xs.push_back(xAt(active, now));
+        }
+        size_ = size;
+        for (size_t i = 0; i < active_.size(); ++i) {
+            if (active_[i].scroll) {
+                anchor(active_[i], xs[i], now);
+            }
+        }
+        moved = true;
+    }
+    for (Active& active : active_) {
+        if (active.item->version_ != active.version) {
+            refresh(active, now);
+            moved = true;
+        }
+    }
+
+    std::erase_if(active_, [now](const Active& active) {
+        if (active.end <= now) {
+            unwatch(active.item);
+            return true;
+        }
+        return false;
+    });
+    if (moved) {
+        relayout(now);
+    }
+
+    if (pending_.empty()) {
+        return;
+    }
+    const auto firstDue =
+        std::stable_partition(pending_.begin(), pending_.end(),
+                              [now](const Pending& pending) { return pending.item->time() > now; });
+    if (firstDue == pending_.end()) {
+        return;
+    }
+    std::vector<Pending> due(std::make_move_iterator(firstDue), std::make_move_iterator(pending_.end()));
+    pending_.erase(firstDue, pending_.end());
+    std::stable_sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
+        return a.item->time() < b.item->time() || (a.item->time() == b.item->time() && a.seq < b.seq);
+    });
+    for (Pending& pending : due) {
+        Active active;
+        active.item = std::move(pending.item);
+        active.scroll = dynamic_cast<ScrollDanmaku*>(active.item.get());
+        active.fixed = dynamic_cast<FixedDanmaku*>(active.item.get());
+        if (activate(active, now)) {
+            active_.push_back(std::move(active));
+        } else {
+            unwatch(active.item);
+        }
+    }
+}
+
+bool DanmakuEngine::activate(Active& active, double now) {
+    if (!active.scroll && !active.fixed) {
+        return false;
+    }
+    BaseDanmaku& item = *active.item;
+    active.version = item.version_;
+    active.sprite = DanmakuSprite::make(item, targetDpr_);
+    active.w = active.sprite.size().width();
+    active.h = active.sprite.size().height();
+    if (active.scroll) {
+        const bool leftward = active.scroll->direction() == ScrollDanmaku::Direction::rightToLeft;
+        anchor(active, leftward ? size_.width() : -active.w, item.time());
+    } else {
+        active.end = item.time() + active.fixed->lifeTime();
+    }
+    // Its whole life already passed (or it has none): nothing to show.
+    if (!(active.end > now)) {
+        return false;
+    }
+    const int lane = chooseLane(active, now, active_);
+    if (lane < 0) {
+        ++droppedCount_;
+        return false;
+    }
+    active.lane = lane;
+    active.y = laneY(active, lane);
+    return true;
+}
+
+void DanmakuEngine::refresh(Active& active, double now) {
+    const double x = xAt(active, now);
+    active.version = active.item->version_;
+    active.sprite = DanmakuSprite::make(*active.item, targetDpr_);
+    active.w = active.sprite.size().width();
+    active.h = active.sprite.size().height();
+    if (active.scroll) {
+        anchor(active, x, now);
+    }
+}
+
+void DanmakuEngine::relayout(double now) {
+    // Everyone in the order they came is placed again against those before, keeping
+    // their lane when it is still free, so that nothing jumps without need.
+    std::vector<Active> placed;
+    placed.reserve(active_.size());
+    for (Active& active : active_) {
+        const int lane = chooseLane(active, now, placed, active.lane);
+        if (lane < 0) {
+            ++droppedCount_;
+            unwatch(active.item);
+            continue;
+        }
+        active.lane = lane;
+        active.y = laneY(active, lane);
+        placed.push_back(std::move(active));
+    }
+    active_ = std::move(placed);
+}
+
+int DanmakuEngine::chooseLane(const Active& candidate, double from, const std::vector<Active>& placed,
+                              int preferred) const {
+    const double height = size_.height();
+    if (candidate.h <= 0) {
+        return -1;
+    }
+    const int lanes = static_cast<int>(std::floor((height + kEpsilon) / candidate.h));
+    if (lanes <= 0) {
+        return -1;
+    }
+    const bool fromBottom = candidate.fromBottom();
+    std::vector<int> clashCount(static_cast<size_t>(lanes), 0);
+    for (const Active& other : placed) {
+        if (!clashes(other, candidate, from)) {
+            continue;
+        }
+        // The other's rows, counted the way the candidate counts its lanes.
+        const double top = fromBottom ? height - (other.y + other.h) : other.y;
+        const double bottom = top + other.h;
+        const int first = std::max(0, static_cast<int>(std::floor((top + kEpsilon) / candidate.h)));
+        const int last =
+            std::min(lanes - 1, static_cast<int>(std::ceil((bottom - kEpsilon) / candidate.h)) - 1);
+        for (int lane = first; lane <= last; ++lane) {
+            ++clashCount[static_cast<size_t>(lane)];
+        }
+    }
+    const int fewest = *std::min_element(clashCount.begin(), clashCount.end());
+    if ((flag_ & avoidOverlap) && fewest > 0) {
+        return -1;
+    }
+    if (preferred >= 0 && preferred < lanes && clashCount[static_cast<size_t>(preferred)] == fewest) {
+        return preferred;
+    }
+    return static_cast<int>(std::find(clashCount.begin(), clashCount.end(), fewest) - clashCount.begin());
+}
+
+double DanmakuEngine::laneY(const Active& active, int lane) const {
+    return active.fromBottom() ? size_.height() - (lane + 1) * active.h : lane * active.h;
+}
+
+double DanmakuEngine::xAt(const Active& active, double t) const {
+    if (active.scroll) {
+        return active.x0 + active.v * (t - active.t0);
+    }
+    return (size_.width() - active.w) / 2;
+}
+
+double DanmakuEngine::velocity(const Active& active) const {
+    double speed = active.scroll->speed();
+    if (!std::isfinite(speed) || speed <= 0) {
+        speed = 1;
+    }
+    const double magnitude = (size_.width() + kReferenceWidth) * speed / kBaseDuration;
+    return active.scroll->direction() == ScrollDanmaku::Direction::rightToLeft ? -magnitude : magnitude;
+}
+
+void DanmakuEngine::anchor(Active& active, double x, double t) const {
+    active.x0 = x;
+    active.t0 = t;
+    active.v = velocity(active);
+    active.end = active.v < 0 ? t + (x + active.w) / -active.v : t + (size_.width() - x) / active.v;
+}
+
+bool DanmakuEngine::clashes(const Active& a, const Active& b, double from) const {
+    // Until one of them has left the view; motion is linear, so a gap that holds on the
+    // same side at both ends of that span holds all along it.
+    const double until = std::min(a.end, b.end);
+    if (!(until > from)) {
+        return false;
+    }
+    const auto side = [&](double t) {
+        const double xa = xAt(a, t);
+        const double xb = xAt(b, t);
+        if (xb >= xa + a.w + kHorizontalGap) {
+            return 1;
+        }
+        if (xb + b.w + kHorizontalGap <= xa) {
+            return -1;
+        }
+        return 0;
+    };
+    const int before = side(from);
+    return before == 0 || before != side(until);
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "danmaku/render/BaseDanmaku.h"
+#include "danmaku/render/DanmakuClock.h"
+#include "danmaku/render/DanmakuHolder.h"
+#include "danmaku/render/DanmakuSprite.h"
+
+class DanmakuView;
+class QPainter;
+class QWidget;
+
+// Draws danmaku items over the video in a view of its own.
+//
+// Clock. The engine keeps a media-aligned clock C: while started it advances with a
+// monotonic clock times the rate, while paused it stands still, and setTime(t) sets C = t
+// at once. What time() reads already includes the offset:
+//
+//     time() == C - offsetTime()
+//
+// so after setTime(t), time() reads t - offsetTime(). Items are timed on time(): an item
+// appears when time() reaches its time(). A positive offset therefore shows every
+// danmaku that many seconds later, like a subtitle delay.
+//
+// Motion. While started and while anything is on screen, the view repaints every 16 ms
+// (Qt::PreciseTimer) and every position is computed from the clock at paint time, so
+// motion is smooth whatever the video's frame rate. Paused or empty, no timer runs.
+// Scrolling items cross the view at (view width + kReferenceWidth) * speed / kBaseDuration
+// points per second (125 a second at speed 1 on an 800-point view), the same for every
+// text width; fixed items stand centred for their life time.
+//
+// Layout. The view is divided into lanes one line of the item's font high; lanes never
+// reach past the view. A scrolling item takes the first lane, from the top, in which it
+// overlaps nothing and catches up with nothing before that leaves the view; top items
+// take lanes from the top, bottom items from the bottom, by the same rule. With
+// avoidOverlap set (the default) an item that finds no free lane is dropped and counted;
+// without it, it goes into the lane with the fewest clashes.
+//
+// Time writes. setTime and setOffsetTime that move time() clear everything shown and
+// waiting: after a seek, the caller sends that moment's danmaku anew. Items sent with a
+// time in the past appear at once where they would be had they started on time; items
+// whose whole life lies in the past are discarded; items in the future wait.
+class DanmakuEngine final : public QObject {
+    Q_OBJECT
+
+public:
+    // Bits of flag().
+    enum Flag : int {
+        avoidOverlap = 1,
+    };
+
+    static constexpr double kBaseDuration = 8.0;      // seconds to cross kReferenceWidth + view width
+    static constexpr double kReferenceWidth = 200.0;  // points
+    static constexpr double kHorizontalGap = 16.0;    // points kept between items in a lane
+    static constexpr int kFrameInterval = 16;         // milliseconds
+
+    // An item on screen and where it is, in points of the view.
+    struct FrameItem {
+        std::shared_ptr<BaseDanmaku> item;
+        QRectF rect;
+    };
+
+    explicit DanmakuEngine(QObject* parent = nullptr);
+    // With a monotonic source of the caller's (nanoseconds), for tests.
+    explicit DanmakuEngine(DanmakuClock::Source monotonicSource, QObject* parent = nullptr);
+    ~DanmakuEngine() override;
+
+    // The drawing view; owned by the engine until someone else takes it as a child.
+    QWidget* view() const;
+
+    double time() const;
+    void setTime(double time);  // sets the media-aligned clock; ignored unless finite
+    double offsetTime() const { return offsetTime_; }
+    void setOffsetTime(double offsetTime);  // ignored unless finite
+    double rate() const { return clock_.rate(); }
+    void setRate(double rate);  // ignored unless finite and positive
+
+    void start();
+    void pause();
+    bool isStarted() const { return clock_.isRunning(); }
+
+    // Hands an item over; its time() says when it shows.
+    void sendDanmaku(std::shared_ptr<BaseDanmaku> item);
+    // Every item the engine holds, on screen or waiting for its time, in the order sent.
+    std::vector<DanmakuHolder> displayedItems() const;
+    // Removes every item.
+    void clear();
+
+    int flag() const { return flag_; }
+    void setFlag(int flag);
+
+    // Opacity of the whole view, 0 to 1.
+    double opacity() const { return opacity_; }
+    void setOpacity(double opacity);
+
+    // Items that found no free lane.
+    quint64 droppedCount() const { return droppedCount_; }
+
+    // Whether the repaint timer runs.
+    bool isRepainting() const { return frameTimer_.isActive(); }
+
+    // Lays out as the clock would at atTime and tells what is on screen then. Later calls
+    // should not go back in time (the layout only moves forward).
+    std::vector<FrameItem> frame(double atTime);
+    // Draws the frame at atTime into the image (transparent where no item is), as if the
+    // view had the image's size in points, which it takes. No window is needed. Fastest
+    // on Format_ARGB32_Premultiplied; drawing into the same image again only clears what
+    // the previous frame drew.
+    void renderTo(QImage& target, double atTime);
+
+private:
+    friend class DanmakuView;
+    struct Active;
+    struct Pending {
+        std::shared_ptr<BaseDanmaku> item;
+        quint64 seq;
+    };
+
+    void paintView(QPainter& painter, qreal devicePixelRatio);
+    void draw(QPainter& painter, double now, qreal devicePixelRatio, std::vector<QRect>* drawn);
+    void onFrameTimer();
+    void reschedule();
+    void requestPaint();
+    void itemChanged();
+    void watch(const std::shared_ptr<BaseDanmaku>& item);
+    static void unwatch(const std::shared_ptr<BaseDanmaku>& item);
+    void clearItems();
+
+    // Brings the layout to now: picks up resizes and item changes, removes what has left,
+    // places what is due.
+    void advance(double now);
+    bool activate(Active& active, double now);
+    void refresh(Active& active, double now);
+    void relayout(double now);
+    // The lane for the candidate against those placed, from the time from on; the
+    // preferred lane when it is as good as any; -1 when none will do.
+    int chooseLane(const Active& candidate, double from, const std::vector<Active>& placed,
+                   int preferred = -1) const;
+    double laneY(const Active& active, int lane) const;
+    double xAt(const Active& active, double t) const;
+    double velocity(const Active& active) const;
+    void anchor(Active& active, double x, double t) const;
+    bool clashes(const Active& a, const Active& b, double from) const;
+
+    DanmakuClock clock_;
+    QPointer<DanmakuView> view_;
+    QTimer frameTimer_;
+    double offsetTime_ = 0;
+    int flag_ = avoidOverlap;
+    double opacity_ = 1;
+    quint64 droppedCount_ = 0;
+    quint64 nextSeq_ = 0;
+    QSizeF size_;
+    qreal targetDpr_ = 1;
+    std::vector<Active> active_;
+    std::vector<Pending> pending_;
+
+    struct LastRender {
+        qint64 key = 0;
+        QSize size;
+        std::vector<QRect> rects;
+    } lastRender_;
+};

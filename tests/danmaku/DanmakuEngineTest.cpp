@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFont>
+#include <QWidget>
+#include <random>
+
+#include "danmaku/render/DanmakuEngine.h"
+#include "danmaku/render/FixedDanmaku.h"
+#include "danmaku/render/ScrollDanmaku.h"
+
+namespace {
+
+constexpr qint64 kSecond = 1'000'000'000;
+
+QFont testFont(int pixels = 20) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+std::shared_ptr<ScrollDanmaku> scroll(double time, const QString& text = QStringLiteral("scrolling"),
+                                      QColor color = Qt::white, int pixels = 20) {
+    auto item = std::make_shared<ScrollDanmaku>(text, color, testFont(pixels), 1, 1);
+    item->setTime(time);
+    return item;
+}
+
+std::shared_ptr<FixedDanmaku> fixed(double time, FixedDanmaku::Position position, double life = 3,
+                                    const QString& text = QStringLiteral("fixed"), QColor color = Qt::white) {
+    auto item = std::make_shared<FixedDanmaku>(text, color, testFont(), 1, static_cast<int>(position), life);
+    item->setTime(time);
+    return item;
+}
+
+// An engine on a clock that moves only when the test says so.
+struct Fixture {
+    qint64 nanos = 0;
+    DanmakuEngine engine{[this] { return nanos; }};
+
+    explicit Fixture(int width = 800, int height = 300) { engine.view()->resize(width, height); }
+    void run(double seconds) { nanos += static_cast<qint64>(seconds * kSecond); }
+};
+
+bool waitFor(const std::function<bool()>& condition) {
+    QElapsedTimer deadline;
+    deadline.start();
+    while (!condition()) {
+        if (deadline.elapsed() > 5000) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(DanmakuEngine, ClockFollowsStartPauseWritesRateAndOffset) {
+    Fixture f;
+    DanmakuEngine& engine = f.engine;
+    EXPECT_DOUBLE_EQ(engine.time(), 0);
+    f.run(1);
+    EXPECT_DOUBLE_EQ(engine.time(), 0);  // not started
+    engine.start();
+    EXPECT_TRUE(engine.isStarted());
+    f.run(2);
+    EXPECT_NEAR(engine.time(), 2, 1e-9);
+    engine.setRate(2);
+    f.run(1);
+    EXPECT_NEAR(engine.time(), 4, 1e-9);
+    engine.pause();
+    EXPECT_FALSE(engine.isStarted());
+    f.run(5);
+    EXPECT_NEAR(engine.time(), 4, 1e-9);
+    engine.setTime(10);
+    EXPECT_NEAR(engine.time(), 10, 1e-9);
+    engine.start();
+    f.run(0.5);
+    EXPECT_NEAR(engine.time(), 11, 1e-9);  // still at rate 2
+
+    // A positive offset holds danmaku back: what is read is the media time less the offset.
+    engine.setOffsetTime(3);
+    EXPECT_NEAR(engine.time(), 8, 1e-9);
+    engine.setTime(20);
+    EXPECT_NEAR(engine.time(), 17, 1e-9);
+    engine.setOffsetTime(-2);
+    EXPECT_NEAR(engine.time(), 22, 1e-9);
+
+    // Nonsense is ignored.
+    engine.setRate(0);
+    engine.setRate(std::numeric_limits<double>::quiet_NaN());
+    engine.setTime(std::numeric_limits<double>::infinity());
+    EXPECT_DOUBLE_EQ(engine.rate(), 2);
+    EXPECT_NEAR(engine.time(), 22, 1e-9);
+}
+
+TEST(DanmakuEngine, ScrollsAtOneSpeedWhateverTheWidthAndPlacesLateItemsWhereTheyWouldBe) {
+    Fixture f;
+    auto shortItem = scroll(0, "hi");
+    auto longItem = scroll(0, "a much longer line of danmaku text");
+    auto late = scroll(-2, "late");
+    auto gone = scroll(-100, "gone");
+    auto future = scroll(5, "future");
+    for (const auto& item : {shortItem, longItem, late, gone, future}) {
+        f.engine.sendDanmaku(item);
+    }
+    const double speed = (800 + DanmakuEngine::kReferenceWidth) / DanmakuEngine::kBaseDuration;
+    auto at = [&](double t) {
+        std::map<BaseDanmaku*, QRectF> rects;
+        for (const auto& item : f.engine.frame(t)) {
+            rects[item.item.get()] = item.rect;
+        }
+        return rects;
+    };
+    auto first = at(1);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_NEAR(first[shortItem.get()].x(), 800 - speed, 1e-6);
+    EXPECT_NEAR(first[longItem.get()].x(), 800 - speed, 1e-6);
+    EXPECT_NEAR(first[late.get()].x(), 800 - 3 * speed, 1e-6);
+    EXPECT_FALSE(first.count(future.get()));
+    EXPECT_EQ(f.engine.droppedCount(), 0u);
+    EXPECT_EQ(f.engine.displayedItems().size(), 4u);  // gone was never shown
+
+    auto later = at(4.5);
+    EXPECT_NEAR(later[shortItem.get()].x(), 800 - 4.5 * speed, 1e-6);
+    EXPECT_NEAR(later[longItem.get()].x(), 800 - 4.5 * speed, 1e-6);
+    EXPECT_FALSE(later.count(future.get()));
+    auto afterFuture = at(5.5);
+    ASSERT_TRUE(afterFuture.count(future.get()));
+    EXPECT_NEAR(afterFuture[future.get()].x(), 800 - 0.5 * speed, 1e-6);
+
+    // Each leaves once its right edge has passed the left side of the view.
+    const double shortEnd = (800 + first[shortItem.get()].width()) / speed;
+    EXPECT_TRUE(at(shortEnd - 0.01).count(shortItem.get()));
+    EXPECT_FALSE(at(shortEnd + 0.01).count(shortItem.get()));
+}
+
+TEST(DanmakuEngine, SpeedAndFontChangesTakeEffectWithoutJumps) {
+    Fixture f;
+    auto item = scroll(0);
+    f.engine.sendDanmaku(item);
+    const QRectF before = f.engine.frame(1)[0].rect;
+    item->setSpeed(2);
+    const QRectF faster = f.engine.frame(1)[0].rect;
+    EXPECT_NEAR(faster.x(), before.x(), 1e-6);
+    const double speed = 2 * (800 + DanmakuEngine::kReferenceWidth) / DanmakuEngine::kBaseDuration;
+    EXPECT_NEAR(f.engine.frame(1.5)[0].rect.x(), before.x() - 0.5 * speed, 1e-6);
+
+    const QRectF small = f.engine.frame(1.5)[0].rect;
+    item->setFont(testFont(40));
+    const QRectF large = f.engine.frame(1.5)[0].rect;
+    EXPECT_NEAR(large.x(), small.x(), 1e-6);
+    EXPECT_GT(large.height(), small.height() * 1.6);
+    EXPECT_GT(large.width(), small.width() * 1.6);
+}
+
+TEST(DanmakuEngine, NoTwoItemsOnScreenOverlap) {
+    Fixture f(640, 240);
+    std::mt19937 random(20240601);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const QStringList texts = {"a", "short", "弹幕来了", "a somewhat longer comment", "WWWWWWWWWW", "!!"};
+    const QRectF view(0, 0, 640, 240);
+    double t = 0;
+    size_t shown = 0;
+    for (int step = 0; step < 600; ++step) {
+        t += 0.05;
+        // Bursts: mostly quiet, sometimes a flood within the coming second.
+        const int burst =
+            unit(random) < 0.1 ? static_cast<int>(unit(random) * 40) : (unit(random) < 0.5 ? 1 : 0);
+        for (int i = 0; i < burst; ++i) {
+            const QString text = texts[static_cast<int>(unit(random) * texts.size())];
+            const QColor color = QColor::fromHsvF(unit(random), 1, 1);
+            const double when = t + unit(random) - 0.3;
+            const double kind = unit(random);
+            std::shared_ptr<BaseDanmaku> item;
+            if (kind < 0.6) {
+                auto s = std::make_shared<ScrollDanmaku>(
+                    text, color, testFont(16 + static_cast<int>(unit(random) * 3) * 4), 1,
+                    unit(random) < 0.9 ? 1 : 2);
+                s->setSpeed(0.5 + unit(random) * 2.5);
+                item = s;
+            } else {
+                const auto position =
+                    kind < 0.8 ? FixedDanmaku::Position::top : FixedDanmaku::Position::bottom;
+                item = std::make_shared<FixedDanmaku>(text, color, testFont(), 1, static_cast<int>(position),
+                                                      1 + unit(random) * 4);
+            }
+            item->setTime(when);
+            f.engine.sendDanmaku(item);
+        }
+        const auto frame = f.engine.frame(t);
+        std::vector<QRectF> visible;
+        for (const auto& entry : frame) {
+            ASSERT_GE(entry.rect.top(), -1e-6);
+            ASSERT_LE(entry.rect.bottom(), view.bottom() + 1e-6);
+            if (entry.rect.intersects(view)) {
+                visible.push_back(entry.rect);
+            }
+        }
+        shown = std::max(shown, visible.size());
+        for (size_t i = 0; i < visible.size(); ++i) {
+            for (size_t j = i + 1; j < visible.size(); ++j) {
+                const QRectF overlap = visible[i].intersected(visible[j]);
+                ASSERT_TRUE(overlap.width() < 1e-6 || overlap.height() < 1e-6)
+                    << "at " << t << ": " << visible[i].x() << "," << visible[i].y() << " "
+                    << visible[i].width() << "x" << visible[i].height() << " and " << visible[j].x() << ","
+                    << visible[j].y() << " " << visible[j].width() << "x" << visible[j].height();
+            }
+        }
+    }
+    EXPECT_GT(shown, 10u);                   // the view really filled up
+    EXPECT_GT(f.engine.droppedCount(), 0u);  // and the floods did not all fit
+}
+
+TEST(DanmakuEngine, FixedItemsStandCentredForTheirLifeAndStackFromTheirEdge) {
+    Fixture f(800, 300);
+    auto top1 = fixed(0, FixedDanmaku::Position::top);
+    auto top2 = fixed(0.5, FixedDanmaku::Position::top, 1);
+    auto bottom = fixed(0, FixedDanmaku::Position::bottom);
+    for (const auto& item : {top1, top2, bottom}) {
+        f.engine.sendDanmaku(item);
+    }
+    auto rectOf = [&](double t, const std::shared_ptr<FixedDanmaku>& item) -> std::optional<QRectF> {
+        for (const auto& entry : f.engine.frame(t)) {
+            if (entry.item == item) {
+                return entry.rect;
+            }
+        }
+        return std::nullopt;
+    };
+    const auto first = rectOf(0.6, top1);
+    const auto second = rectOf(0.6, top2);
+    const auto low = rectOf(0.6, bottom);
+    ASSERT_TRUE(first && second && low);
+    EXPECT_DOUBLE_EQ(first->y(), 0);
+    EXPECT_DOUBLE_EQ(second->y(), first->height());
+    EXPECT_DOUBLE_EQ(low->bottom(), 300);
+    EXPECT_NEAR(first->center().x(), 400, 1e-6);
+    EXPECT_NEAR(low->center().x(), 400, 1e-6);
+
+    EXPECT_TRUE(rectOf(1.45, top2));
+    EXPECT_FALSE(rectOf(1.55, top2));  // lived its second
+    EXPECT_TRUE(rectOf(2.95, top1));
+    EXPECT_FALSE(rectOf(3.05, top1));
+    EXPECT_FALSE(rectOf(3.05, bottom));
+    EXPECT_TRUE(f.engine.displayedItems().empty());
+}
+
+TEST(DanmakuEngine, DropsAndCountsItemsThatFindNoLane) {
+    Fixture f(800, 70);  // room for two lines of 20-pixel text, not three
+    for (int i = 0; i < 5; ++i) {
+        f.engine.sendDanmaku(scroll(0, "the same long line of danmaku text"));
+    }
+    const auto frame = f.engine.frame(0.5);
+    EXPECT_EQ(frame.size(), 2u);
+    EXPECT_EQ(f.engine.droppedCount(), 3u);
+    for (const auto& entry : frame) {
+        EXPECT_LE(entry.rect.bottom(), 70);
+    }
+
+    // Without the flag they share lanes instead.
+    Fixture g(800, 70);
+    g.engine.setFlag(0);
+    for (int i = 0; i < 5; ++i) {
+        g.engine.sendDanmaku(scroll(0, "the same long line of danmaku text"));
+    }
+    EXPECT_EQ(g.engine.frame(0.5).size(), 5u);
+    EXPECT_EQ(g.engine.droppedCount(), 0u);
+}
+
+TEST(DanmakuEngine, RenderedFrameShowsTheItemInItsLaneAndPlace) {
+    Fixture f;
+    f.engine.sendDanmaku(scroll(0, QStringLiteral("██████"), QColor(255, 0, 0)));
+    f.engine.sendDanmaku(scroll(0, QStringLiteral("██████"), QColor(0, 0, 255)));
+    f.engine.sendDanmaku(
+        fixed(0, FixedDanmaku::Position::bottom, 3, QStringLiteral("████"), QColor(0, 255, 0)));
+    QImage image(400, 200, QImage::Format_ARGB32_Premultiplied);
+    f.engine.renderTo(image, 2.0);
+    if (qEnvironmentVariableIsSet("TOVALU_DANMAKU_DUMP")) {
+        image.save(qEnvironmentVariable("TOVALU_DANMAKU_DUMP"));
+    }
+    EXPECT_EQ(f.engine.view()->size(), QSize(400, 200));
+
+    const auto frame = f.engine.frame(2.0);
+    ASSERT_EQ(frame.size(), 3u);
+    const double speed = (400 + DanmakuEngine::kReferenceWidth) / DanmakuEngine::kBaseDuration;
+    const QRectF red = frame[0].rect;
+    const QRectF blue = frame[1].rect;
+    const QRectF green = frame[2].rect;
+    EXPECT_NEAR(red.x(), 400 - 2 * speed, 1e-6);
+    EXPECT_DOUBLE_EQ(red.y(), 0);
+    EXPECT_DOUBLE_EQ(blue.y(), red.height());
+    EXPECT_DOUBLE_EQ(green.bottom(), 200);
+
+    auto colourAt = [&](QPointF point) { return image.pixelColor(point.toPoint()); };
+    EXPECT_EQ(colourAt(red.center()), QColor(255, 0, 0));
+    EXPECT_EQ(colourAt(blue.center()), QColor(0, 0, 255));
+    EXPECT_EQ(colourAt(green.center()), QColor(0, 255, 0));
+    // The outline is dark, and nothing is drawn outside the items.
+    int y = qRound(red.center().y());
+    while (y > 0 && image.pixelColor(qRound(red.center().x()), y).red() > 128) {
+        --y;
+    }
+    const QColor edge = image.pixelColor(qRound(red.center().x()), y);
+    EXPECT_GT(edge.alpha(), 100);
+    EXPECT_LT(edge.red() + edge.green() + edge.blue(), 200);
+    EXPECT_EQ(image.pixelColor(10, 100).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(qRound(red.left()) - 2, qRound(red.center().y())).alpha(), 0);
+
+    // The next frame moved on and left nothing of the old one behind.
+    f.engine.renderTo(image, 3.0);
+    const QPointF moved = red.center() - QPointF(speed, 0);
+    EXPECT_EQ(colourAt(moved), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(qRound(red.right()) - 3, qRound(red.center().y())).alpha(), 0);
+
+    // Opacity applies to the whole view.
+    f.engine.setOpacity(0.5);
+    f.engine.renderTo(image, 3.0);
+    EXPECT_NEAR(colourAt(moved).alpha(), 128, 2);
+}
+
+TEST(DanmakuEngine, RepaintsOnlyWhileStartedWithSomethingToShow) {
+    Fixture f;
+    DanmakuEngine& engine = f.engine;
+    EXPECT_FALSE(engine.isRepainting());
+    engine.start();
+    EXPECT_FALSE(engine.isRepainting());  // nothing to show
+
+    auto item = scroll(0.25);
+    engine.sendDanmaku(item);
+    EXPECT_TRUE(engine.isRepainting());  // waiting for the item's time
+    f.run(0.5);
+    ASSERT_TRUE(waitFor([&] { return !engine.frame(engine.time()).empty(); }));
+    EXPECT_TRUE(engine.isRepainting());
+
+    engine.pause();
+    EXPECT_FALSE(engine.isRepainting());
+    f.run(20);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(engine.isRepainting());
+    EXPECT_EQ(engine.frame(engine.time()).size(), 1u);  // frozen, not gone
+
+    // Once everything has left the timer stops by itself.
+    engine.start();
+    EXPECT_TRUE(engine.isRepainting());
+    f.run(20);
+    EXPECT_TRUE(waitFor([&] { return !engine.isRepainting(); }));
+    EXPECT_TRUE(engine.displayedItems().empty());
+}
+
+TEST(DanmakuEngine, TimeWritesClearWhatIsShownAndHoldersReachEveryItem) {
+    Fixture f;
+    auto shown = scroll(0);
+    auto waiting = scroll(3);
+    auto top = fixed(0, FixedDanmaku::Position::top);
+    f.engine.sendDanmaku(shown);
+    f.engine.sendDanmaku(waiting);
+    f.engine.sendDanmaku(top);
+    EXPECT_EQ(f.engine.frame(0.5).size(), 2u);
+
+    const auto holders = f.engine.displayedItems();
+    ASSERT_EQ(holders.size(), 3u);
+    for (const DanmakuHolder& holder : holders) {
+        ASSERT_TRUE(holder.item);
+        holder.item->setFont(testFont(30));
+    }
+    EXPECT_EQ(waiting->font().pixelSize(), 30);
+
+    f.engine.setTime(0);  // where it already is: nothing changes
+    EXPECT_EQ(f.engine.displayedItems().size(), 3u);
+    f.engine.setTime(42);
+    EXPECT_TRUE(f.engine.displayedItems().empty());
+    EXPECT_TRUE(f.engine.frame(f.engine.time()).empty());
+    f.engine.sendDanmaku(scroll(42));
+    f.engine.setOffsetTime(1);
+    EXPECT_TRUE(f.engine.displayedItems().empty());
+}
