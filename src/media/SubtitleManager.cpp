@@ -1,0 +1,100 @@
+#include "media/SubtitleManager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+#include "storage/CacheManager.h"
+#include "support/OmkLog.h"
+#include "support/TvlCategory.h"
+
+namespace {
+
+const QString kModule = QStringLiteral("Subtitle");
+const QString kSource = QStringLiteral("Share/RarivOdaru/SubtitleManager");
+const QString kFindFunction = QStringLiteral("findCustomSubtitleWithMedia(_:completion:)");
+const QString kDownFunction = QStringLiteral("downCustomSubtitle(_:completion:)");
+
+QString describe(const FileList& files) {
+    QStringList urls;
+    for (const FileRef& file : files) urls << file->url().toString();
+    return QLatin1Char('[') + urls.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// A file error as the user reads it, with the system's own reason.
+Error fileError(const QFileDevice& file, const char* text, const QString& fileName) {
+    const QString description =
+        QCoreApplication::translate("SubtitleManager", text).arg(fileName, file.errorString());
+    return Error(QStringLiteral("FileError"), int(file.error()), description);
+}
+
+}  // namespace
+
+SubtitleManager& SubtitleManager::shared() {
+    static SubtitleManager manager;
+    return manager;
+}
+
+void SubtitleManager::findCustomSubtitleWithMedia(const File& media, const FilesCompletion& completion) {
+    media.fileManager().companionFiles(media, CompanionKind::subtitle, [&](const Result<FileList>& result) {
+        if (result) {
+            Omk::logInfo(kModule, QStringLiteral("字幕搜索成功 ") + describe(result.value()), kSource, 54,
+                         kFindFunction);
+        } else {
+            Omk::logInfo(kModule, QStringLiteral("字幕搜索失败 ") + result.error().description(), kSource, 57,
+                         kFindFunction);
+        }
+        completion(result);
+    });
+}
+
+void SubtitleManager::downCustomSubtitle(const File& file, const ExternalSubtitleCompletion& completion) {
+    const QUrl& source = file.url();
+    const QString name = TvlCategory::md5String(source.toString(QUrl::FullyEncoded)).value_or(QString());
+    const QString directory = CacheManager::cacheDirectory();
+    const QString target = directory + QLatin1Char('/') + name;
+    const ExternalSubtitle subtitle(source.fileName(), QUrl::fromLocalFile(target));
+
+    if (!name.isEmpty() && QFileInfo(target).isFile()) {
+        Omk::logInfo(kModule, QStringLiteral("字幕有缓存"), kSource, 41, kDownFunction);
+        completion(subtitle);
+        return;
+    }
+
+    const QString sourcePath = source.toLocalFile();
+    QFile input(sourcePath);
+    QByteArray bytes;
+    bool read = input.open(QIODevice::ReadOnly);
+    if (read) {
+        bytes = input.readAll();
+        read = input.error() == QFileDevice::NoError;
+    }
+    if (!read) {
+        const Error error = fileError(input, "无法读取字幕文件“%1”：%2", subtitle.name());
+        Omk::logInfo(kModule, QStringLiteral("字幕下载失败 ") + error.description(), kSource, 36,
+                     kDownFunction);
+        completion(error);
+        return;
+    }
+    Omk::logInfo(kModule, QStringLiteral("字幕解析成功 ") + QString::number(bytes.size()), kSource, 28,
+                 kDownFunction);
+
+    // All or nothing: a failed write leaves no partial copy that a later call would take
+    // for a cached one.
+    QDir().mkpath(directory);
+    QSaveFile output(target);
+    bool written = output.open(QIODevice::WriteOnly) && output.write(bytes) == bytes.size();
+    written = written && output.commit();
+    if (!written) {
+        const Error error = fileError(output, "无法保存字幕文件“%1”：%2", subtitle.name());
+        output.cancelWriting();
+        Omk::logInfo(kModule, QStringLiteral("字幕解析失败 ") + error.description(), kSource, 32,
+                     kDownFunction);
+        completion(error);
+        return;
+    }
+    completion(subtitle);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+
+#include "files/File.h"
+#include "files/FileManagerProtocol.h"
+#include "media/ExternalSubtitle.h"
+#include "support/Result.h"
+
+using ExternalSubtitleCompletion = std::function<void(const Result<ExternalSubtitle>&)>;
+
+// Subtitle files beside a video, and "downloading" one: a copy in the caches folder that
+// the engine then loads. Everything is local; both operations call their completion
+// before they return.
+class SubtitleManager {
+public:
+    static SubtitleManager& shared();
+
+    // The subtitle files in the media's folder whose names contain the media's name
+    // without its extension, in listing order.
+    void findCustomSubtitleWithMedia(const File& media, const FilesCompletion& completion);
+    // Copies the file (once; an existing copy is used as it is) into the caches folder
+    // under the MD5 of its URL and gives a subtitle named after the source that points at
+    // the copy.
+    void downCustomSubtitle(const File& file, const ExternalSubtitleCompletion& completion);
+};

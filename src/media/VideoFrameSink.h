@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// Where libVLC's decoder thread leaves the pictures it renders and the GUI thread picks
+// up the newest. The buffers are ours: the decoder writes into one that nobody shows,
+// and the newest finished one is handed over under the one lock there is. The decoder
+// side never waits for the GUI; frames that come faster than the GUI paints replace each
+// other, so only the newest is ever shown.
+class VideoFrameSink final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit VideoFrameSink(QObject* parent = nullptr);
+    ~VideoFrameSink() override;
+
+    // GUI thread: the size and pixel aspect of the picture, when the media says so before
+    // playback. The decoder is then asked for exactly that size, so that the picture is
+    // neither stretched to a padded buffer size nor cropped.
+    void setExpectedPicture(QSize size, double pixelAspect);
+
+    // Decoder side (libVLC's video callbacks).
+    unsigned setup(char* chroma, unsigned* width, unsigned* height, unsigned* pitches, unsigned* lines);
+    void cleanup();
+    void* lock(void** planes);
+    void unlock(void* picture);
+    void display(void* picture);
+
+    // GUI thread: the newest finished frame, wrapping our buffer without a copy. The frame
+    // stays untouched by the decoder until a newer one has been taken. Null before any.
+    QImage takeNewestFrame();
+    // A copy of the newest frame, at the picture's size.
+    QImage grabFrame();
+    // Width over height of the picture as it should look (pixel aspect applied); 0 unknown.
+    double displayAspect() const;
+    // Frames the decoder finished so far.
+    quint64 framesDisplayed() const { return framesDisplayed_.load(); }
+
+signals:
+    // GUI thread, at most one pending at a time: a newer frame is there to paint.
+    void frameReady();
+    // GUI thread: the video output went away; there is no frame any more.
+    void cleared();
+
+private:
+    struct Buffer;
+    enum class Role { free, writing, written, ready, showing };
+
+    Buffer* findFreeLocked();
+    void postFrameReady();
+
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<Buffer>> buffers_;
+    QSize pictureSize_;
+    unsigned pitch_ = 0;
+    unsigned lines_ = 0;
+    unsigned poolCount_ = 0;
+    quint64 lockSequence_ = 0;
+    QSize expectedSize_;
+    double pixelAspect_ = 1.0;
+    std::atomic<bool> updatePosted_{false};
+    std::atomic<quint64> framesDisplayed_{0};
+};

@@ -1,0 +1,463 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <algorithm>
+#include <memory>
+
+#include "MediaTestSupport.h"
+#include "media/ExternalSubtitle.h"
+#include "media/MediaPlayer.h"
+#include "media/MediaPlayerDelegate.h"
+#include "support/MediaFixtures.h"
+#include "support/OmkLog.h"
+#include "support/TestProfile.h"
+
+using namespace tovalu::test;
+using State = MediaPlayer::State;
+
+namespace {
+
+class MediaPlayerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        useTestInstance();
+        player = std::make_unique<MediaPlayer>();
+        player->setDelegate(&delegate);
+    }
+
+    RecordingDelegate delegate;
+    std::unique_ptr<MediaPlayer> player;
+};
+
+// A player whose events and position the test gives itself. libVLC's own events are never
+// delivered while a test runs no event loop.
+class ScriptedPlayer final : public MediaPlayer {
+public:
+    using MediaPlayer::handleStateEvent;
+    using MediaPlayer::handleTimeChanged;
+    float position() const override { return scriptedPosition; }
+    float scriptedPosition = 0.0f;
+};
+
+FileRef fileAt(const QString& path) {
+    return LocalFile::make(QUrl::fromLocalFile(path));
+}
+
+TEST_F(MediaPlayerTest, PlayingReportsStatusAndTimeThenPausesAndStops) {
+    QSignalSpy timeSpy(player.get(), &MediaPlayer::timeChanged);
+    player->play(mediaFile(QStringLiteral("ten-seconds.mp4")));
+
+    ASSERT_TRUE(
+        waitUntil([&] { return delegate.lastStatusIs(PlayerStatus::playing) && player->time() > 0; }));
+    EXPECT_GT(delegate.timeReports, 0);
+    EXPECT_EQ(timeSpy.count(), delegate.timeReports);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_NEAR(player->length(), 10.0, 0.1);
+    EXPECT_GT(player->position(), 0.0f);
+
+    player->pause();
+    ASSERT_TRUE(waitUntil([&] { return player->state() == State::paused; }));
+    EXPECT_TRUE(delegate.lastStatusIs(PlayerStatus::paused));
+
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return player->state() == State::playing; }));
+    EXPECT_TRUE(delegate.lastStatusIs(PlayerStatus::playing));
+
+    player->stop();
+    ASSERT_TRUE(waitUntil([&] { return delegate.lastStatusIs(PlayerStatus::stopped); }));
+    EXPECT_FALSE(player->isPlaying());
+}
+
+TEST_F(MediaPlayerTest, WithoutMediaThereIsNoLengthNoTimeAndNoVolume) {
+    EXPECT_EQ(player->length(), 0.0);
+    EXPECT_LT(player->position(), 0.0f);
+    EXPECT_EQ(player->volume(), 0);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(player->currentPlayItem(), nullptr);
+    EXPECT_EQ(player->playMode(), PlayMode::autoPlayNext);
+    EXPECT_EQ(player->fontSize(), 20);
+    EXPECT_EQ(player->audioTrackCount(), 0);
+    EXPECT_FALSE(player->audioChannel(0).has_value());
+    EXPECT_EQ(player->currentSubtitle(), nullptr);
+}
+
+TEST(MediaPlayerStatus, LibVlcStatesMapOntoThreeStatuses) {
+    struct Row {
+        State state;
+        PlayerStatus withoutTime;
+        PlayerStatus withTime;
+    };
+    const Row rows[] = {
+        {State::stopped, PlayerStatus::stopped, PlayerStatus::stopped},
+        {State::opening, PlayerStatus::paused, PlayerStatus::paused},
+        {State::buffering, PlayerStatus::paused, PlayerStatus::playing},
+        {State::ended, PlayerStatus::paused, PlayerStatus::paused},
+        {State::error, PlayerStatus::paused, PlayerStatus::paused},
+        {State::playing, PlayerStatus::playing, PlayerStatus::playing},
+        {State::paused, PlayerStatus::paused, PlayerStatus::paused},
+        {State::esAdded, PlayerStatus::playing, PlayerStatus::playing},
+        {State::nothingSpecial, PlayerStatus::paused, PlayerStatus::paused},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.state));
+        EXPECT_EQ(MediaPlayer::statusFor(row.state, false), row.withoutTime);
+        EXPECT_EQ(MediaPlayer::statusFor(row.state, true), row.withTime);
+    }
+}
+
+TEST(MediaPlayerStatus, BufferingCountsAsPlayingWhileTimeMovesAndAsPausedASecondAfter) {
+    useTestInstance();
+    RecordingDelegate delegate;
+    ScriptedPlayer player;
+    player.setDelegate(&delegate);
+    QSignalSpy statusSpy(&player, &MediaPlayer::statusChanged);
+
+    player.handleStateEvent(State::buffering);
+    EXPECT_TRUE(delegate.lastStatusIs(PlayerStatus::paused));
+
+    player.handleTimeChanged();
+    EXPECT_TRUE(player.timeIsUpdate());
+    EXPECT_TRUE(delegate.lastStatusIs(PlayerStatus::playing));
+    EXPECT_EQ(delegate.timeReports, 1);
+
+    // More time reports while time moves tell the time, not the status again.
+    const size_t evaluations = delegate.statuses.size();
+    player.handleTimeChanged();
+    EXPECT_EQ(delegate.statuses.size(), evaluations);
+    EXPECT_EQ(delegate.timeReports, 2);
+
+    player.handleStateEvent(State::buffering);
+    EXPECT_TRUE(delegate.lastStatusIs(PlayerStatus::playing));
+
+    // No time report for a second: the stall timer makes it paused.
+    statusSpy.clear();
+    ASSERT_TRUE(statusSpy.wait(3000));
+    EXPECT_FALSE(player.timeIsUpdate());
+    EXPECT_EQ(statusSpy.first().first().value<PlayerStatus>(), PlayerStatus::paused);
+    EXPECT_TRUE(delegate.lastStatusIs(PlayerStatus::paused));
+}
+
+TEST(MediaPlayerPlayList, AddKeepsOneEntryPerUrlAndOnlyANewEntryNotifies) {
+    useTestInstance();
+    RecordingDelegate delegate;
+    MediaPlayer player;
+    player.setDelegate(&delegate);
+    QSignalSpy listSpy(&player, &MediaPlayer::playListChanged);
+    const QString dir = TestProfile::makeDir(QStringLiteral("list"));
+
+    const FileRef a = fileAt(dir + QStringLiteral("/a.mkv"));
+    player.add(a);
+    player.add(fileAt(dir + QStringLiteral("/a.mkv")));  // another record, the same URL
+    EXPECT_EQ(player.playList().size(), 1u);
+    EXPECT_EQ(delegate.listChanges, 1);
+    EXPECT_EQ(listSpy.count(), 1);
+
+    // Playing a listed file does not list it twice.
+    const FileRef sameAsA = fileAt(dir + QStringLiteral("/a.mkv"));
+    player.play(sameAsA);
+    EXPECT_EQ(player.playList().size(), 1u);
+    EXPECT_EQ(delegate.listChanges, 1);
+    EXPECT_EQ(player.currentPlayItem(), sameAsA);
+
+    const FileRef b = fileAt(dir + QStringLiteral("/b.mkv"));
+    player.add(b);
+    EXPECT_EQ(delegate.listChanges, 2);
+
+    // Removing goes by URL and leaves the current item alone.
+    player.remove(fileAt(dir + QStringLiteral("/a.mkv")));
+    ASSERT_EQ(player.playList().size(), 1u);
+    EXPECT_EQ(player.playList().front(), b);
+    EXPECT_EQ(delegate.listChanges, 3);
+    EXPECT_EQ(player.currentPlayItem(), sameAsA);
+}
+
+TEST(MediaPlayerPlayList, NextItemFollowsTheListAndWrapsOnlyWhenAsked) {
+    useTestInstance();
+    const MediaPlayer keepsLibVlcLoaded;  // the rows' engines share its libVLC instance
+    const QString dir = TestProfile::makeDir(QStringLiteral("next"));
+    auto file = [&](const char* name) { return fileAt(dir + QLatin1Char('/') + QLatin1String(name)); };
+
+    struct Row {
+        const char* title;
+        std::vector<const char*> list;
+        const char* current;  // played (and so listed); nullptr: none
+        const char* removeAfter;
+        bool wrap;
+        const char* expected;  // nullptr: none
+    };
+    const Row rows[] = {
+        {"empty list, no item", {}, nullptr, nullptr, true, nullptr},
+        {"first of three", {"a", "b", "c"}, "a", nullptr, false, "b"},
+        {"middle of three", {"a", "b", "c"}, "b", nullptr, true, "c"},
+        {"last without wrap", {"a", "b", "c"}, "c", nullptr, false, nullptr},
+        {"last with wrap", {"a", "b", "c"}, "c", nullptr, true, "a"},
+        {"single item with wrap", {"a"}, "a", nullptr, true, "a"},
+        {"current no longer listed", {"a", "b"}, "a", "a", true, nullptr},
+        {"list emptied under the current item", {"a"}, "a", "a", true, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
+        MediaPlayer player;
+        for (const char* name : row.list) player.add(file(name));
+        if (row.current) player.play(file(row.current));
+        if (row.removeAfter) player.remove(file(row.removeAfter));
+        const FileRef next = player.nextItem(row.wrap);
+        if (row.expected) {
+            ASSERT_NE(next, nullptr);
+            EXPECT_EQ(next->url(), file(row.expected)->url());
+        } else {
+            EXPECT_EQ(next, nullptr);
+        }
+    }
+}
+
+TEST(MediaPlayerEnd, EachPlayModeAsksForOneItemOrNone) {
+    useTestInstance();
+    const MediaPlayer keepsLibVlcLoaded;
+    const QString dir = TestProfile::makeDir(QStringLiteral("modes"));
+    auto file = [&](const char* name) { return fileAt(dir + QLatin1Char('/') + QLatin1String(name)); };
+
+    struct Row {
+        const char* title;
+        PlayMode mode;
+        const char* current;
+        bool removeCurrent;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"play once", PlayMode::playOnce, "a", false, nullptr},
+        {"auto play next, first", PlayMode::autoPlayNext, "a", false, "b"},
+        {"auto play next, last", PlayMode::autoPlayNext, "b", false, nullptr},
+        {"repeat current", PlayMode::repeatCurrentItem, "b", false, "b"},
+        {"repeat list, last", PlayMode::repeatList, "b", false, "a"},
+        {"repeat list, current unlisted", PlayMode::repeatList, "a", true, nullptr},
+        {"repeat current, current unlisted", PlayMode::repeatCurrentItem, "a", true, "a"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
+        RecordingDelegate delegate;
+        ScriptedPlayer player;
+        player.setDelegate(&delegate);
+        player.setPlayMode(row.mode);
+        player.add(file("a"));
+        player.add(file("b"));
+        player.play(file(row.current));
+        if (row.removeCurrent) player.remove(file(row.current));
+
+        player.scriptedPosition = 0.99f;  // exactly the end mark counts
+        player.handleStateEvent(State::playing);
+        player.handleStateEvent(State::ended);
+        player.handleStateEvent(State::ended);
+        if (row.expected) {
+            ASSERT_EQ(delegate.playItems.size(), 1u);
+            EXPECT_EQ(delegate.playItems.front()->url(), file(row.expected)->url());
+        } else {
+            EXPECT_TRUE(delegate.playItems.empty());
+        }
+    }
+}
+
+TEST(MediaPlayerEnd, EndedCountsAsTheEndWhereverThePositionStopped) {
+    useTestInstance();
+    RecordingDelegate delegate;
+    ScriptedPlayer player;
+    player.setDelegate(&delegate);
+    const QString dir = TestProfile::makeDir(QStringLiteral("ended"));
+    player.add(fileAt(dir + QStringLiteral("/a.mkv")));
+    player.add(fileAt(dir + QStringLiteral("/b.mkv")));
+    player.play(fileAt(dir + QStringLiteral("/a.mkv")));
+
+    player.scriptedPosition = 0.9899f;
+    player.handleStateEvent(State::playing);
+    EXPECT_TRUE(delegate.playItems.empty());
+
+    player.scriptedPosition = 0.98f;  // where libVLC leaves a ten-second clip
+    player.handleStateEvent(State::ended);
+    EXPECT_EQ(delegate.playItems.size(), 1u);
+}
+
+TEST(MediaPlayerEnd, TheEndRunsOncePerPassAndAgainAfterASeekBack) {
+    useTestInstance();
+    RecordingDelegate delegate;
+    ScriptedPlayer player;
+    player.setDelegate(&delegate);
+    player.setPlayMode(PlayMode::repeatCurrentItem);
+    const QString dir = TestProfile::makeDir(QStringLiteral("once"));
+    player.play(fileAt(dir + QStringLiteral("/a.mkv")));
+
+    player.scriptedPosition = 0.995f;
+    player.itemDidEnd();  // a seek past the end mark
+    player.handleStateEvent(State::playing);
+    player.handleStateEvent(State::ended);
+    EXPECT_EQ(delegate.playItems.size(), 1u);
+
+    player.scriptedPosition = 0.5f;  // the user went back
+    player.handleStateEvent(State::playing);
+    player.scriptedPosition = 0.999f;
+    player.handleStateEvent(State::playing);
+    EXPECT_EQ(delegate.playItems.size(), 2u);
+
+    // Loading an item (the delegate playing it again) arms the end step too.
+    player.play(player.currentPlayItem());
+    player.handleStateEvent(State::ended);
+    EXPECT_EQ(delegate.playItems.size(), 3u);
+}
+
+// The end of a real clip, as libVLC reports it.
+struct RealEndRow {
+    const char* title;
+    PlayMode mode;
+    const char* expected;  // nullptr: none
+};
+
+void PrintTo(const RealEndRow& row, std::ostream* out) {
+    *out << row.title;
+}
+
+class MediaPlayerRealEnd : public testing::TestWithParam<RealEndRow> {};
+
+TEST_P(MediaPlayerRealEnd, TheEndOfAClipStartsOneItemOrNone) {
+    const RealEndRow& row = GetParam();
+    useTestInstance();
+    RecordingDelegate delegate;
+    MediaPlayer player;
+    player.setDelegate(&delegate);
+    player.setPlayMode(row.mode);
+    const FileRef first = mediaFile(QStringLiteral("red-blue.mkv"));
+    const FileRef last = mediaFile(QStringLiteral("ten-seconds.mp4"));
+    player.add(first);
+    player.play(last);
+    ASSERT_TRUE(waitUntil([&] { return player.isPlaying() && player.time() > 0; }));
+    player.setPosition(0.9f);
+    std::vector<State> states;
+    QObject::connect(&player, &MediaPlayer::statusChanged, [&] { states.push_back(player.state()); });
+
+    // libVLC 3 reports the end, where the position is often still below the end mark, and
+    // then stops.
+    ASSERT_TRUE(waitUntil([&] { return player.state() == State::stopped; }, 15000));
+    EXPECT_NE(std::find(states.begin(), states.end(), State::ended), states.end());
+    // The stall timer evaluates once more a second after the last time report.
+    ASSERT_TRUE(waitUntil([&] { return !player.timeIsUpdate(); }, 5000));
+
+    if (row.expected) {
+        ASSERT_EQ(delegate.playItems.size(), 1u);
+        EXPECT_EQ(delegate.playItems.front()->url(), mediaFile(QLatin1String(row.expected))->url());
+    } else {
+        EXPECT_TRUE(delegate.playItems.empty());
+    }
+    EXPECT_TRUE(delegate.lastStatusIs(PlayerStatus::stopped));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MediaPlayerRealEnd,
+                         testing::Values(RealEndRow{"playOnce", PlayMode::playOnce, nullptr},
+                                         RealEndRow{"autoPlayNext", PlayMode::autoPlayNext, nullptr},
+                                         RealEndRow{"repeatCurrentItem", PlayMode::repeatCurrentItem,
+                                                    "ten-seconds.mp4"},
+                                         RealEndRow{"repeatList", PlayMode::repeatList, "red-blue.mkv"}),
+                         [](const testing::TestParamInfo<RealEndRow>& info) { return info.param.title; });
+
+TEST_F(MediaPlayerTest, TracksOfATwoTrackClipAreListedAndSelectable) {
+    player->play(mediaFile(QStringLiteral("two-tracks.mkv")));
+    ASSERT_TRUE(
+        waitUntil([&] { return player->audioTrackCount() == 3 && player->subtitleTrackCount() == 2; }));
+
+    // libVLC lists "off" first.
+    EXPECT_EQ(player->audioChannel(0)->index, -1);
+    const AudioChannel japanese = *player->audioChannel(1);
+    const AudioChannel english = *player->audioChannel(2);
+    EXPECT_TRUE(japanese.name.contains(QStringLiteral("日本語"))) << japanese.name.toStdString();
+    EXPECT_FALSE(english.name.isEmpty());
+    EXPECT_NE(english.index, japanese.index);
+    EXPECT_FALSE(player->audioChannel(3).has_value());
+    EXPECT_FALSE(player->audioChannel(-1).has_value());
+
+    ASSERT_TRUE(waitUntil([&] { return player->currentAudioChannel() == japanese; }));
+    player->setCurrentAudioChannel(english);
+    ASSERT_TRUE(waitUntil([&] { return player->currentAudioChannel() == english; }));
+
+    const Subtitle embedded = *player->subtitle(1);
+    EXPECT_TRUE(embedded.name().contains(QStringLiteral("内嵌字幕"))) << embedded.name().toStdString();
+    EXPECT_FALSE(player->subtitle(2).has_value());
+
+    // An explicit choice wins over libVLC's current track, and is applied to libVLC.
+    const auto chosen = std::make_shared<Subtitle>(embedded);
+    player->setCurrentSubTitleFile(chosen);
+    EXPECT_EQ(player->currentSubtitle(), chosen);
+    player->setCurrentSubTitleFile(nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        auto current = std::dynamic_pointer_cast<const Subtitle>(player->currentSubtitle());
+        return current && *current == embedded;
+    }));
+}
+
+TEST_F(MediaPlayerTest, AnExternalSubtitleIsShownUntilTheNextItemLoads) {
+    std::vector<OmkLogLine> lines;
+    OmkLogHelper::setObserver([&](const OmkLogLine& line) { lines.push_back(line); });
+    player->play(mediaFile(QStringLiteral("red-blue.mkv")));
+    ASSERT_TRUE(waitUntil([&] { return player->isPlaying(); }));
+
+    const QUrl url = QUrl::fromLocalFile(mediaPath(QStringLiteral("external.srt")));
+    const auto external = std::make_shared<ExternalSubtitle>(QStringLiteral("Show 01.srt"), url);
+    player->setCurrentSubTitleFile(external);
+    OmkLogHelper::setObserver({});
+
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].module, QStringLiteral("Subtitle"));
+    EXPECT_EQ(lines[0].message, QStringLiteral("加载外部字幕 url: ") + url.toString());
+    EXPECT_EQ(lines[0].fileName, QStringLiteral("Share/RarivOdaru/MediaPlayer/MediaPlayer"));
+    EXPECT_EQ(lines[0].line, 77);
+    EXPECT_EQ(lines[0].funcName, QStringLiteral("load(by:)"));
+    EXPECT_EQ(player->currentSubtitle(), external);
+    EXPECT_EQ(player->currentSubTitleFile(), external);
+    // libVLC takes the file as a subtitle track of its own.
+    ASSERT_TRUE(waitUntil([&] { return player->subtitleTrackCount() == 2; }));
+
+    player->play(mediaFile(QStringLiteral("ten-seconds.mp4")));
+    EXPECT_EQ(player->currentSubTitleFile(), nullptr);
+    EXPECT_NE(player->currentSubtitle(), external);
+}
+
+TEST_F(MediaPlayerTest, FilesThatAreNotPlayableEndPausedOrStoppedWithoutHanging) {
+    const QString dir = TestProfile::makeDir(QStringLiteral("bad"));
+    const FileRef rows[] = {mediaFile(QStringLiteral("not-media.mkv")),
+                            fileAt(dir + QStringLiteral("/missing.mkv"))};
+    for (const FileRef& file : rows) {
+        SCOPED_TRACE(file->url().toString().toStdString());
+        delegate.statuses.clear();
+        player->play(file);
+        ASSERT_TRUE(waitUntil([&] {
+            if (delegate.statuses.empty()) return false;
+            const State state = player->state();
+            return (state == State::error || state == State::ended || state == State::stopped) &&
+                   !player->isPlaying();
+        }));
+        ASSERT_FALSE(delegate.statuses.empty());
+        EXPECT_NE(delegate.statuses.back(), PlayerStatus::playing);
+        EXPECT_TRUE(delegate.playItems.empty());
+    }
+}
+
+TEST(MediaPlayerDelegateTest, ADestroyedDelegateIsNotCalled) {
+    useTestInstance();
+    struct DelegateObject : QObject, MediaPlayerDelegate {
+        void statusChanged(PlayerStatus) override { ++calls; }
+        void timeChanged() override { ++calls; }
+        void playItem(const FileRef&) override { ++calls; }
+        void playListChanged() override { ++calls; }
+        int calls = 0;
+    };
+    MediaPlayer player;
+    auto* object = new DelegateObject;
+    player.setDelegate(object);
+    player.add(mediaFile(QStringLiteral("red-blue.mkv")));
+    EXPECT_EQ(object->calls, 1);
+    EXPECT_EQ(player.delegate(), object);
+
+    delete object;
+    EXPECT_EQ(player.delegate(), nullptr);
+    QSignalSpy listSpy(&player, &MediaPlayer::playListChanged);
+    player.add(mediaFile(QStringLiteral("ten-seconds.mp4")));
+    EXPECT_EQ(listSpy.count(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QWidget>
+
+#include "MediaTestSupport.h"
+#include "media/ExternalSubtitle.h"
+#include "media/MediaPlayer.h"
+#include "media/MediaView.h"
+#include "support/MediaFixtures.h"
+
+using namespace tovalu::test;
+
+namespace {
+
+TEST(MediaViewFit, ThePictureKeepsItsAspectBetweenBlackBars) {
+    struct Row {
+        QRect bounds;
+        double aspect;
+        QRect expected;
+    };
+    const Row rows[] = {
+        {QRect(0, 0, 320, 320), 4.0 / 3.0, QRect(0, 40, 320, 240)},    // bars above and below
+        {QRect(0, 0, 400, 100), 4.0 / 3.0, QRect(133, 0, 133, 100)},   // bars left and right
+        {QRect(0, 0, 1280, 720), 16.0 / 9.0, QRect(0, 0, 1280, 720)},  // exact fit
+        {QRect(0, 0, 200, 100), 0.0, QRect(0, 0, 200, 100)},           // unknown aspect
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(MediaView::fitRect(row.bounds, row.aspect), row.expected);
+    }
+}
+
+class MediaViewTest : public testing::Test {
+protected:
+    void SetUp() override {
+        useTestInstance();
+        player = std::make_unique<MediaPlayer>();
+    }
+
+    std::unique_ptr<MediaPlayer> player;
+};
+
+TEST_F(MediaViewTest, FramesReachTheSurfaceAtThePicturesOwnSize) {
+    MediaView* view = player->mediaView();
+    EXPECT_EQ(player->mediaView(), view);
+    view->resize(320, 320);
+    view->show();
+    QSignalSpy painted(view, &MediaView::framePainted);
+
+    player->play(mediaFile(QStringLiteral("red-blue.mkv")));
+    // The clip is red for two seconds, then blue.
+    ASSERT_TRUE(waitUntil([&] { return centreIs(view->grabFrame(), 255, 0, 0); }));
+    const QImage frame = view->grabFrame();
+    EXPECT_EQ(frame.size(), QSize(160, 120));  // not the decoder's padded 160x128
+    // The bottom rows belong to the picture too, not to padding.
+    EXPECT_TRUE(isColour(frame.pixel(80, 119), 255, 0, 0));
+
+    ASSERT_TRUE(waitUntil([&] { return painted.count() > 0; }));
+    const QImage screen = view->grab().toImage();
+    EXPECT_TRUE(centreIs(screen, 255, 0, 0));
+    EXPECT_EQ(QColor(screen.pixel(160, 10)), QColor(Qt::black));   // bar above
+    EXPECT_EQ(QColor(screen.pixel(160, 310)), QColor(Qt::black));  // bar below
+    EXPECT_TRUE(isColour(screen.pixel(160, 45), 255, 0, 0));
+
+    ASSERT_TRUE(waitUntil([&] { return centreIs(view->grabFrame(), 0, 0, 255); }));
+    ASSERT_TRUE(waitUntil([&] { return centreIs(view->grab().toImage(), 0, 0, 255); }));
+    EXPECT_GE(view->framesReceived(), view->framesPainted());
+}
+
+TEST_F(MediaViewTest, SubtitlesArriveBlendedIntoTheFrames) {
+    MediaView* view = player->mediaView();
+    view->resize(320, 240);
+    view->show();
+    player->play(mediaFile(QStringLiteral("red-blue.mkv")));
+    ASSERT_TRUE(waitUntil([&] { return centreIs(view->grabFrame(), 255, 0, 0); }));
+
+    auto hasWhiteText = [&] {
+        const QImage frame = view->grabFrame();
+        for (int y = frame.height() / 2; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                if (isColour(frame.pixel(x, y), 255, 255, 255)) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(hasWhiteText());
+    player->setCurrentSubTitleFile(std::make_shared<ExternalSubtitle>(
+        QStringLiteral("external.srt"), QUrl::fromLocalFile(mediaPath(QStringLiteral("external.srt")))));
+    EXPECT_TRUE(waitUntil(hasWhiteText));
+}
+
+TEST_F(MediaViewTest, TheSurfaceAndTheEngineMayGoInEitherOrder) {
+    // A window that owns the surface closes while the video plays.
+    auto* window = new QWidget;
+    player->mediaView()->setParent(window);
+    window->resize(200, 150);
+    window->show();
+    QSignalSpy painted(player->mediaView(), &MediaView::framePainted);
+    player->play(mediaFile(QStringLiteral("red-blue.mkv")));
+    ASSERT_TRUE(painted.wait(10000));
+    delete window;
+    // Decoding goes on into the engine's buffers; a new surface is made on use.
+    const quint64 received = player->mediaView()->framesReceived();
+    ASSERT_TRUE(waitUntil([&] { return player->mediaView()->framesReceived() > received; }));
+
+    // And the engine goes first while its surface stays in a window.
+    QWidget other;
+    MediaView* view = player->mediaView();
+    view->setParent(&other);
+    other.show();
+    player.reset();
+    view->update();
+    EXPECT_FALSE(view->grab().isNull());
+}
+
+}  // namespace
