@@ -164,7 +164,8 @@ void NetworkManager::send(Method method, const QString& urlText, const std::opti
         reply, &QNetworkReply::finished, reply,
         [reply, completion = std::move(completion)] {
             reply->deleteLater();
-            const QByteArray body = reply->readAll();
+            // An aborted reply (time-out) is closed and has nothing left to read.
+            const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
             const QNetworkReply::NetworkError code = reply->error();
             if (code != QNetworkReply::NoError && (isTransportFailure(code) || body.isEmpty())) {
                 completion({}, NetworkError::transport(code, reply->errorString()));
