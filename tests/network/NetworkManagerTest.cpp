@@ -391,6 +391,7 @@ TEST_F(ServiceTest, CommentRequestQueries) {
         EXPECT_EQ(service.requests().first().path, "/api/v2/comment/1001");
         EXPECT_EQ(service.requests().first().query, c.query);
         EXPECT_TRUE(service.requests().first().body.isEmpty());
+        EXPECT_TRUE(service.requests().first().header("Content-Type").isEmpty());
         expectLogLine(QStringLiteral("根据文件下载弹幕 请求 parameters: ") + c.table, kCommentFunction);
         expectLogLine("根据文件下载弹幕 请求成功", kCommentFunction);
     }
