@@ -163,7 +163,10 @@ bool FakeService::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
     record.method = methodName(request.method());
     record.path = request.url().path();
     record.query = request.url().query(QUrl::FullyEncoded);
-    record.queryItems = QUrlQuery(request.url()).queryItems(QUrl::FullyDecoded);
+    // Form-style "+" for a blank (as curl --data-urlencode sends it); a real "+" arrives as %2B.
+    QString formQuery = record.query;
+    formQuery.replace(QLatin1Char('+'), QStringLiteral("%20"));
+    record.queryItems = QUrlQuery(formQuery).queryItems(QUrl::FullyDecoded);
     record.body = request.body();
     record.headers = request.headers();
     requests_.append(record);

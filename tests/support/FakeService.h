@@ -37,7 +37,7 @@ public:
         QString method;                             // "GET", "POST"…
         QString path;                               // decoded, e.g. "/api/v2/comment/1001"
         QString query;                              // as sent, percent-encoded, without "?"
-        QList<QPair<QString, QString>> queryItems;  // decoded
+        QList<QPair<QString, QString>> queryItems;  // decoded ("+" read as a blank)
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
 
