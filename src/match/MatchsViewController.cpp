@@ -1,0 +1,177 @@
+#include "match/MatchsViewController.h"
+
+#include <QAction>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "match/MatchOutlineView.h"
+#include "match/MatchRows.h"
+#include "match/PanelWindow.h"
+#include "match/SearchViewController.h"
+#include "network/NetworkManager.h"
+#include "ui/Hud.h"
+
+MatchsViewController::MatchsViewController(FileRef file, QWidget* parent)
+    : QWidget(parent), file_(std::move(file)) {}
+
+MatchsViewController::MatchsViewController(FileRef file, const MatchCollection& collection, QWidget* parent)
+    : QWidget(parent),
+      file_(std::move(file)),
+      dataSource_(MatchRows::fromMatchCollection(collection)),
+      dataFromInit_(true) {}
+
+MatchsViewController::MatchsViewController(FileRef file, const QList<Match>& matches, bool isMatched,
+                                           QWidget* parent)
+    : MatchsViewController(std::move(file), MatchCollection{isMatched, matches}, parent) {}
+
+MatchsViewController::~MatchsViewController() {
+    closeSearchWindow();
+}
+
+QString MatchsViewController::title() const {
+    return tr("弹幕匹配结果");
+}
+
+QSize MatchsViewController::sizeHint() const {
+    return {420, 360};
+}
+
+QWidget* MatchsViewController::view() {
+    loadViewIfNeeded();
+    return this;
+}
+
+void MatchsViewController::loadViewIfNeeded() {
+    if (viewLoaded_) {
+        return;
+    }
+    viewLoaded_ = true;
+    loadView();
+    viewDidLoad();
+}
+
+void MatchsViewController::showEvent(QShowEvent* event) {
+    loadViewIfNeeded();
+    QWidget::showEvent(event);
+}
+
+MatchOutlineView* MatchsViewController::outlineView() {
+    loadViewIfNeeded();
+    return outlineView_;
+}
+
+QList<QAction*> MatchsViewController::contextMenuActions() const {
+    return actions();
+}
+
+void MatchsViewController::loadView() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* list = new MatchOutlineView(this);
+    // The list leaves its context menu to the panel.
+    list->setContextMenuPolicy(Qt::NoContextMenu);
+    outlineView_ = list;
+    layout->addWidget(list);
+}
+
+void MatchsViewController::viewDidLoad() {
+    setWindowTitle(title());
+    connect(outlineView_, &QAbstractItemView::doubleClicked, this, &MatchsViewController::doubleAction);
+
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto addMenuItem = [this](const QString& text, void (MatchsViewController::*slot)()) {
+        auto* action = new QAction(text, this);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+    };
+    addMenuItem(tr("刷新"), &MatchsViewController::startRequestData);
+    addMenuItem(tr("搜索更多弹幕"), &MatchsViewController::searchAction);
+    addMenuItem(tr("直接播放"), &MatchsViewController::playNow);
+
+    if (dataFromInit_) {
+        reloadData();
+    } else {
+        startRequestData();
+    }
+}
+
+void MatchsViewController::reloadData() {
+    outlineView()->reloadData(dataSource_);
+    outlineView()->expandAll();
+}
+
+void MatchsViewController::startRequestData() {
+    loadViewIfNeeded();
+    if (!file_) {
+        return;
+    }
+    QPointer<HudLoadingView> loading = showLoading(view(), QString());
+    QPointer<MatchsViewController> self(this);
+    NetworkManager::shared().matchWithFile(
+        *file_, MatchMode::hashAndFileName, [](double) {},
+        [self, loading](const std::optional<MatchCollection>& result, const std::optional<Error>& error) {
+            if (!self) {
+                return;
+            }
+            if (result) {
+                self->dataSource_ = MatchRows::fromMatchCollection(*result);
+                self->reloadData();
+            }
+            if (error) {
+                // A refusal that still carries a collection is shown too, so that an empty
+                // list never passes for a search that found nothing.
+                showError(self->view(), *error);
+            }
+            if (loading) {
+                loading->dismiss(true);
+            }
+        });
+}
+
+void MatchsViewController::doubleAction() {
+    const MatchItemRef item = outlineView()->selectedItem();
+    if (!item || !item->episodeId()) {
+        return;
+    }
+    if (MatchsViewControllerDelegate* delegate = delegate_.get()) {
+        delegate->didSelectEpisode(this, *item->episodeId());
+    }
+}
+
+void MatchsViewController::playNow() {
+    if (MatchsViewControllerDelegate* delegate = delegate_.get()) {
+        delegate->didSelectPlayNow(this);
+    }
+}
+
+void MatchsViewController::searchAction() {
+    closeSearchWindow();
+
+    auto* search = new SearchViewController();
+    search->setDelegate(this);
+    search->loadViewIfNeeded();
+    auto* window = new PanelWindow(search);
+    searchWindowController_ = window;
+    QPointer<MatchsViewController> self(this);
+    window->windowWillCloseCallBack = [self, window] {
+        if (self && self->searchWindowController_ == window) {
+            self->searchWindowController_ = nullptr;
+        }
+    };
+    window->setFloating(true);
+    window->showCentered(this->window());
+    window->setWindowTitle(search->title());
+}
+
+void MatchsViewController::closeSearchWindow() {
+    if (PanelWindow* window = searchWindowController_) {
+        searchWindowController_ = nullptr;
+        window->close();
+    }
+}
+
+void MatchsViewController::didSelectEpisode(SearchViewController*, qint64 episodeId) {
+    if (MatchsViewControllerDelegate* delegate = delegate_.get()) {
+        delegate->didSelectEpisode(this, episodeId);
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+#include "files/File.h"
+#include "match/MatchItem.h"
+#include "match/MatchsViewControllerDelegate.h"
+#include "match/SearchViewControllerDelegate.h"
+#include "ui/WeakDelegate.h"
+
+class Error;
+class MatchOutlineView;
+class PanelWindow;
+class QAction;
+struct Match;
+struct MatchCollection;
+
+// The match results panel: the service's candidate episodes for a file, grouped under
+// their anime. A double-click chooses an episode; the context menu fetches the match
+// again, opens the episode search or plays the file without the service's danmaku.
+class MatchsViewController : public QWidget, public SearchViewControllerDelegate {
+    Q_OBJECT
+public:
+    // The panel runs its own match request for the file when its view loads.
+    explicit MatchsViewController(FileRef file, QWidget* parent = nullptr);
+    // The rows come from the collection at once; the service is asked only on "刷新".
+    MatchsViewController(FileRef file, const MatchCollection& collection, QWidget* parent = nullptr);
+    // The same with the collection's two members; isMatched plays no part in the rows.
+    MatchsViewController(FileRef file, const QList<Match>& matches, bool isMatched,
+                         QWidget* parent = nullptr);
+    ~MatchsViewController() override;
+
+    MatchsViewControllerDelegate* delegate() const { return delegate_.get(); }
+    // Held weakly.
+    void setDelegate(MatchsViewControllerDelegate* delegate) { delegate_.reset(delegate); }
+
+    // "弹幕匹配结果"; the window that shows the panel takes it as its title.
+    QString title() const;
+
+    // The view is built on first use (or when the panel is first shown); building it starts
+    // the match request unless the rows were given.
+    QWidget* view();
+    bool isViewLoaded() const { return viewLoaded_; }
+    void loadViewIfNeeded();
+
+    const FileRef& file() const { return file_; }
+    const MatchItemList& dataSource() const { return dataSource_; }
+    bool dataFromInit() const { return dataFromInit_; }
+    MatchOutlineView* outlineView();
+    // The open search window, if any.
+    PanelWindow* searchWindowController() const { return searchWindowController_; }
+    // "刷新", "搜索更多弹幕" and "直接播放", the panel's context menu in that order.
+    QList<QAction*> contextMenuActions() const;
+
+    QSize sizeHint() const override;
+
+    void didSelectEpisode(SearchViewController* panel, qint64 episodeId) override;
+
+public slots:
+    // Chooses the selected episode; anime rows and no selection do nothing.
+    void doubleAction();
+    // Fetches the match again.
+    void startRequestData();
+    // Opens the episode search window, closing one that is open.
+    void searchAction();
+    // Plays the file without the service's danmaku.
+    void playNow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void loadView();
+    void viewDidLoad();
+    void reloadData();
+    void closeSearchWindow();
+
+    bool viewLoaded_ = false;
+    QPointer<MatchOutlineView> outlineView_;
+    WeakDelegate<MatchsViewControllerDelegate> delegate_;
+    QPointer<PanelWindow> searchWindowController_;
+    FileRef file_;
+    MatchItemList dataSource_;
+    bool dataFromInit_ = false;
+};

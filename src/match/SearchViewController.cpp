@@ -1,0 +1,122 @@
+#include "match/SearchViewController.h"
+
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "match/MatchOutlineView.h"
+#include "match/MatchRows.h"
+#include "network/NetworkManager.h"
+#include "ui/Hud.h"
+
+SearchViewController::SearchViewController(QWidget* parent) : QWidget(parent) {}
+
+SearchViewController::~SearchViewController() = default;
+
+QString SearchViewController::title() const {
+    return tr("搜索结果");
+}
+
+QSize SearchViewController::sizeHint() const {
+    return {420, 480};
+}
+
+QWidget* SearchViewController::view() {
+    loadViewIfNeeded();
+    return this;
+}
+
+void SearchViewController::loadViewIfNeeded() {
+    if (viewLoaded_) {
+        return;
+    }
+    viewLoaded_ = true;
+    loadView();
+    viewDidLoad();
+}
+
+void SearchViewController::showEvent(QShowEvent* event) {
+    loadViewIfNeeded();
+    QWidget::showEvent(event);
+}
+
+QLineEdit* SearchViewController::searchField() {
+    loadViewIfNeeded();
+    return searchField_;
+}
+
+MatchOutlineView* SearchViewController::outlineView() {
+    loadViewIfNeeded();
+    return outlineView_;
+}
+
+void SearchViewController::loadView() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(8);
+
+    auto* field = new QLineEdit(this);
+    field->setPlaceholderText(tr("输入动画名称，按回车搜索"));
+    field->setClearButtonEnabled(true);
+    searchField_ = field;
+    layout->addWidget(field);
+
+    auto* list = new MatchOutlineView(this);
+    outlineView_ = list;
+    layout->addWidget(list, 1);
+}
+
+void SearchViewController::viewDidLoad() {
+    if (window() != this) {
+        window()->setWindowTitle(title());
+    }
+    connect(outlineView_, &QAbstractItemView::doubleClicked, this, &SearchViewController::doubleAction);
+    connect(searchField_, &QLineEdit::returnPressed, this, &SearchViewController::searchAction);
+}
+
+void SearchViewController::searchAction() {
+    const QString keyword = searchField()->text();
+    if (keyword.isEmpty()) {
+        return;
+    }
+    QPointer<SearchViewController> self(this);
+    NetworkManager::shared().searchWithKeyword(
+        keyword, [self](const std::optional<SearchResult>& result, const std::optional<Error>& error) {
+            if (!self) {
+                return;
+            }
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, result, error] {
+                    if (self) {
+                        self->handleAnswer(result, error);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void SearchViewController::handleAnswer(const std::optional<SearchResult>& result,
+                                        const std::optional<Error>& error) {
+    if (error) {
+        // The previous results stay: a refused search is no reason to lose them.
+        showError(view(), *error);
+        return;
+    }
+    dataSource_ = result ? MatchRows::fromSearchResult(*result) : MatchItemList();
+    outlineView()->reloadData(dataSource_);
+    // A single anime is opened at once; longer lists stay compact.
+    if (dataSource_.size() == 1) {
+        outlineView()->expandAll();
+    }
+}
+
+void SearchViewController::doubleAction() {
+    const MatchItemRef item = outlineView()->selectedItem();
+    if (!item || !item->episodeId()) {
+        return;
+    }
+    if (SearchViewControllerDelegate* delegate = delegate_.get()) {
+        delegate->didSelectEpisode(this, *item->episodeId());
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+#include "match/MatchItem.h"
+#include "match/SearchViewControllerDelegate.h"
+#include "ui/WeakDelegate.h"
+
+class Error;
+class MatchOutlineView;
+class QLineEdit;
+struct SearchResult;
+
+// The episode search panel: a keyword searched on Return, the anime found with their
+// episodes in the answer's order, and a double-click on an episode that hands its id to
+// the delegate.
+class SearchViewController : public QWidget {
+    Q_OBJECT
+public:
+    explicit SearchViewController(QWidget* parent = nullptr);
+    ~SearchViewController() override;
+
+    SearchViewControllerDelegate* delegate() const { return delegate_.get(); }
+    // Held weakly.
+    void setDelegate(SearchViewControllerDelegate* delegate) { delegate_.reset(delegate); }
+
+    // "搜索结果".
+    QString title() const;
+
+    // The view is built on first use (or when the panel is first shown).
+    QWidget* view();
+    bool isViewLoaded() const { return viewLoaded_; }
+    void loadViewIfNeeded();
+
+    QLineEdit* searchField();
+    MatchOutlineView* outlineView();
+    const MatchItemList& dataSource() const { return dataSource_; }
+
+    QSize sizeHint() const override;
+
+public slots:
+    // Searches the field's text; an empty text sends nothing and keeps the list.
+    void searchAction();
+    // Hands the selected episode to the delegate; anime rows and no selection do nothing.
+    void doubleAction();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void loadView();
+    void viewDidLoad();
+    void handleAnswer(const std::optional<SearchResult>& result, const std::optional<Error>& error);
+
+    bool viewLoaded_ = false;
+    QPointer<QLineEdit> searchField_;
+    QPointer<MatchOutlineView> outlineView_;
+    WeakDelegate<SearchViewControllerDelegate> delegate_;
+    MatchItemList dataSource_;
+};

@@ -1,0 +1,288 @@
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "match/MatchItemModel.h"
+#include "match/MatchOutlineView.h"
+#include "match/MatchTestSupport.h"
+#include "match/MatchsViewController.h"
+#include "match/PanelWindow.h"
+#include "match/SearchViewController.h"
+#include "network/Match.h"
+
+namespace {
+
+using MatchPanel = MatchPanelFixture;
+
+MatchCollection twoAnime() {
+    Match a1{11, 1, "A anime", "A 第1话", EpisodeType::tvSeries, "TV动画", 0};
+    Match b1{21, 2, "B anime", "B 第1话", EpisodeType::movie, "剧场版", 0};
+    Match a2{12, 1, "A anime", "A 第2话", EpisodeType::ova, "OVA", 0};
+    return MatchCollection{false, {a1, b1, a2}};
+}
+
+QList<PanelWindow*> openSearchWindows() {
+    QList<PanelWindow*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<PanelWindow*>(widget); window && window->isVisible()) {
+            windows.append(window);
+        }
+    }
+    return windows;
+}
+
+TEST_F(MatchPanel, RowsGivenAtConstructionAskNothingUntilRefresh) {
+    MatchsViewController panel(file, twoAnime());
+    panel.show();
+    ASSERT_TRUE(panel.dataFromInit());
+    EXPECT_EQ(panel.title(), QStringLiteral("弹幕匹配结果"));
+    EXPECT_EQ(panel.windowTitle(), QStringLiteral("弹幕匹配结果"));
+    EXPECT_EQ(rowTitles(panel.outlineView()), QStringList({"B anime", "A anime"}));
+    EXPECT_EQ(childTitles(panel.outlineView(), 1), QStringList({"A 第1话", "A 第2话"}));
+    EXPECT_EQ(panel.outlineView()->model()->index(1, 0).data(MatchItemModel::TypeDescRole).toString(),
+              "TV动画");
+    EXPECT_TRUE(panel.outlineView()->isExpanded(panel.outlineView()->model()->index(1, 0)));
+
+    // Nothing is asked while the panel shows what it was given.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(service.requests().isEmpty());
+
+    QSignalSpy received(&service, &FakeService::requestReceived);
+    panel.startRequestData();
+    ASSERT_TRUE(received.wait(5000));
+    const auto requests = service.requestsFor(FakeService::matchPath());
+    ASSERT_EQ(requests.size(), 1);
+    const QJsonObject body = QJsonDocument::fromJson(requests.first().body).object();
+    EXPECT_EQ(body.value("fileName").toString(), kFileName);
+    EXPECT_EQ(body.value("matchMode").toString(), "hashAndFileName");
+    EXPECT_EQ(body.value("fileSize").toString(), "4096");
+
+    // The catalogue's answer replaces the rows: Beta > Alpha, Alpha's episodes in answer order.
+    WAIT_EQ(rowTitles(panel.outlineView()), QStringList({"Beta", "Alpha"}));
+    EXPECT_EQ(childTitles(panel.outlineView(), 1), QStringList({"第1话 出发", "第2话 归来"}));
+    EXPECT_TRUE(hudsOver(&panel, HudView::Kind::error).isEmpty());
+}
+
+TEST_F(MatchPanel, FileAloneFetchesOnLoadBehindTheLoadingOverlay) {
+    FakeService::Answer late;
+    late.body = QJsonDocument(QJsonObject{{"isMatched", false},
+                                          {"matches", QJsonArray{QJsonObject{{"episodeId", 5},
+                                                                             {"animeId", 50},
+                                                                             {"animeTitle", "Late"},
+                                                                             {"episodeTitle", "ep"},
+                                                                             {"typeDescription", "Web"}}}}})
+                    .toJson();
+    late.delayMs = 400;
+    service.script(FakeService::matchPath(), late);
+
+    MatchsViewController panel(file);
+    EXPECT_FALSE(panel.dataFromInit());
+    EXPECT_TRUE(service.requests().isEmpty());  // not before the view loads
+    panel.resize(420, 360);
+    panel.show();
+
+    WAIT_EQ(service.requestsFor(FakeService::matchPath()).size(), 1);
+    EXPECT_EQ(hudsOver(&panel, HudView::Kind::loading).size(), 1);
+    EXPECT_EQ(panel.outlineView()->model()->rowCount(), 0);
+
+    WAIT_EQ(rowTitles(panel.outlineView()), QStringList({"Late"}));
+    EXPECT_TRUE(hudsOver(&panel, HudView::Kind::loading).isEmpty());
+    EXPECT_TRUE(hudsOver(&panel, HudView::Kind::error).isEmpty());
+    EXPECT_EQ(panel.dataSource().size(), 1);
+}
+
+TEST_F(MatchPanel, EmptyAnswerEmptiesTheListWithoutAnError) {
+    FakeService::Answer empty;
+    empty.body = R"({"isMatched": false, "matches": []})";
+    service.script(FakeService::matchPath(), empty);
+
+    MatchsViewController panel(file, twoAnime());
+    panel.show();
+    panel.startRequestData();
+    WAIT_EQ(panel.outlineView()->model()->rowCount(), 0);
+    EXPECT_TRUE(hudsOver(&panel, HudView::Kind::error).isEmpty());
+    WAIT_TRUE(hudsOver(&panel, HudView::Kind::loading).isEmpty());
+}
+
+TEST_F(MatchPanel, FailedFetchShowsTheErrorAndKeepsTheRows) {
+    struct Case {
+        const char* name;
+        FakeService::Answer answer;
+    };
+    FakeService::Answer dropped;
+    dropped.closeConnection = true;
+    FakeService::Answer notJson;
+    notJson.status = 500;
+    notJson.body = "<html>oops</html>";
+    notJson.contentType = "text/html";
+    FakeService::Answer array;
+    array.body = "[1, 2]";
+
+    for (const Case& c :
+         {Case{"dropped connection", dropped}, Case{"not JSON", notJson}, Case{"not an object", array}}) {
+        SCOPED_TRACE(c.name);
+        service.script(FakeService::matchPath(), c.answer);
+        MatchsViewController panel(file, twoAnime());
+        panel.resize(420, 360);
+        panel.show();
+        panel.startRequestData();
+        WAIT_EQ(hudsOver(&panel, HudView::Kind::error).size(), 1);
+        EXPECT_FALSE(hudsOver(&panel, HudView::Kind::error).first()->text().isEmpty());
+        EXPECT_EQ(rowTitles(panel.outlineView()), QStringList({"B anime", "A anime"}));
+        WAIT_TRUE(hudsOver(&panel, HudView::Kind::loading).isEmpty());
+    }
+}
+
+TEST_F(MatchPanel, RefusalWithACollectionRebuildsTheListAndShowsTheMessage) {
+    FakeService::Answer refused;
+    refused.body = R"({"code": 7, "message": "服务暂停", "isMatched": false, "matches": []})";
+    service.script(FakeService::matchPath(), refused);
+
+    MatchsViewController panel(file, twoAnime());
+    panel.show();
+    panel.startRequestData();
+    WAIT_EQ(hudsOver(&panel, HudView::Kind::error).size(), 1);
+    EXPECT_EQ(hudsOver(&panel, HudView::Kind::error).first()->text(), QStringLiteral("服务暂停"));
+    EXPECT_EQ(panel.outlineView()->model()->rowCount(), 0);
+}
+
+TEST_F(MatchPanel, DoubleClickOnAnEpisodeChoosesIt) {
+    RecordingMatchDelegate delegate;
+    MatchsViewController panel(file, twoAnime());
+    panel.setDelegate(&delegate);
+    panel.resize(420, 360);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+
+    // Nothing selected: nothing happens.
+    panel.doubleAction();
+    EXPECT_TRUE(delegate.episodes.isEmpty());
+
+    // Anime rows do nothing.
+    doubleClickRow(panel.outlineView(), "A anime");
+    EXPECT_TRUE(delegate.episodes.isEmpty());
+
+    panel.outlineView()->expandAll();
+    doubleClickRow(panel.outlineView(), "A 第2话");
+    ASSERT_EQ(delegate.episodes, QList<qint64>({12}));
+    EXPECT_EQ(delegate.panels.first(), &panel);
+
+    doubleClickRow(panel.outlineView(), "B 第1话");
+    EXPECT_EQ(delegate.episodes, QList<qint64>({12, 21}));
+}
+
+TEST_F(MatchPanel, DelegateIsHeldWeakly) {
+    MatchsViewController panel(file, twoAnime());
+    {
+        RecordingMatchDelegate delegate;
+        panel.setDelegate(&delegate);
+        EXPECT_EQ(panel.delegate(), &delegate);
+    }
+    EXPECT_EQ(panel.delegate(), nullptr);
+    panel.resize(420, 360);
+    panel.show();
+    doubleClickRow(panel.outlineView(), "A 第1话");
+    panel.playNow();  // nobody listens: nothing happens, nothing breaks
+}
+
+TEST_F(MatchPanel, ContextMenuOffersRefreshSearchAndPlayNow) {
+    RecordingMatchDelegate delegate;
+    MatchsViewController panel(file, twoAnime());
+    panel.setDelegate(&delegate);
+    panel.resize(420, 360);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+
+    QStringList texts;
+    for (QAction* action : panel.contextMenuActions()) {
+        texts << action->text();
+        EXPECT_TRUE(action->shortcut().isEmpty());
+    }
+    EXPECT_EQ(texts, QStringList({"刷新", "搜索更多弹幕", "直接播放"}));
+
+    // A right-click over the list opens that menu; choosing "直接播放" in it plays the file.
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            shown << action->text();
+        }
+        menu->actions().at(2)->trigger();
+        menu->close();
+    });
+    QWidget* viewport = panel.outlineView()->viewport();
+    const QPoint at = panel.outlineView()->visualRect(panel.outlineView()->model()->index(0, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &event);
+    EXPECT_EQ(shown, texts);
+    EXPECT_EQ(delegate.playNowCount, 1);
+    EXPECT_EQ(delegate.panels.value(0), &panel);
+
+    // "刷新" asks the service again.
+    QSignalSpy received(&service, &FakeService::requestReceived);
+    panel.contextMenuActions().at(0)->trigger();
+    ASSERT_TRUE(received.wait(5000));
+    EXPECT_EQ(service.requestsFor(FakeService::matchPath()).size(), 1);
+}
+
+TEST_F(MatchPanel, SearchOpensOneFloatingWindowAtMost) {
+    auto* panel = new MatchsViewController(file, twoAnime());
+    panel->resize(420, 360);
+    panel->show();
+
+    panel->contextMenuActions().at(1)->trigger();
+    QPointer<PanelWindow> first = panel->searchWindowController();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("搜索结果"));
+    EXPECT_NE(qobject_cast<SearchViewController*>(first->contentWidget()), nullptr);
+
+    panel->contextMenuActions().at(1)->trigger();
+    QPointer<PanelWindow> second = panel->searchWindowController();
+    ASSERT_TRUE(second);
+    EXPECT_NE(first, second);
+    WAIT_TRUE(first.isNull());
+    EXPECT_EQ(openSearchWindows(), QList<PanelWindow*>({second.data()}));
+
+    // Closing the search window makes the panel forget it.
+    second->close();
+    EXPECT_EQ(panel->searchWindowController(), nullptr);
+    WAIT_TRUE(second.isNull());
+
+    // The panel takes an open search window with it.
+    panel->searchAction();
+    QPointer<PanelWindow> third = panel->searchWindowController();
+    ASSERT_TRUE(third);
+    delete panel;
+    WAIT_TRUE(third.isNull());
+    EXPECT_TRUE(openSearchWindows().isEmpty());
+}
+
+TEST_F(MatchPanel, EpisodeChosenInTheSearchReachesThePlayer) {
+    RecordingMatchDelegate delegate;
+    MatchsViewController panel(file, twoAnime());
+    panel.setDelegate(&delegate);
+    panel.show();
+    panel.searchAction();
+    auto* search = qobject_cast<SearchViewController*>(panel.searchWindowController()->contentWidget());
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->delegate(), &panel);
+
+    QTest::keyClicks(search->searchField(), "alpha");
+    QTest::keyClick(search->searchField(), Qt::Key_Return);
+    WAIT_EQ(rowTitles(search->outlineView()), QStringList({"Alpha"}));
+    search->outlineView()->expandAll();
+    doubleClickRow(search->outlineView(), "第2话 归来");
+    EXPECT_EQ(delegate.episodes, QList<qint64>({1002}));
+    EXPECT_EQ(delegate.panels, QList<MatchsViewController*>({&panel}));
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "match/MatchOutlineView.h"
+#include "match/MatchTestSupport.h"
+#include "match/SearchViewController.h"
+
+namespace {
+
+class RecordingSearchDelegate : public QObject, public SearchViewControllerDelegate {
+public:
+    void didSelectEpisode(SearchViewController*, qint64 episodeId) override { episodes.append(episodeId); }
+    QList<qint64> episodes;
+};
+
+class SearchPanel : public MatchPanelFixture {
+protected:
+    void search(const QString& keyword) {
+        panel.searchField()->setText(keyword);
+        QTest::keyClick(panel.searchField(), Qt::Key_Return);
+    }
+
+    SearchViewController panel;
+};
+
+TEST_F(SearchPanel, SendsTheKeywordAndListsAnswersInTheirOrder) {
+    panel.resize(420, 480);
+    panel.show();
+    search("a");  // every anime: Alpha, Beta and Gamma, in the catalogue's order
+    WAIT_EQ(rowTitles(panel.outlineView()), QStringList({"Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(childTitles(panel.outlineView(), 0), QStringList({"第1话 出发", "第2话 归来"}));
+    const auto requests = service.requestsFor(FakeService::searchPath());
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.first().method, "GET");
+    EXPECT_EQ(requests.first().queryValue("anime"), "a");
+
+    // Blanks and non-ASCII characters reach the service as typed.
+    search("进击 的");
+    WAIT_EQ(service.requestsFor(FakeService::searchPath()).size(), 2);
+    EXPECT_EQ(service.requestsFor(FakeService::searchPath()).last().queryValue("anime"), "进击 的");
+    // Nothing found empties the list, without an error.
+    WAIT_EQ(panel.outlineView()->model()->rowCount(), 0);
+    EXPECT_TRUE(hudsOver(&panel, HudView::Kind::error).isEmpty());
+    EXPECT_TRUE(hudsOver(&panel, HudView::Kind::loading).isEmpty());
+}
+
+TEST_F(SearchPanel, EmptyKeywordSendsNothing) {
+    panel.show();
+    search("beta");
+    WAIT_EQ(rowTitles(panel.outlineView()), QStringList({"Beta"}));
+    service.clearRequests();
+
+    search("");
+    panel.searchAction();
+    // A later search proves that nothing was sent in between.
+    QSignalSpy received(&service, &FakeService::requestReceived);
+    search("gamma");
+    ASSERT_TRUE(received.wait(5000));
+    const auto requests = service.requestsFor(FakeService::searchPath());
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.first().queryValue("anime"), "gamma");
+}
+
+TEST_F(SearchPanel, ErrorKeepsThePreviousResultsAndShowsIt) {
+    panel.resize(420, 480);
+    panel.show();
+    search("alpha");
+    WAIT_EQ(rowTitles(panel.outlineView()), QStringList({"Alpha"}));
+
+    struct Case {
+        const char* name;
+        FakeService::Answer answer;
+        QString message;  // empty: any text
+    };
+    FakeService::Answer refused;
+    refused.body = R"({"code": 9, "message": "关键词过短", "hasMore": false, "animes": []})";
+    FakeService::Answer dropped;
+    dropped.closeConnection = true;
+    FakeService::Answer garbage;
+    garbage.body = "{not json";
+
+    for (const Case& c : {Case{"refused", refused, QStringLiteral("关键词过短")},
+                          Case{"dropped", dropped, {}}, Case{"garbage", garbage, {}}}) {
+        SCOPED_TRACE(c.name);
+        service.script(FakeService::searchPath(), c.answer);
+        const int before = static_cast<int>(service.requestsFor(FakeService::searchPath()).size());
+        search("beta");
+        // A dropped connection may be tried once more by the HTTP client.
+        WAIT_TRUE(service.requestsFor(FakeService::searchPath()).size() > before);
+        WAIT_EQ(hudsOver(&panel, HudView::Kind::error).size(), 1);
+        const QString shown = hudsOver(&panel, HudView::Kind::error).first()->text();
+        if (c.message.isEmpty()) {
+            EXPECT_FALSE(shown.isEmpty());
+        } else {
+            EXPECT_EQ(shown, c.message);
+        }
+        EXPECT_EQ(rowTitles(panel.outlineView()), QStringList({"Alpha"}));
+        EXPECT_EQ(panel.dataSource().size(), 1);
+        for (HudView* hud : hudsOver(&panel, HudView::Kind::error)) {
+            hud->dismiss(false);
+        }
+        WAIT_TRUE(hudsOver(&panel, HudView::Kind::error).isEmpty());
+    }
+}
+
+TEST_F(SearchPanel, DoubleClickHandsTheEpisodeBack) {
+    RecordingSearchDelegate delegate;
+    panel.setDelegate(&delegate);
+    panel.resize(420, 480);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    search("a");
+    WAIT_EQ(panel.outlineView()->model()->rowCount(), 3);
+
+    panel.doubleAction();  // nothing selected
+    doubleClickRow(panel.outlineView(), "Beta");
+    EXPECT_TRUE(delegate.episodes.isEmpty());
+
+    panel.outlineView()->expandAll();
+    doubleClickRow(panel.outlineView(), "剧场版");
+    doubleClickRow(panel.outlineView(), "OVA 1");
+    EXPECT_EQ(delegate.episodes, QList<qint64>({2001, 3001}));
+}
+
+TEST_F(SearchPanel, AnswerForAGonePanelIsDropped) {
+    FakeService::Answer late;
+    late.body = R"({"animes": [{"animeId": 1, "animeTitle": "Late", "episodes": []}]})";
+    late.delayMs = 200;
+    service.script(FakeService::searchPath(), late);
+
+    auto* gone = new SearchViewController();
+    gone->show();
+    gone->searchField()->setText("late");
+    gone->searchAction();
+    WAIT_EQ(service.requestsFor(FakeService::searchPath()).size(), 1);
+    delete gone;
+    // The same late answer, asked for later, reaches a live panel after the first one has
+    // arrived for the gone panel, where it changed nothing.
+    panel.show();
+    search("late");
+    WAIT_EQ(rowTitles(panel.outlineView()), QStringList({"Late"}));
+}
+
+}  // namespace
