@@ -179,6 +179,19 @@ void parseBounded(libvlc_media_t* media) {
     }
 }
 
+// The elementary streams a parse found.
+struct MediaTracks {
+    explicit MediaTracks(libvlc_media_t* media) : count(libvlc_media_tracks_get(media, &list)) {}
+    ~MediaTracks() {
+        if (list) libvlc_media_tracks_release(list, count);
+    }
+    MediaTracks(const MediaTracks&) = delete;
+    MediaTracks& operator=(const MediaTracks&) = delete;
+
+    libvlc_media_track_t** list = nullptr;
+    unsigned count;
+};
+
 QString trackName(const char* name) {
     if (name) return QString::fromUtf8(name);
     return QCoreApplication::translate("MediaPlayer", "未知名称");
@@ -388,17 +401,16 @@ void MediaPlayer::loadCurrentItem() {
     if (!vlc_->media) return;
 
     parseBounded(vlc_->media.get());
-    libvlc_media_track_t** tracks = nullptr;
-    const unsigned count = libvlc_media_tracks_get(vlc_->media.get(), &tracks);
-    for (unsigned i = 0; i < count; ++i) {
-        if (tracks[i]->i_type != libvlc_track_video || !tracks[i]->video) continue;
-        const libvlc_video_track_t* video = tracks[i]->video;
+    const MediaTracks tracks(vlc_->media.get());
+    for (unsigned i = 0; i < tracks.count; ++i) {
+        const libvlc_media_track_t* track = tracks.list[i];
+        if (track->i_type != libvlc_track_video || !track->video) continue;
+        const libvlc_video_track_t* video = track->video;
         const double pixelAspect =
             video->i_sar_num && video->i_sar_den ? double(video->i_sar_num) / double(video->i_sar_den) : 1.0;
         vlc_->sink->setExpectedPicture(QSize(int(video->i_width), int(video->i_height)), pixelAspect);
         break;
     }
-    if (tracks) libvlc_media_tracks_release(tracks, count);
 }
 
 // Status ----------------------------------------------------------------------------------
