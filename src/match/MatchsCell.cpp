@@ -28,7 +28,7 @@ QLabel* MatchsCell::typeLabel() {
         typeLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         const QColor bg = badgeColor();
         typeLabel_->setStyleSheet(QStringLiteral("QLabel { background-color: rgba(%1, %2, %3, %4);"
-                                                 " color: white; border-radius: 3px; padding: 1px 4px; }")
+                                                 " color: white; border-radius: 3px; padding: 1px 5px; }")
                                       .arg(bg.red())
                                       .arg(bg.green())
                                       .arg(bg.blue())

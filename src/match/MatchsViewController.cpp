@@ -1,6 +1,8 @@
 #include "match/MatchsViewController.h"
 
 #include <QAction>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -66,12 +68,23 @@ QList<QAction*> MatchsViewController::contextMenuActions() const {
 
 void MatchsViewController::loadView() {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(8, 8, 8, 0);
+    layout->setSpacing(0);
     auto* list = new MatchOutlineView(this);
     // The list leaves its context menu to the panel.
     list->setContextMenuPolicy(Qt::NoContextMenu);
     outlineView_ = list;
-    layout->addWidget(list);
+    layout->addWidget(list, 1);
+
+    // The context menu's commands as buttons too, so that they can be found without it.
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("matchButtonBar"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 8, 0, 8);
+    barLayout->setSpacing(6);
+    barLayout->addStretch(1);
+    buttonBar_ = bar;
+    layout->addWidget(bar);
 }
 
 void MatchsViewController::viewDidLoad() {
@@ -83,6 +96,10 @@ void MatchsViewController::viewDidLoad() {
         auto* action = new QAction(text, this);
         connect(action, &QAction::triggered, this, slot);
         addAction(action);
+        auto* button = new QPushButton(text, buttonBar_);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, action, &QAction::trigger);
+        buttonBar_->layout()->addWidget(button);
     };
     addMenuItem(tr("刷新"), &MatchsViewController::startRequestData);
     addMenuItem(tr("搜索更多弹幕"), &MatchsViewController::searchAction);

@@ -54,6 +54,8 @@ public:
     PanelWindow* searchWindowController() const { return searchWindowController_; }
     // "刷新", "搜索更多弹幕" and "直接播放", the panel's context menu in that order.
     QList<QAction*> contextMenuActions() const;
+    // The same commands as buttons below the list.
+    QWidget* buttonBar() const { return buttonBar_; }
 
     QSize sizeHint() const override;
 
@@ -80,6 +82,7 @@ private:
 
     bool viewLoaded_ = false;
     QPointer<MatchOutlineView> outlineView_;
+    QPointer<QWidget> buttonBar_;
     WeakDelegate<MatchsViewControllerDelegate> delegate_;
     QPointer<PanelWindow> searchWindowController_;
     FileRef file_;

@@ -52,7 +52,7 @@ MatchOutlineView* SearchViewController::outlineView() {
 
 void SearchViewController::loadView() {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);
 
     auto* field = new QLineEdit(this);

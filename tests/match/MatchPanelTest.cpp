@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -224,6 +225,15 @@ TEST_F(MatchPanel, ContextMenuOffersRefreshSearchAndPlayNow) {
     EXPECT_EQ(shown, texts);
     EXPECT_EQ(delegate.playNowCount, 1);
     EXPECT_EQ(delegate.panels.value(0), &panel);
+
+    // The same commands sit below the list as buttons.
+    QStringList buttons;
+    for (QPushButton* button : panel.buttonBar()->findChildren<QPushButton*>()) {
+        buttons << button->text();
+    }
+    EXPECT_EQ(buttons, texts);
+    QTest::mouseClick(panel.buttonBar()->findChildren<QPushButton*>().at(2), Qt::LeftButton);
+    EXPECT_EQ(delegate.playNowCount, 2);
 
     // "刷新" asks the service again.
     QSignalSpy received(&service, &FakeService::requestReceived);
