@@ -1,6 +1,7 @@
 #include "match/MatchOutlineView.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 
 #include "match/MatchItemModel.h"
 #include "match/MatchsCellDelegate.h"
@@ -51,4 +52,22 @@ QModelIndex MatchOutlineView::indexOfItem(const MatchItem* item) const {
         }
     }
     return {};
+}
+
+void MatchOutlineView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QTreeView::keyPressEvent(event);
+        return;
+    }
+    const QModelIndexList selected = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    if (selected.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (model_->hasChildren(selected.first())) {
+        setExpanded(selected.first(), !isExpanded(selected.first()));
+    } else {
+        emit returnPressed();
+    }
 }

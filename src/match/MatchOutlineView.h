@@ -24,6 +24,13 @@ public:
     // Where a row is, for the model's index of it; invalid when it is not shown.
     QModelIndex indexOfItem(const MatchItem* item) const;
 
+signals:
+    // Return or Enter on a selected row that has no children (an anime row opens or closes).
+    void returnPressed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     MatchItemModel* model_;
     MatchsCellDelegate* cellDelegate_;

@@ -90,6 +90,7 @@ void MatchsViewController::loadView() {
 void MatchsViewController::viewDidLoad() {
     setWindowTitle(title());
     connect(outlineView_, &QAbstractItemView::doubleClicked, this, &MatchsViewController::doubleAction);
+    connect(outlineView_, &MatchOutlineView::returnPressed, this, &MatchsViewController::doubleAction);
 
     setContextMenuPolicy(Qt::ActionsContextMenu);
     auto addMenuItem = [this](const QString& text, void (MatchsViewController::*slot)()) {

@@ -71,6 +71,7 @@ void SearchViewController::viewDidLoad() {
         window()->setWindowTitle(title());
     }
     connect(outlineView_, &QAbstractItemView::doubleClicked, this, &SearchViewController::doubleAction);
+    connect(outlineView_, &MatchOutlineView::returnPressed, this, &SearchViewController::doubleAction);
     connect(searchField_, &QLineEdit::returnPressed, this, &SearchViewController::searchAction);
 }
 

@@ -176,6 +176,17 @@ TEST_F(MatchPanel, DoubleClickOnAnEpisodeChoosesIt) {
 
     doubleClickRow(panel.outlineView(), "B 第1话");
     EXPECT_EQ(delegate.episodes, QList<qint64>({12, 21}));
+
+    // Return chooses the selected episode too; on an anime row it only opens or closes it.
+    MatchOutlineView* list = panel.outlineView();
+    const QModelIndex anime = list->model()->index(1, 0);
+    list->setCurrentIndex(list->model()->index(0, 0, anime));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(delegate.episodes, QList<qint64>({12, 21, 11}));
+    list->setCurrentIndex(anime);
+    QTest::keyClick(list, Qt::Key_Enter);
+    EXPECT_FALSE(list->isExpanded(anime));
+    EXPECT_EQ(delegate.episodes.size(), 3);
 }
 
 TEST_F(MatchPanel, DelegateIsHeldWeakly) {
