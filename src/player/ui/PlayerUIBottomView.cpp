@@ -1,0 +1,95 @@
+#include "player/ui/PlayerUIBottomView.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "player/ui/PlayerSlider.h"
+#include "ui/Appearance.h"
+#include "ui/Button.h"
+#include "ui/TextField.h"
+
+namespace {
+
+Button* panelButton(const char* title, QWidget* parent) {
+    auto* button = new Button(QCoreApplication::translate("PlayerUIBottomView", title), parent);
+    button->setButtonStyle(Button::Style::overlay);
+    button->setFont(Appearance::systemFont(13));
+    button->setFixedHeight(28);
+    button->setMinimumWidth(button->sizeHint().width());
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+}  // namespace
+
+PlayerUIBottomView::PlayerUIBottomView(QWidget* parent)
+    : BaseView(parent),
+      bgView_(new BaseView(this)),
+      progressSlider_(new PlayerSlider(this)),
+      playButton_(new Button(this)),
+      nextButton_(new Button(this)),
+      timeLabel_(new TextField(this)),
+      playerListButton_(panelButton(QT_TRANSLATE_NOOP("PlayerUIBottomView", "选集"), this)),
+      mediaSettingButton_(panelButton(QT_TRANSLATE_NOOP("PlayerUIBottomView", "视频设置"), this)),
+      danmakuSettingButton_(panelButton(QT_TRANSLATE_NOOP("PlayerUIBottomView", "弹幕设置"), this)) {
+    setMouseTracking(true);
+    bgView_->setBgColor(QColor::fromRgbF(0, 0, 0, 0.4f));
+    bgView_->setVerticalGradient(QColor::fromRgbF(0, 0, 0, 0.22f), QColor::fromRgbF(0, 0, 0, 0.66f));
+    bgView_->lower();
+
+    progressSlider_->setProgressHeight(8);
+    progressSlider_->slider()->setCornerRadius(4);
+    progressSlider_->setFixedHeight(10);
+
+    playButton_->setButtonStyle(Button::Style::borderless);
+    playButton_->setImage(Appearance::image(QStringLiteral("Player/play")));
+    playButton_->setAlternateImage(Appearance::image(QStringLiteral("Player/pause")));
+    playButton_->setFixedSize(50, 50);
+    playButton_->setFocusPolicy(Qt::NoFocus);
+
+    nextButton_->setButtonStyle(Button::Style::borderless);
+    nextButton_->setImage(Appearance::image(QStringLiteral("Player/next")));
+    nextButton_->setFixedSize(40, 40);
+    nextButton_->setFocusPolicy(Qt::NoFocus);
+
+    timeLabel_->setFont(Appearance::systemFont(12));
+    timeLabel_->setTextColor(Qt::white);
+    timeLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(10, 0, 10, 0);
+    row->setSpacing(0);
+    row->addWidget(playButton_, 0, Qt::AlignVCenter);
+    row->addSpacing(20);
+    row->addWidget(nextButton_, 0, Qt::AlignVCenter);
+    row->addSpacing(20);
+    row->addWidget(timeLabel_, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addSpacing(10);
+    row->addWidget(playerListButton_, 0, Qt::AlignVCenter);
+    row->addSpacing(10);
+    row->addWidget(mediaSettingButton_, 0, Qt::AlignVCenter);
+    row->addSpacing(10);
+    row->addWidget(danmakuSettingButton_, 0, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 2, 0, 5);
+    column->setSpacing(5);
+    column->addWidget(progressSlider_);
+    column->addLayout(row);
+    setFixedHeight(kHeight);
+}
+
+void PlayerUIBottomView::resizeEvent(QResizeEvent* event) {
+    BaseView::resizeEvent(event);
+    bgView_->setGeometry(rect());
+}
+
+void PlayerUIBottomView::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+void PlayerUIBottomView::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui/BaseView.h"
+
+class Button;
+class PlayerSlider;
+class TextField;
+
+// The bottom bar of the overlay: the progress slider across the top, then play/pause, next,
+// the time, and the three panel buttons at the right end.
+class PlayerUIBottomView : public BaseView {
+    Q_OBJECT
+public:
+    explicit PlayerUIBottomView(QWidget* parent = nullptr);
+
+    BaseView* bgView() const { return bgView_; }
+    PlayerSlider* progressSlider() const { return progressSlider_; }
+    Button* playButton() const { return playButton_; }
+    Button* nextButton() const { return nextButton_; }
+    TextField* timeLabel() const { return timeLabel_; }
+    Button* playerListButton() const { return playerListButton_; }
+    Button* mediaSettingButton() const { return mediaSettingButton_; }
+    Button* danmakuSettingButton() const { return danmakuSettingButton_; }
+
+    // 2 + 10 (slider) + 5 + 50 (buttons) + 5.
+    static constexpr int kHeight = 72;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    BaseView* bgView_;
+    PlayerSlider* progressSlider_;
+    Button* playButton_;
+    Button* nextButton_;
+    TextField* timeLabel_;
+    Button* playerListButton_;
+    Button* mediaSettingButton_;
+    Button* danmakuSettingButton_;
+};

@@ -1,0 +1,9 @@
+# The overlay, its bars, the slider, the time tip and the resume prompt.
+target_sources(tovalu_player PRIVATE
+  ui/GotoLastWatchPointView.cpp ui/GotoLastWatchPointView.h
+  ui/PlayerSlider.cpp ui/PlayerSlider.h
+  ui/PlayerUIBottomView.cpp ui/PlayerUIBottomView.h
+  ui/PlayerUITopView.cpp ui/PlayerUITopView.h
+  ui/PlayerUIView.cpp ui/PlayerUIView.h ui/PlayerUIViewDataSource.h ui/PlayerUIViewDelegate.h
+  ui/TimeTipsView.cpp ui/TimeTipsView.h)
+target_link_libraries(tovalu_player PUBLIC tovalu_controls)
