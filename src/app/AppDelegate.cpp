@@ -1,0 +1,263 @@
+#include "app/AppDelegate.h"
+
+#include "app/AppVersionViewController.h"
+#include "app/Application.h"
+#include "app/InfoPlistUtils.h"
+#include "app/WindowController.h"
+#include "files/DragView.h"
+#include "files/LocalFile.h"
+#include "network/NetworkManager.h"
+#include "network/UpdateDecision.h"
+#include "player/PlayerViewController.h"
+#include "storage/Preferences.h"
+#include "support/OmkLog.h"
+
+#if defined(TOVALU_HAVE_SETTINGS_PANEL) && __has_include("settings/GlobalSettingViewController.h")
+#include "settings/GlobalSettingViewController.h"
+#define TOVALU_GLOBAL_SETTINGS 1
+#endif
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+
+namespace {
+QPointer<AppDelegate>& currentDelegate() {
+    static QPointer<AppDelegate> delegate;
+    return delegate;
+}
+}  // namespace
+
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
+    currentDelegate() = this;
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive) {
+                applicationDidResignActive();
+            }
+        });
+        connect(app, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
+    }
+}
+
+AppDelegate::~AppDelegate() {
+    delete mainWindowController_;
+    delete mainMenu_.data();
+}
+
+AppDelegate* AppDelegate::current() {
+    return currentDelegate().data();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    if (launched_) {
+        return;
+    }
+    launched_ = true;
+
+    // An exception escaping an event handler ends the process instead of being ignored.
+    Application::setCrashOnExceptions(true);
+
+    buildMainMenu();
+
+    WindowController* controller = mainWindowController();
+    if (QMainWindow* window = controller->window()) {
+        controller->showWindow();
+        controller->center();
+        Q_UNUSED(window);
+    }
+
+    checkUpdate();
+    openLaunchPaths();
+}
+
+void AppDelegate::applicationDidResignActive() {
+    OmkLogHelper::flush();
+}
+
+void AppDelegate::applicationWillTerminate() {
+    OmkLogHelper::close();
+}
+
+QAction* AppDelegate::menuItemWithTag(QMenu* menu, int tag) {
+    if (!menu) {
+        return nullptr;
+    }
+    for (QAction* action : menu->actions()) {
+        if (action->data().isValid() && action->data().toInt() == tag) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+void AppDelegate::buildMainMenu() {
+    if (mainMenu_) {
+        return;
+    }
+    const QString appName = InfoPlistUtils::appName();
+    auto* bar = new QMenuBar(nullptr);
+
+    QMenu* appMenu = bar->addMenu(appName);
+    QAction* about = appMenu->addAction(tr("关于") + QStringLiteral(" ") + appName);
+    about->setEnabled(false);
+    appMenu->addSeparator();
+    QAction* preferences = appMenu->addAction(tr("偏好设置"));
+    preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    preferences->setMenuRole(QAction::NoRole);
+    connect(preferences, &QAction::triggered, this, &AppDelegate::onGlobalSettingItemDidClick);
+    appMenu->addSeparator();
+    QAction* hide = appMenu->addAction(tr("隐藏"));
+    hide->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    connect(hide, &QAction::triggered, this, [this] {
+        // The desktop has no application-wide hide: the window goes to the task bar.
+        if (mainWindowController_ && mainWindowController_->window()) {
+            mainWindowController_->window()->showMinimized();
+        }
+    });
+    // There are no other applications this program could hide here: the item stays inert.
+    QAction* hideOthers = appMenu->addAction(tr("隐藏其他"));
+    hideOthers->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H));
+    hideOthers->setEnabled(false);
+    QAction* showAll = appMenu->addAction(tr("全部显示"));
+    connect(showAll, &QAction::triggered, this, [this] {
+        if (mainWindowController_ && mainWindowController_->window()) {
+            QMainWindow* window = mainWindowController_->window();
+            if (window->isMinimized()) {
+                window->showNormal();
+            }
+            window->raise();
+            window->activateWindow();
+        }
+    });
+    appMenu->addSeparator();
+    QAction* quit = appMenu->addAction(tr("关闭"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::NoRole);
+    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    QMenu* file = bar->addMenu(tr("文件"));
+    QAction* open = file->addAction(tr("打开..."));
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    open->setData(kOpenItemTag);
+    // Inert until the player screen takes it over.
+    open->setEnabled(false);
+
+    mainMenu_ = bar;
+    fileMenu_ = file;
+}
+
+WindowController* AppDelegate::mainWindowController() {
+    if (mainWindowController_) {
+        return mainWindowController_;
+    }
+    auto* controller = new WindowController(this);
+    mainWindowController_ = controller;
+    QMainWindow* window = controller->window();
+    if (mainMenu_) {
+        window->setMenuBar(mainMenu_);
+    }
+    // The player screen looks the Open item up while it builds its view.
+    PlayerViewController::setFileMenuProvider([] {
+        AppDelegate* delegate = AppDelegate::current();
+        return delegate ? delegate->fileMenu() : nullptr;
+    });
+    controller->setContentViewController(new PlayerViewController());
+    controller->setWindowTitle(InfoPlistUtils::appName());
+    controller->setReleasedWhenClosed(true);
+    controller->setFrameAutosaveName(QStringLiteral("MainWindow"));
+    controller->windowWillCloseCallBack = [] {
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    };
+    return controller;
+}
+
+PlayerViewController* AppDelegate::playerViewController() const {
+    if (!mainWindowController_) {
+        return nullptr;
+    }
+    return qobject_cast<PlayerViewController*>(mainWindowController_->contentViewController());
+}
+
+void AppDelegate::onGlobalSettingItemDidClick() {
+#ifdef TOVALU_GLOBAL_SETTINGS
+    if (ViewController* content = mainWindowController()->contentViewController()) {
+        content->presentAsModalWindow(new GlobalSettingViewController());
+    }
+#endif
+}
+
+void AppDelegate::checkUpdate() {
+    QPointer<AppDelegate> self(this);
+    NetworkManager::shared().checkUpdate([self](const Response<UpdateInfo>& response) {
+        if (self) {
+            self->handleUpdateResponse(response);
+        }
+    });
+}
+
+void AppDelegate::handleUpdateResponse(const Response<UpdateInfo>& response) {
+    const std::optional<QString> running = InfoPlistUtils::appVersion();
+    if (!response.result || !running) {
+        return;
+    }
+    if (!UpdateDecision::shouldAnnounce(response, *running, Preferences::shared().lastUpdateVersion.get())) {
+        return;
+    }
+    const UpdateInfo info = *response.result;
+    QTimer::singleShot(0, this, [this, info] { presentVersionPanel(info); });
+}
+
+void AppDelegate::presentVersionPanel(const UpdateInfo& info) {
+    ViewController* content =
+        mainWindowController_ ? mainWindowController_->contentViewController() : nullptr;
+    if (!content) {
+        return;
+    }
+    auto* panel = new AppVersionViewController(info);
+    const QString version = info.version;
+    auto close = [version](AppVersionViewController* shown) {
+        shown->dismiss();
+        Preferences::shared().lastUpdateVersion.set(version);
+    };
+    panel->onClickOKCallBack = close;
+    panel->onClickCancelCallBack = close;
+    content->presentAsModalWindow(panel);
+    emit versionPanelPresented(panel);
+}
+
+void AppDelegate::openLaunchPaths() {
+    if (launchPaths_.isEmpty()) {
+        return;
+    }
+    QList<QUrl> urls;
+    for (const QString& path : std::as_const(launchPaths_)) {
+        const QFileInfo info(path);
+        if (!info.exists()) {
+            std::fprintf(stderr, "tovalu: %s: no such file or folder\n", qPrintable(path));
+            continue;
+        }
+        QString absolute = info.absoluteFilePath();
+        if (info.isDir() && !absolute.endsWith(QLatin1Char('/'))) {
+            absolute += QLatin1Char('/');
+        }
+        urls.append(QUrl::fromLocalFile(absolute));
+    }
+    launchPaths_.clear();
+    FileList files;
+    for (const QUrl& url : DragView::videosFromDrop(urls)) {
+        files.push_back(LocalFile::make(url));
+    }
+    PlayerViewController* player = playerViewController();
+    if (player && !files.empty()) {
+        player->openFiles(files);
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include "network/Response.h"
+#include "network/UpdateInfo.h"
+
+class AppVersionViewController;
+class PlayerViewController;
+class QAction;
+class WindowController;
+
+// The application's delegate: runs the start-up (menus, main window, update check), reacts to
+// the application losing focus and quitting, and owns the main window controller.
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    // The File menu's Open item, which the player controller takes over.
+    static constexpr int kOpenItemTag = 100;
+
+    explicit AppDelegate(QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The delegate of this process (the last one made and still alive), or none.
+    static AppDelegate* current();
+
+    // Files and folders named on the command line, opened like a drop once the window is up.
+    void setLaunchPaths(const QStringList& paths) { launchPaths_ = paths; }
+
+    QMenuBar* mainMenu() const { return mainMenu_; }
+    QMenu* fileMenu() const { return fileMenu_; }
+    // The main window's controller, made on first use.
+    WindowController* mainWindowController();
+    PlayerViewController* playerViewController() const;
+
+    bool applicationSupportsSecureRestorableState() const { return true; }
+
+    // The item of menu whose tag (its data) is tag, or none.
+    static QAction* menuItemWithTag(QMenu* menu, int tag);
+
+public slots:
+    void applicationDidFinishLaunching();
+    void applicationDidResignActive();
+    void applicationWillTerminate();
+    void onGlobalSettingItemDidClick();
+    // Asks the service for a newer build and announces it.
+    void checkUpdate();
+    // What the update check does with the service's answer.
+    void handleUpdateResponse(const Response<UpdateInfo>& response);
+
+signals:
+    // A version panel was presented (tests and the log watch this).
+    void versionPanelPresented(AppVersionViewController* panel);
+
+private:
+    void buildMainMenu();
+    void presentVersionPanel(const UpdateInfo& info);
+    void openLaunchPaths();
+
+    bool launched_ = false;
+    QStringList launchPaths_;
+    QPointer<QMenuBar> mainMenu_;
+    QPointer<QMenu> fileMenu_;
+    WindowController* mainWindowController_ = nullptr;
+};

@@ -1,0 +1,85 @@
+#include "app/AppVersionViewController.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+AppVersionViewController::AppVersionViewController(std::optional<UpdateInfo> version, QWidget* parent)
+    : ViewController(parent), appVersion(std::move(version)) {}
+
+void AppVersionViewController::loadView() {
+    setPreferredContentSize(QSize(420, 320));
+}
+
+void AppVersionViewController::viewDidLoad() {
+    if (appVersion) {
+        setTitle(tr("有新版本") + QStringLiteral(" ") + appVersion->shortVersion + QStringLiteral(" ") +
+                 tr("更新"));
+    } else {
+        setTitle(tr("有新版本更新"));
+    }
+
+    auto* notes = new QLabel(this);
+    notes->setWordWrap(true);
+    notes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    notes->setTextFormat(Qt::PlainText);
+    notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    notes->setText(appVersion ? tr("更新内容：\n\n ") + appVersion->desc : tr("暂无版本信息"));
+    label = notes;
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(notes);
+
+    auto* cancel = new QPushButton(tr("取消"), this);
+    auto* update = new QPushButton(tr("更新"), this);
+    update->setDefault(true);
+    connect(cancel, &QPushButton::clicked, this, &AppVersionViewController::onClickCancelButton);
+    connect(update, &QPushButton::clicked, this, &AppVersionViewController::onClickUpdateButton);
+    cancelButton = cancel;
+    updateButton = update;
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(update);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->addWidget(scroll, 1);
+    layout->addLayout(buttons);
+}
+
+std::optional<QUrl> AppVersionViewController::downloadUrl(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) {
+        return std::nullopt;
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+void AppVersionViewController::onClickUpdateButton() {
+    if (appVersion) {
+        if (const auto url = downloadUrl(appVersion->url)) {
+            QDesktopServices::openUrl(*url);
+        }
+    }
+    if (onClickOKCallBack) {
+        onClickOKCallBack(this);
+    }
+}
+
+void AppVersionViewController::onClickCancelButton() {
+    if (onClickCancelCallBack) {
+        onClickCancelCallBack(this);
+    }
+}

@@ -1,0 +1,191 @@
+#include "app/WindowController.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+
+#include "app/ViewController.h"
+
+namespace {
+QSettings userDefaults() {
+    return QSettings(QStringLiteral("Tovalu"), QStringLiteral("Tovalu"));
+}
+}  // namespace
+
+WindowController::WindowController(QObject* parent) : QObject(parent) {}
+
+WindowController::~WindowController() {
+    if (window_) {
+        window_->removeEventFilter(this);
+        delete window_.data();
+    }
+}
+
+QMainWindow* WindowController::window() {
+    if (!windowLoaded_) {
+        windowLoaded_ = true;
+        loadWindow();
+        windowDidLoad();
+    }
+    return window_.data();
+}
+
+void WindowController::loadWindow() {
+    auto* window = new QMainWindow(nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose, releasedWhenClosed_);
+    // Titled, closable and resizable, whatever else the window system adds.
+    window->setWindowFlags(window->windowFlags() | Qt::Window | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowMinMaxButtonsHint);
+    window->installEventFilter(this);
+    window_ = window;
+}
+
+void WindowController::setContentView(QWidget* view) {
+    if (auto* controller = qobject_cast<ViewController*>(view)) {
+        setContentViewController(controller);
+        return;
+    }
+    QMainWindow* w = window();
+    if (!w || !view) {
+        return;
+    }
+    w->setCentralWidget(view);
+    w->resize(w->sizeHint().expandedTo(view->sizeHint()));
+}
+
+ViewController* WindowController::contentViewController() const {
+    return window_ ? qobject_cast<ViewController*>(window_->centralWidget()) : nullptr;
+}
+
+void WindowController::setContentViewController(ViewController* controller) {
+    QMainWindow* w = window();
+    if (!w || !controller) {
+        return;
+    }
+    controller->loadViewIfNeeded();
+    w->setCentralWidget(controller);
+    w->resize(w->sizeHint().expandedTo(controller->sizeHint()));
+    if (!autosaveName_.isEmpty()) {
+        // A frame stored earlier wins over the content's preferred size.
+        const QByteArray frame = userDefaults().value(autosaveName_).toByteArray();
+        if (!frame.isEmpty()) {
+            w->restoreGeometry(frame);
+        }
+    }
+}
+
+void WindowController::setWindowTitle(const QString& title) {
+    if (QMainWindow* w = window()) {
+        w->setWindowTitle(title);
+    }
+}
+
+void WindowController::setReleasedWhenClosed(bool released) {
+    releasedWhenClosed_ = released;
+    if (window_) {
+        window_->setAttribute(Qt::WA_DeleteOnClose, released);
+    }
+}
+
+void WindowController::setFrameAutosaveName(const QString& name) {
+    autosaveName_ = name;
+    QMainWindow* w = window();
+    if (!w || name.isEmpty()) {
+        return;
+    }
+    const QByteArray frame = userDefaults().value(name).toByteArray();
+    if (!frame.isEmpty()) {
+        w->restoreGeometry(frame);
+    }
+}
+
+void WindowController::setFloating(bool floating) {
+    QMainWindow* w = window();
+    if (!w) {
+        return;
+    }
+    const bool visible = w->isVisible();
+    w->setWindowFlag(Qt::WindowStaysOnTopHint, floating);
+    if (visible) {
+        w->show();
+    }
+}
+
+void WindowController::showWindow() {
+    if (QMainWindow* w = window()) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+QPoint WindowController::centeredOrigin(const QRect& parentFrame, const QSize& size) {
+    const double x = parentFrame.x() + (parentFrame.width() - size.width()) * 0.5;
+    const double y = parentFrame.y() + (parentFrame.height() - size.height()) * 0.5;
+    return QPoint(static_cast<int>(x), static_cast<int>(y));
+}
+
+void WindowController::showCentered(QWidget* parentWindow) {
+    QMainWindow* w = window();
+    if (!w) {
+        return;
+    }
+    if (parentWindow) {
+        const QWidget* parent = parentWindow->window();
+        const QSize size = w->size();
+        w->setGeometry(QRect(centeredOrigin(parent->geometry(), size), size));
+    }
+    showWindow();
+}
+
+void WindowController::center() {
+    QMainWindow* w = window();
+    if (!w) {
+        return;
+    }
+    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    const QSize size = w->size();
+    w->setGeometry(QRect(centeredOrigin(screen->availableGeometry(), size), size));
+}
+
+void WindowController::close() {
+    if (window_) {
+        window_->close();
+    }
+}
+
+void WindowController::windowWillClose() {
+    if (windowWillCloseCallBack) {
+        windowWillCloseCallBack();
+    }
+}
+
+void WindowController::saveFrame() {
+    if (window_ && !autosaveName_.isEmpty() && window_->isVisible()) {
+        userDefaults().setValue(autosaveName_, window_->saveGeometry());
+    }
+}
+
+bool WindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_) {
+        switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+                saveFrame();
+                break;
+            case QEvent::Close:
+                saveFrame();
+                windowWillClose();
+                break;
+            default:
+                break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,1120 @@
+#include "player/PlayerViewController.h"
+
+#include "app/WindowController.h"
+#include "danmaku/DanmakuManager.h"
+#include "danmaku/render/BaseDanmaku.h"
+#include "danmaku/render/DanmakuEngine.h"
+#include "danmaku/render/ScrollDanmaku.h"
+#include "files/DragView.h"
+#include "files/LocalFile.h"
+#include "files/URLFilterType.h"
+#include "media/MediaPlayer.h"
+#include "media/MediaView.h"
+#include "network/NetworkManager.h"
+#include "player/PlayerRules.h"
+#include "storage/HistoryManager.h"
+#include "storage/Preferences.h"
+#include "ui/BaseView.h"
+#include "ui/Button.h"
+#include "ui/Hud.h"
+
+#if __has_include("media/SubtitleManager.h")
+#include "media/SubtitleManager.h"
+#endif
+#ifdef TOVALU_PLAYER_OVERLAY
+#include "player/ui/GotoLastWatchPointView.h"
+#include "player/ui/PlayerUIView.h"
+#include "player/ui/TimeTipsView.h"
+#endif
+#ifdef TOVALU_PLAYER_MATCH_PANEL
+#include "match/MatchsViewController.h"
+#include "match/PanelWindow.h"
+#endif
+#ifdef TOVALU_PLAYER_DANMAKU_SETTINGS
+#include "player/settings/DanmakuSettingViewController.h"
+#endif
+#ifdef TOVALU_PLAYER_MEDIA_SETTINGS
+#include "player/settings/MediaSettingViewController.h"
+#endif
+#ifdef TOVALU_PLAYER_PLAY_LIST
+#include "player/playlist/PlayerListViewController.h"
+#endif
+
+#include <QAction>
+#include <QApplication>
+#include <QColor>
+#include <QEasingCurve>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <cmath>
+
+namespace {
+
+std::function<QMenu*()>& fileMenuProvider() {
+    static std::function<QMenu*()> provider;
+    return provider;
+}
+
+constexpr int kOpenItemTag = 100;
+
+Preferences& prefs() {
+    return Preferences::shared();
+}
+
+}  // namespace
+
+PlayerViewController::PlayerViewController(QWidget* parent) : ViewController(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+}
+
+PlayerViewController::~PlayerViewController() {
+    qApp->removeEventFilter(this);
+    saveWatchPosition();
+    closeMatchWindow();
+    if (player_) {
+        player_->setDelegate(nullptr);
+    }
+}
+
+void PlayerViewController::setFileMenuProvider(std::function<QMenu*()> provider) {
+    fileMenuProvider() = std::move(provider);
+}
+
+// MARK: - Parts
+
+DragView* PlayerViewController::dragView() {
+    if (!dragView_) {
+        auto* view = new DragView(this);
+        QPointer<PlayerViewController> self(this);
+        view->dragFilesCallBack = [self](const FileList& files) {
+            if (self) {
+                self->openFiles(files);
+            }
+        };
+        dragView_ = view;
+    }
+    return dragView_;
+}
+
+BaseView* PlayerViewController::containerView() {
+    if (!containerView_) {
+        containerView_ = new BaseView(this);
+        containerView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    return containerView_;
+}
+
+DanmakuEngine* PlayerViewController::danmakuEngine() {
+    if (!danmakuEngine_) {
+        auto* engine = new DanmakuEngine(this);
+        engine->setFlag(engine->flag() | DanmakuEngine::avoidOverlap);
+        engine->setOffsetTime(static_cast<double>(prefs().danmakuOffsetTime.get()));
+        danmakuEngine_ = engine;
+    }
+    return danmakuEngine_;
+}
+
+BaseView* PlayerViewController::danmakuCanvas() {
+    if (!danmakuCanvas_) {
+        auto* canvas = new BaseView(containerView());
+        canvas->setAttribute(Qt::WA_TransparentForMouseEvents);
+        canvas->setOpacity(prefs().danmakuAlpha.get());
+        canvas->setHidden(!prefs().isShowDanmaku.get());
+        danmakuCanvas_ = canvas;
+    }
+    return danmakuCanvas_;
+}
+
+MediaPlayer* PlayerViewController::player() {
+    if (!player_) {
+        player_ = new MediaPlayer(this);
+        player_->setDelegate(this);
+    }
+    return player_;
+}
+
+QFont PlayerViewController::danmakuFont() {
+    if (!danmakuFont_) {
+        danmakuFont_ = DanmakuManager::danmakuFont(prefs().danmakuFontSize.get());
+    }
+    return *danmakuFont_;
+}
+
+const FileList& PlayerViewController::playList() {
+    return player()->playList();
+}
+
+FileRef PlayerViewController::currentPlayItem() {
+    return player()->currentPlayItem();
+}
+
+WindowController* PlayerViewController::matchWindowController() const {
+    return matchWindowController_.data();
+}
+
+// MARK: - View
+
+void PlayerViewController::loadView() {
+    setPreferredContentSize(QSize(800, 600));
+}
+
+void PlayerViewController::viewDidLoad() {
+    // Back to front: the drop target, the picture with its danmaku, the overlay.
+    dragView();
+    containerView()->raise();
+    QWidget* video = player()->mediaView();
+    video->setParent(containerView());
+    video->setAttribute(Qt::WA_TransparentForMouseEvents);
+    video->setGeometry(rect());
+    video->show();
+    videoView_ = video;
+    danmakuCanvas()->raise();
+    QWidget* rendererView = danmakuEngine()->view();
+    rendererView->setParent(danmakuCanvas());
+    rendererView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    rendererView->show();
+#ifdef TOVALU_PLAYER_OVERLAY
+    uiView()->raise();
+    uiView()->showControlView();
+#endif
+    updateOpenButton();
+    layoutViews();
+
+    player()->setPlayMode(prefs().playerMode());
+    takeOverOpenItem();
+
+    // Pointer movement anywhere over the screen brings the bars back; the player's keys work
+    // wherever the focus is inside the screen.
+    qApp->installEventFilter(this);
+}
+
+void PlayerViewController::takeOverOpenItem() {
+    QMenu* menu = fileMenuProvider() ? fileMenuProvider()() : nullptr;
+    if (!menu) {
+        return;
+    }
+    for (QAction* item : menu->actions()) {
+        if (item->data().isValid() && item->data().toInt() == kOpenItemTag) {
+            item->disconnect(this);
+            connect(item, &QAction::triggered, this, &PlayerViewController::pickFile);
+            item->setEnabled(true);
+            return;
+        }
+    }
+}
+
+void PlayerViewController::resizeEvent(QResizeEvent* event) {
+    ViewController::resizeEvent(event);
+    layoutViews();
+}
+
+void PlayerViewController::layoutViews() {
+    if (!isViewLoaded()) {
+        return;
+    }
+    dragView()->setGeometry(rect());
+    containerView()->setGeometry(rect());
+    if (videoView_) {
+        videoView_->setGeometry(containerView()->rect());
+    }
+#ifdef TOVALU_PLAYER_OVERLAY
+    uiView()->setGeometry(rect());
+#endif
+    layoutDanmakuArea();
+}
+
+void PlayerViewController::layoutDanmakuArea() {
+    const QRect container = containerView()->rect();
+    const int canvasHeight = static_cast<int>(
+        container.height() * PlayerRules::canvasHeightFactor(prefs().subtitleSafeArea.get()));
+    danmakuCanvas()->setGeometry(0, 0, container.width(), canvasHeight);
+    const int areaHeight =
+        static_cast<int>(canvasHeight * PlayerRules::areaHeightFactor(prefs().danmakuStoreProportion.get()));
+    danmakuEngine()->view()->setGeometry(0, 0, container.width(), areaHeight);
+}
+
+void PlayerViewController::updateOpenButton() {
+#ifdef TOVALU_PLAYER_OVERLAY
+    uiView()->setShowOpenButton(player()->playList().empty());
+#endif
+}
+
+// MARK: - Opening files
+
+void PlayerViewController::openFiles(const FileList& files) {
+    for (const FileRef& file : files) {
+        if (!file || playItemMap_.contains(file->url())) {
+            continue;
+        }
+        playItemMap_.insert(file->url(), std::make_shared<PlayItem>(file));
+        player()->add(file);
+    }
+    if (files.empty() || !files.front() || player()->playList().empty()) {
+        return;
+    }
+    const FileRef& first = files.front();
+    for (const FileRef& entry : player()->playList()) {
+        if (entry->url() == first->url()) {
+            playFile(first);
+            return;
+        }
+    }
+}
+
+void PlayerViewController::pickFile() {
+    const FileRef current = player()->currentPlayItem();
+    const FileRef base = current ? current : LocalFile::defaultFolder();
+    // The folder that holds the current item, or the one that holds the documents folder.
+    const QUrl folder = base->url().adjusted(QUrl::StripTrailingSlash).adjusted(QUrl::RemoveFilename);
+    QPointer<PlayerViewController> self(this);
+    base->fileManager().pickFiles(
+        LocalFile::make(folder), this,
+        URLFilterType{URLFilterType::video | URLFilterType::subtitle | URLFilterType::danmaku}, false,
+        [self](const Result<FileList>& result) {
+            if (self) {
+                self->handlePickedFiles(result);
+            }
+        });
+}
+
+void PlayerViewController::handlePickedFiles(const Result<FileList>& result) {
+    if (!result.ok()) {
+        return;
+    }
+    const FileList& files = result.value();
+    if (files.size() != 1) {
+        openFiles(files);
+        return;
+    }
+    const FileRef& file = files.front();
+    QPointer<PlayerViewController> self(this);
+    if (isSubtitleFile(file->url())) {
+#if __has_include("media/SubtitleManager.h")
+        SubtitleManager::shared().downCustomSubtitle(*file, [self](const Result<ExternalSubtitle>& loaded) {
+            QTimer::singleShot(0, self, [self, loaded] {
+                if (!self) {
+                    return;
+                }
+                if (loaded.ok()) {
+                    self->applySubtitle(std::make_shared<ExternalSubtitle>(loaded.value()));
+                } else {
+                    showError(self, loaded.error());
+                }
+            });
+        });
+#endif
+    } else if (isDanmakuFile(file->url())) {
+        loadLocalDanmaku(file, [self](const Result<DanmakuTable>& table) {
+            QTimer::singleShot(0, self, [self, table] {
+                if (!self) {
+                    return;
+                }
+                if (table.ok()) {
+                    // The renderer's clock and the last second stay: the new danmaku start with
+                    // the next second handed over.
+                    self->danmakuDic_ = table.value();
+                    showHUD(self, tr("加载本地弹幕成功！"));
+                } else {
+                    showError(self, table.error());
+                }
+            });
+        });
+    } else {
+        openFiles(files);
+    }
+}
+
+void PlayerViewController::loadLocalDanmaku(
+    const FileRef& file, const std::function<void(const Result<DanmakuTable>&)>& completion) {
+    DanmakuManager::shared().cacheLocalDanmaku(*file, [completion](const Result<QUrl>& copy) {
+        if (!copy.ok()) {
+            completion(copy.error());
+            return;
+        }
+        completion(DanmakuManager::shared().parseLocalDanmaku(copy.value()));
+    });
+}
+
+// MARK: - Playing a file
+
+void PlayerViewController::playFile(const FileRef& file) {
+    if (!file) {
+        return;
+    }
+    saveWatchPosition();
+    player()->stop();
+#ifdef TOVALU_PLAYER_OVERLAY
+    uiView()->setTitle(file->url().fileName());
+#endif
+    QPointer<HudProgressView> hud = showProgress(this, tr("解析视频中..."));
+    if (hud) {
+        hud->setProgress(0);
+    }
+    QPointer<PlayerViewController> self(this);
+    NetworkManager::shared().danmakuWithFile(
+        *file,
+        [self, hud](double progress) {
+            QTimer::singleShot(0, self, [hud, progress] {
+                if (!hud) {
+                    return;
+                }
+                hud->setProgress(progress);
+                if (const auto text = PlayerRules::progressText(progress)) {
+                    hud->setText(*text);
+                }
+            });
+        },
+        [self, hud, file](const std::optional<MatchCollection>& collection,
+                          const std::optional<Error>& error) {
+            QTimer::singleShot(0, self, [self, hud, file, collection, error] {
+                if (hud) {
+                    hud->hideAfter(2.0, true);
+                }
+                if (!self) {
+                    return;
+                }
+                if (error) {
+                    showError(self, *error);
+                    return;
+                }
+                if (collection) {
+                    self->showMatchWindow(collection->isMatched, collection->collection, file);
+                }
+            });
+        },
+        [self, hud, file](const std::optional<CommentCollection>& comments, qint64 episodeId,
+                          const std::optional<Error>& error) {
+            QTimer::singleShot(0, self, [self, hud, file, comments, episodeId, error] {
+                if (hud) {
+                    hud->hideAfter(0, true);
+                }
+                if (!self) {
+                    return;
+                }
+                if (error) {
+                    showError(self, *error);
+                    return;
+                }
+                self->prepareDanmaku(file, episodeId, comments ? comments->collection : QList<Comment>());
+            });
+        });
+}
+
+void PlayerViewController::closeMatchWindow() {
+    if (QPointer<WindowController> controller = matchWindowController_) {
+        matchWindowController_ = nullptr;
+        controller->windowWillCloseCallBack = nullptr;
+        controller->close();
+        controller->deleteLater();
+    }
+}
+
+void PlayerViewController::showMatchWindow(bool isMatched, const std::optional<QList<Match>>& matches,
+                                           const FileRef& file) {
+    closeMatchWindow();
+#ifdef TOVALU_PLAYER_MATCH_PANEL
+    if (!file) {
+        return;
+    }
+    MatchsViewController* panel =
+        matches ? new MatchsViewController(file, *matches, isMatched) : new MatchsViewController(file);
+    panel->setDelegate(this);
+    auto* controller = new WindowController(this);
+    matchWindowController_ = controller;
+    controller->setContentView(panel);
+    controller->setWindowTitle(panel->title());
+    controller->setFloating(true);
+    QPointer<PlayerViewController> self(this);
+    QPointer<WindowController> guard(controller);
+    controller->windowWillCloseCallBack = [self, guard] {
+        if (self && self->matchWindowController_ == guard) {
+            self->matchWindowController_ = nullptr;
+        }
+        if (guard) {
+            guard->deleteLater();
+        }
+    };
+    controller->showCentered(window());
+    emit matchWindowShown();
+#else
+    Q_UNUSED(isMatched);
+    Q_UNUSED(matches);
+    Q_UNUSED(file);
+#endif
+}
+
+#ifdef TOVALU_PLAYER_MATCH_PANEL
+void PlayerViewController::didSelectEpisode(MatchsViewController* panel, qint64 episodeId) {
+    if (!panel) {
+        return;
+    }
+    selectEpisode(panel->file(), episodeId);
+}
+
+void PlayerViewController::didSelectPlayNow(MatchsViewController* panel) {
+    if (!panel) {
+        return;
+    }
+    playNow(panel->file());
+}
+#endif
+
+void PlayerViewController::selectEpisode(const FileRef& file, qint64 episodeId) {
+    closeMatchWindow();
+    QPointer<HudProgressView> hud = showProgress(this, QString());
+    if (hud) {
+        hud->setText(tr("加载弹幕中..."));
+        hud->setProgress(0.5);
+    }
+    QPointer<PlayerViewController> self(this);
+    NetworkManager::shared().danmakuWithEpisodeId(
+        episodeId, std::nullopt, true, std::nullopt,
+        [self, hud, file, episodeId](const std::optional<CommentCollection>& comments,
+                                     const std::optional<Error>& error) {
+            QTimer::singleShot(0, self, [self, hud, file, episodeId, comments, error] {
+                if (!self) {
+                    return;
+                }
+                if (error) {
+                    if (hud) {
+                        hud->setProgress(1.0);
+                        hud->hideAfter(0, true);
+                    }
+                    showError(self, *error);
+                    return;
+                }
+                if (hud) {
+                    hud->setText(tr("即将开始播放"));
+                    hud->setProgress(1.0);
+                    hud->hideAfter(0.5, true);
+                }
+                self->prepareDanmaku(file, episodeId, comments ? comments->collection : QList<Comment>());
+            });
+        });
+}
+
+void PlayerViewController::playNow(const FileRef& file) {
+    closeMatchWindow();
+    prepareDanmaku(file, 0, {});
+}
+
+void PlayerViewController::useServiceDanmaku(const FileRef& file, qint64 episodeId,
+                                             const QList<Comment>& comments) {
+    beginPlayback(file, episodeId, DanmakuManager::shared().makeDanmakuTable(comments));
+    searchSubtitles(file);
+}
+
+void PlayerViewController::prepareDanmaku(const FileRef& file, qint64 episodeId,
+                                          const QList<Comment>& comments) {
+    if (!file) {
+        return;
+    }
+    if (!prefs().autoLoadCustomDanmaku.get()) {
+        useServiceDanmaku(file, episodeId, comments);
+        return;
+    }
+    QPointer<PlayerViewController> self(this);
+    DanmakuManager::shared().findCustomDanmakuWithMedia(
+        *file, [self, file, episodeId, comments](const Result<FileList>& found) {
+            QTimer::singleShot(0, self, [self, file, episodeId, comments, found] {
+                if (!self) {
+                    return;
+                }
+                if (!found.ok()) {
+                    self->useServiceDanmaku(file, episodeId, comments);
+                    showError(self, found.error());
+                    return;
+                }
+                if (found.value().empty()) {
+                    self->useServiceDanmaku(file, episodeId, comments);
+                    return;
+                }
+                self->loadLocalDanmaku(found.value().front(),
+                                       [self, file, episodeId, comments](const Result<DanmakuTable>& table) {
+                                           if (!self) {
+                                               return;
+                                           }
+                                           if (!table.ok()) {
+                                               self->useServiceDanmaku(file, episodeId, comments);
+                                               showError(self, table.error());
+                                               return;
+                                           }
+                                           // The local file's danmaku replace the service's entirely.
+                                           self->beginPlayback(file, episodeId, table.value());
+                                           self->searchSubtitles(file);
+                                           showHUD(self, tr("加载本地弹幕成功！"));
+                                       });
+            });
+        });
+}
+
+void PlayerViewController::beginPlayback(const FileRef& file, qint64 episodeId, DanmakuTable danmaku) {
+    danmakuDic_ = std::move(danmaku);
+    danmakuEngine()->setTime(0);
+    scheduler_.reset();
+    player()->play(file);
+
+    // Lay the surface out afresh for the new media.
+    if (QWidget* video = videoView_) {
+        video->resize(video->width() - 1, video->height() - 1);
+        QPointer<PlayerViewController> self(this);
+        QTimer::singleShot(300, this, [self] {
+            if (self && self->videoView_) {
+                self->videoView_->setGeometry(self->containerView()->rect());
+            }
+        });
+    }
+
+    const auto item = playItemMap_.value(file->url());
+    if (item) {
+        item->episodeId = episodeId;
+    }
+    emit playbackBegan(file->url(), episodeId);
+    if (item) {
+        if (const auto position =
+                PlayerRules::resumePosition(HistoryManager::shared().storeObject(), episodeId)) {
+            const double p = *position;
+            QTimer::singleShot(500, this, [this, p] { showResumePrompt(p); });
+        }
+    }
+}
+
+void PlayerViewController::searchSubtitles(const FileRef& file) {
+#if __has_include("media/SubtitleManager.h")
+    QPointer<PlayerViewController> self(this);
+    SubtitleManager::shared().findCustomSubtitleWithMedia(*file, [self](const Result<FileList>& found) {
+        QTimer::singleShot(0, self, [self, found] {
+            if (self) {
+                self->loadSubtitleFiles(found);
+            }
+        });
+    });
+#else
+    Q_UNUSED(file);
+#endif
+}
+
+void PlayerViewController::loadSubtitleFiles(const Result<FileList>& result) {
+    if (!result.ok()) {
+        showError(this, result.error());
+        return;
+    }
+    const FileList& files = result.value();
+    QStringList names;
+    for (const FileRef& file : files) {
+        names.append(file->url().fileName());
+    }
+    const auto chosen = PlayerRules::chooseSubtitle(names, prefs().subtitleLoadOrder());
+    if (!chosen) {
+        return;
+    }
+#if __has_include("media/SubtitleManager.h")
+    QPointer<PlayerViewController> self(this);
+    SubtitleManager::shared().downCustomSubtitle(
+        *files[*chosen], [self](const Result<ExternalSubtitle>& loaded) {
+            QTimer::singleShot(0, self, [self, loaded] {
+                if (!self) {
+                    return;
+                }
+                if (loaded.ok()) {
+                    self->applySubtitle(std::make_shared<ExternalSubtitle>(loaded.value()));
+                } else {
+                    showError(self, loaded.error());
+                }
+            });
+        });
+#endif
+}
+
+void PlayerViewController::applySubtitle(const SubtitleRef& subtitle) {
+    player()->setCurrentSubTitleFile(subtitle);
+    showHUD(this, tr("加载本地字幕成功！"));
+}
+
+void PlayerViewController::saveWatchPosition() {
+    if (!player_) {
+        return;
+    }
+    const FileRef current = player_->currentPlayItem();
+    if (!current) {
+        return;
+    }
+    const auto item = playItemMap_.value(current->url());
+    if (!item) {
+        return;
+    }
+    const auto write = PlayerRules::watchHistoryWrite(item->episodeId, player_->position());
+    switch (write.action) {
+        case PlayerRules::HistoryAction::none:
+            break;
+        case PlayerRules::HistoryAction::save:
+            HistoryManager::shared().saveWatchTime(write.key, write.position);
+            break;
+        case PlayerRules::HistoryAction::remove:
+            HistoryManager::shared().removeWatchTime(write.key);
+            break;
+    }
+}
+
+void PlayerViewController::showResumePrompt(double position) {
+#ifdef TOVALU_PLAYER_OVERLAY
+    auto* prompt = new GotoLastWatchPointView();
+    prompt->setTimeString(GotoLastWatchPointView::resumeText(player()->length(), position));
+    QPointer<PlayerViewController> self(this);
+    prompt->setDidClickGotoButton([self, position] {
+        if (self) {
+            self->seek(position);
+            self->uiView()->showControlView();
+        }
+    });
+    prompt->show(this);
+#endif
+    emit resumePromptShown(position);
+}
+
+// MARK: - Danmaku scheduling
+
+void PlayerViewController::timeChanged() {
+#ifdef TOVALU_PLAYER_OVERLAY
+    uiView()->updateTime();
+#endif
+    DanmakuEngine* engine = danmakuEngine();
+    const double t = engine->time();
+    const auto second = scheduler_.takeSecond(t);
+    if (!second) {
+        return;
+    }
+    const auto it = danmakuDic_.find(*second);
+    if (it == danmakuDic_.end()) {
+        return;
+    }
+    const float density = prefs().danmakuDensity.get();
+    // Copied: a factory may read preferences, never the table, but the table may be replaced
+    // by a panel while this loop runs.
+    const std::vector<DanmakuFactory> factories = it->second;
+    for (const DanmakuFactory& factory : factories) {
+        if (!scheduler_.keep(density)) {
+            continue;
+        }
+        std::shared_ptr<BaseDanmaku> item = factory();
+        if (!item) {
+            continue;
+        }
+        item->setTime(DanmakuScheduler::placedTime(item->time(), *second, t));
+        engine->sendDanmaku(std::move(item));
+    }
+}
+
+void PlayerViewController::statusChanged(PlayerStatus status) {
+    const bool playing = status == PlayerStatus::playing;
+    if (playing) {
+        danmakuEngine()->start();
+    } else {
+        danmakuEngine()->pause();
+    }
+#ifdef TOVALU_PLAYER_OVERLAY
+    uiView()->setIsPlay(playing);
+#endif
+}
+
+void PlayerViewController::seek(double progress) {
+    const double p = PlayerRules::clampProgress(progress);
+    player()->setPosition(static_cast<float>(p));
+    if (p > 0.99) {
+        player()->itemDidEnd();
+    }
+    danmakuEngine()->setTime(player()->length() * p);
+#ifdef TOVALU_PLAYER_OVERLAY
+    uiView()->updateTime();
+#endif
+}
+
+void PlayerViewController::setDensityRandomSource(DanmakuScheduler::RandomSource source) {
+    scheduler_.setRandomSource(std::move(source));
+}
+
+void PlayerViewController::applyDanmakuFont() {
+    const QFont font = danmakuFont();
+    for (const DanmakuHolder& holder : danmakuEngine()->displayedItems()) {
+        if (holder.item) {
+            holder.item->setFont(font);
+        }
+    }
+}
+
+void PlayerViewController::applyDanmakuSpeed(double speed) {
+    for (const DanmakuHolder& holder : danmakuEngine()->displayedItems()) {
+        if (auto* scrolling = dynamic_cast<ScrollDanmaku*>(holder.item.get())) {
+            scrolling->setSpeed(speed);
+        }
+    }
+}
+
+void PlayerViewController::flash(QWidget* view) {
+    if (!view) {
+        return;
+    }
+    if (QPointer<QVariantAnimation> running = flashes_.value(view)) {
+        running->stop();
+        running->deleteLater();
+    }
+    auto* animation = new QVariantAnimation(this);
+    animation->setStartValue(QColor(20, 180, 9, static_cast<int>(std::lround(0.3 * 255))));
+    animation->setEndValue(QColor(20, 180, 9, 0));
+    animation->setDuration(500);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    QPointer<QWidget> target(view);
+    connect(animation, &QVariantAnimation::valueChanged, this, [target](const QVariant& value) {
+        if (target) {
+            setBgColor(target, value.value<QColor>());
+        }
+    });
+    connect(animation, &QVariantAnimation::finished, this, [this, target, animation] {
+        if (target) {
+            setBgColor(target, std::nullopt);
+            if (flashes_.value(target) == animation) {
+                flashes_.remove(target);
+            }
+        }
+        animation->deleteLater();
+    });
+    flashes_.insert(view, animation);
+    setBgColor(view, animation->startValue().value<QColor>());
+    animation->start();
+}
+
+void PlayerViewController::showDanmakuAreaChange() {
+    flash(danmakuEngine()->view());
+    layoutDanmakuArea();
+}
+
+void PlayerViewController::showSafeAreaChange() {
+    flash(danmakuCanvas());
+    layoutDanmakuArea();
+}
+
+// MARK: - Engine delegate
+
+void PlayerViewController::playItem(const FileRef& item) {
+    playFile(item);
+}
+
+void PlayerViewController::playListChanged() {
+    updateOpenButton();
+}
+
+// MARK: - Commands
+
+void PlayerViewController::togglePlay() {
+    if (player()->isPlaying()) {
+        player()->pause();
+    } else {
+        player()->play();
+    }
+}
+
+void PlayerViewController::jump(double seconds) {
+    const double length = player()->length();
+    if (length == 0) {
+        seek(0);
+        return;
+    }
+    seek(PlayerRules::jumpProgress(length, currentTime(), seconds));
+}
+
+void PlayerViewController::changeVolume(double delta) {
+    // Without an audio output libVLC reports 0 and ignores the new value.
+    player()->setVolume(PlayerRules::volumeAfter(player()->volume(), delta));
+}
+
+void PlayerViewController::playNext() {
+    QList<QUrl> urls;
+    for (const FileRef& entry : player()->playList()) {
+        urls.append(entry->url());
+    }
+    const FileRef current = player()->currentPlayItem();
+    const auto next =
+        PlayerRules::nextIndex(urls, current ? std::optional<QUrl>(current->url()) : std::nullopt);
+    if (!next) {
+        return;
+    }
+    playFile(player()->playList()[static_cast<std::size_t>(*next)]);
+}
+
+void PlayerViewController::dismissPresentedPanels() {
+    for (ViewController* panel : presentedViewControllers()) {
+        dismissViewController(panel);
+    }
+}
+
+void PlayerViewController::searchDanmakuForCurrentFile() {
+    dismissPresentedPanels();
+    FileRef file = player()->currentPlayItem();
+    if (!file && !player()->playList().empty()) {
+        file = player()->playList().front();
+    }
+    if (!file) {
+        return;
+    }
+    showMatchWindow(false, std::nullopt, file);
+}
+
+void PlayerViewController::toggleFullScreen() {
+    QWidget* shown = window();
+    if (!shown) {
+        return;
+    }
+    if (shown->isFullScreen()) {
+        shown->showNormal();
+    } else {
+        shown->showFullScreen();
+    }
+}
+
+void PlayerViewController::presentPanel(ViewController* panel, QWidget* button) {
+    if (!panel) {
+        return;
+    }
+    presentAsPopover(panel, button ? button : this, QRect(), Qt::TopEdge);
+}
+
+void PlayerViewController::presentMediaSettingPanel(QWidget* button) {
+    dismissPresentedPanels();
+#ifdef TOVALU_PLAYER_MEDIA_SETTINGS
+    auto* panel = new MediaSettingViewController(player());
+    panel->setDelegate(this);
+    presentPanel(panel, button);
+#else
+    Q_UNUSED(button);
+#endif
+}
+
+void PlayerViewController::presentDanmakuSettingPanel(QWidget* button) {
+    dismissPresentedPanels();
+#ifdef TOVALU_PLAYER_DANMAKU_SETTINGS
+    auto* panel = new DanmakuSettingViewController();
+    panel->setDelegate(this);
+    presentPanel(panel, button);
+#else
+    Q_UNUSED(button);
+#endif
+}
+
+void PlayerViewController::presentPlayerListPanel(QWidget* button) {
+    dismissPresentedPanels();
+#ifdef TOVALU_PLAYER_PLAY_LIST
+    auto* panel = new PlayerListViewController();
+    panel->setDelegate(this);
+    presentPanel(panel, button);
+#else
+    Q_UNUSED(button);
+#endif
+}
+
+double PlayerViewController::currentTime() {
+    const qint64 ms = player()->time();
+    return ms > 0 ? static_cast<double>(ms) / 1000.0 : 0.0;
+}
+
+double PlayerViewController::totalTime() {
+    return player()->length();
+}
+
+double PlayerViewController::progress() {
+    const float position = player()->position();
+    return position > 0 ? position : 0.0;
+}
+
+#ifdef TOVALU_PLAYER_OVERLAY
+PlayerUIView* PlayerViewController::uiView() {
+    if (!uiView_) {
+        auto* overlay = new PlayerUIView(this);
+        overlay->setDelegate(this);
+        overlay->setDataSource(this);
+        overlay->setMouseTracking(true);
+        uiView_ = overlay;
+    }
+    return uiView_;
+}
+
+void PlayerViewController::playerUIViewDidTouchPlayButton(PlayerUIView*) {
+    togglePlay();
+}
+
+void PlayerViewController::playerUIViewDidTouchNextButton(PlayerUIView*) {
+    playNext();
+}
+
+void PlayerViewController::playerUIViewDidTouchMediaButton(PlayerUIView*, Button* button) {
+    presentMediaSettingPanel(button);
+}
+
+void PlayerViewController::playerUIViewDidTouchDanmakuButton(PlayerUIView*, Button* button) {
+    presentDanmakuSettingPanel(button);
+}
+
+void PlayerViewController::playerUIViewDidTouchPlayerList(PlayerUIView*, Button* button) {
+    presentPlayerListPanel(button);
+}
+
+void PlayerViewController::playerUIViewDidTouchOpenButton(PlayerUIView*) {
+    pickFile();
+}
+
+void PlayerViewController::playerUIViewDidChangeProgress(PlayerUIView*, double value) {
+    seek(value);
+}
+
+void PlayerViewController::playerUIViewDidDoubleClick(PlayerUIView*) {
+    toggleFullScreen();
+}
+
+double PlayerViewController::playerUIViewCurrentTime(PlayerUIView*) {
+    return currentTime();
+}
+
+double PlayerViewController::playerUIViewTotalTime(PlayerUIView*) {
+    return totalTime();
+}
+
+double PlayerViewController::playerUIViewProgress(PlayerUIView*) {
+    return progress();
+}
+#endif
+
+// MARK: - Settings panels
+
+void PlayerViewController::danmakuSettingDidChangeFontSize(int size) {
+    danmakuFont_ = DanmakuManager::danmakuFont(size);
+    applyDanmakuFont();
+}
+
+void PlayerViewController::danmakuSettingDidChangeSpeed(double speed) {
+    applyDanmakuSpeed(speed);
+}
+
+void PlayerViewController::danmakuSettingDidChangeAlpha(double alpha) {
+    danmakuCanvas()->setOpacity(alpha);
+}
+
+void PlayerViewController::danmakuSettingDidChangeProportion() {
+    showDanmakuAreaChange();
+}
+
+void PlayerViewController::danmakuSettingDidChangeDensity() {}
+
+void PlayerViewController::danmakuSettingDidChangeShowDanmaku(bool show) {
+    danmakuCanvas()->setHidden(!show);
+}
+
+void PlayerViewController::danmakuSettingDidChangeOffsetTime(int offset) {
+    danmakuEngine()->setOffsetTime(static_cast<double>(offset));
+}
+
+void PlayerViewController::danmakuSettingDidSelectSearchDanmaku() {
+    searchDanmakuForCurrentFile();
+}
+
+void PlayerViewController::danmakuSettingDidSelectLoadDanmaku() {
+    pickFile();
+}
+
+void PlayerViewController::mediaSettingDidChangeSubtitleSafeArea(bool on) {
+    Q_UNUSED(on);
+    showSafeAreaChange();
+}
+
+void PlayerViewController::mediaSettingDidChangePlayerSpeed(double rate) {
+    player()->setRate(static_cast<float>(rate));
+    danmakuEngine()->setRate(rate);
+}
+
+void PlayerViewController::mediaSettingDidChangePlayerMode() {
+    player()->setPlayMode(prefs().playerMode());
+}
+
+void PlayerViewController::mediaSettingDidSelectLoadSubtitle() {
+    pickFile();
+}
+
+// MARK: - Keyboard and pointer
+
+bool PlayerViewController::handleKey(int key) {
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (window() && window()->isVisible()) {
+                toggleFullScreen();
+            }
+            return true;
+        case Qt::Key_Tab:
+            return true;
+        case Qt::Key_Space:
+            togglePlay();
+            return true;
+        case Qt::Key_Left:
+            jump(-kShortJumpValue);
+            return true;
+        case Qt::Key_Right:
+            jump(kShortJumpValue);
+            return true;
+        case Qt::Key_Down:
+            changeVolume(-kVolumeAddingValue);
+            return true;
+        case Qt::Key_Up:
+            changeVolume(kVolumeAddingValue);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void PlayerViewController::keyPressEvent(QKeyEvent* event) {
+    if (handleKey(event->key())) {
+        event->accept();
+        return;
+    }
+    ViewController::keyPressEvent(event);
+}
+
+bool PlayerViewController::event(QEvent* event) {
+    // Tab belongs to the player, not to focus navigation.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) {
+        handleKey(Qt::Key_Tab);
+        return true;
+    }
+    return ViewController::event(event);
+}
+
+bool PlayerViewController::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseMove || type == QEvent::KeyPress) && watched != this) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && isAncestorOf(widget)) {
+            if (type == QEvent::MouseMove) {
+#ifdef TOVALU_PLAYER_OVERLAY
+                uiView()->showControlView();
+#endif
+            } else if (handleKey(static_cast<QKeyEvent*>(event)->key())) {
+                return true;
+            }
+        }
+    }
+    if (type == QEvent::MouseMove && watched == this) {
+#ifdef TOVALU_PLAYER_OVERLAY
+        uiView()->showControlView();
+#endif
+    }
+    return ViewController::eventFilter(watched, event);
+}
+
+void PlayerViewController::viewWillDisappear() {
+    if (player_ && player_->isPlaying()) {
+        player_->pause();
+    }
+    saveWatchPosition();
+}

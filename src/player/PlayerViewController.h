@@ -1,0 +1,268 @@
+#pragma once
+
+#include "app/ViewController.h"
+#include "app/WindowController.h"
+#include "danmaku/DanmakuTable.h"
+#include "files/File.h"
+#include "media/MediaPlayerDelegate.h"
+#include "media/PlayerStatus.h"
+#include "media/SubtitleProtocol.h"
+#include "network/Comment.h"
+#include "network/Match.h"
+#include "player/DanmakuScheduler.h"
+#include "player/PlayItem.h"
+#include "support/Result.h"
+
+#if defined(TOVALU_HAVE_PLAYER_UI) && __has_include("player/ui/PlayerUIView.h")
+#include "player/ui/PlayerUIViewDataSource.h"
+#include "player/ui/PlayerUIViewDelegate.h"
+#define TOVALU_PLAYER_OVERLAY 1
+#endif
+#if defined(TOVALU_HAVE_MATCH_PANEL) && __has_include("match/MatchsViewController.h")
+#include "match/MatchsViewControllerDelegate.h"
+#define TOVALU_PLAYER_MATCH_PANEL 1
+#endif
+#if __has_include("player/settings/DanmakuSettingViewControllerDelegate.h")
+#include "player/settings/DanmakuSettingViewControllerDelegate.h"
+#define TOVALU_PLAYER_DANMAKU_SETTINGS 1
+#endif
+#if __has_include("player/settings/MediaSettingViewControllerDelegate.h")
+#include "player/settings/MediaSettingViewControllerDelegate.h"
+#define TOVALU_PLAYER_MEDIA_SETTINGS 1
+#endif
+#if __has_include("player/playlist/PlayerListViewControllerDelegate.h")
+#include "player/playlist/PlayerListViewControllerDelegate.h"
+#define TOVALU_PLAYER_PLAY_LIST 1
+#endif
+
+#include <QFont>
+#include <QHash>
+#include <QPointer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BaseView;
+class Button;
+class PlayerUIView;
+class DanmakuEngine;
+class DragView;
+class HudProgressView;
+class MediaPlayer;
+class QMenu;
+class QVariantAnimation;
+
+// The player screen, the content of the main window: it turns opened files into play items,
+// matches each with the danmaku service, loads its danmaku and subtitles, plays it, hands the
+// danmaku over to the renderer second by second, and carries out the keyboard, the overlay's
+// buttons and the settings panels' changes.
+//
+// Everything runs on the GUI thread. Completions of the service, of dialogs and of timers hold
+// the controller weakly and do nothing once it is gone.
+class PlayerViewController : public ViewController,
+                             public MediaPlayerDelegate
+#ifdef TOVALU_PLAYER_OVERLAY
+    ,
+                             public PlayerUIViewDelegate,
+                             public PlayerUIViewDataSource
+#endif
+#ifdef TOVALU_PLAYER_MATCH_PANEL
+    ,
+                             public MatchsViewControllerDelegate
+#endif
+#ifdef TOVALU_PLAYER_DANMAKU_SETTINGS
+    ,
+                             public DanmakuSettingViewControllerDelegate
+#endif
+#ifdef TOVALU_PLAYER_MEDIA_SETTINGS
+    ,
+                             public MediaSettingViewControllerDelegate
+#endif
+#ifdef TOVALU_PLAYER_PLAY_LIST
+    ,
+                             public PlayerListViewControllerDelegate
+#endif
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kShortJumpValue = 5;         // seconds, left and right arrows
+    static constexpr double kVolumeAddingValue = 20;  // volume step, up and down arrows
+
+    explicit PlayerViewController(QWidget* parent = nullptr);
+    ~PlayerViewController() override;
+
+    // Where the controller finds the File menu whose Open item (tag 100) it takes over; the
+    // application sets it before the main window is built.
+    static void setFileMenuProvider(std::function<QMenu*()> provider);
+
+    // Parts made on first use.
+    DragView* dragView();
+#ifdef TOVALU_PLAYER_OVERLAY
+    PlayerUIView* uiView();
+#endif
+    BaseView* containerView();
+    DanmakuEngine* danmakuEngine();
+    BaseView* danmakuCanvas();
+    MediaPlayer* player();
+    QFont danmakuFont();
+
+    // The engine's play list (what the play list panel shows).
+    const FileList& playList();
+    FileRef currentPlayItem();
+
+    const QHash<QUrl, std::shared_ptr<PlayItem>>& playItemMap() const {
+        return playItemMap_;
+    }
+    const DanmakuTable& danmakuDic() const {
+        return danmakuDic_;
+    }
+    // The last second whose danmaku were handed to the renderer.
+    std::optional<quint64> danmakuTime() const {
+        return scheduler_.danmakuTime();
+    }
+    WindowController* matchWindowController() const;
+
+    // Opening and playing files.
+    void openFiles(const FileList& files);
+    void pickFile();
+    void handlePickedFiles(const Result<FileList>& result);
+    void playFile(const FileRef& file);
+    // Opens the match panel for file: with the given matches, or (none given) the panel asks
+    // the service itself.
+    void showMatchWindow(bool isMatched, const std::optional<QList<Match>>& matches, const FileRef& file);
+    // An episode chosen for file (the match panel's file): loads its comments, then plays.
+    void selectEpisode(const FileRef& file, qint64 episodeId);
+    // file plays without the service's danmaku.
+    void playNow(const FileRef& file);
+    void prepareDanmaku(const FileRef& file, qint64 episodeId, const QList<Comment>& comments);
+    void beginPlayback(const FileRef& file, qint64 episodeId, DanmakuTable danmaku);
+    void loadSubtitleFiles(const Result<FileList>& result);
+    void applySubtitle(const SubtitleRef& subtitle);
+    void saveWatchPosition();
+    void showResumePrompt(double position);
+
+    // Danmaku scheduling and the renderer's clock.
+    void seek(double progress);
+    void applyDanmakuFont();
+    void applyDanmakuSpeed(double speed);
+    void showDanmakuAreaChange();
+    void showSafeAreaChange();
+    // For tests: the source of the density draws (uniform values below 2^24).
+    void setDensityRandomSource(DanmakuScheduler::RandomSource source);
+
+    // Commands.
+    void togglePlay();
+    // Jumps by seconds (negative: back).
+    void jump(double seconds);
+    void changeVolume(double delta);
+    void playNext();
+    void dismissPresentedPanels()
+#ifdef TOVALU_PLAYER_OVERLAY
+        override
+#endif
+        ;
+    void searchDanmakuForCurrentFile();
+    void toggleFullScreen();
+    // Presents a settings or play list panel as a popover anchored at button's origin.
+    void presentPanel(ViewController* panel, QWidget* button);
+    void presentMediaSettingPanel(QWidget* button);
+    void presentDanmakuSettingPanel(QWidget* button);
+    void presentPlayerListPanel(QWidget* button);
+
+    // MediaPlayerDelegate.
+    void statusChanged(PlayerStatus status) override;
+    void timeChanged() override;
+    void playItem(const FileRef& item) override;
+    void playListChanged() override;
+
+    // What the overlay shows: libVLC's time in seconds (0 when it has none), the media length
+    // in seconds and the position 0…1.
+    double currentTime();
+    double totalTime();
+    double progress();
+
+#ifdef TOVALU_PLAYER_OVERLAY
+    void playerUIViewDidTouchPlayButton(PlayerUIView* view) override;
+    void playerUIViewDidTouchNextButton(PlayerUIView* view) override;
+    void playerUIViewDidTouchMediaButton(PlayerUIView* view, Button* button) override;
+    void playerUIViewDidTouchDanmakuButton(PlayerUIView* view, Button* button) override;
+    void playerUIViewDidTouchPlayerList(PlayerUIView* view, Button* button) override;
+    void playerUIViewDidTouchOpenButton(PlayerUIView* view) override;
+    void playerUIViewDidChangeProgress(PlayerUIView* view, double progress) override;
+    void playerUIViewDidDoubleClick(PlayerUIView* view) override;
+    double playerUIViewCurrentTime(PlayerUIView* view) override;
+    double playerUIViewTotalTime(PlayerUIView* view) override;
+    double playerUIViewProgress(PlayerUIView* view) override;
+#endif
+
+#ifdef TOVALU_PLAYER_MATCH_PANEL
+    void didSelectEpisode(MatchsViewController* panel, qint64 episodeId) override;
+    void didSelectPlayNow(MatchsViewController* panel) override;
+#endif
+
+    // What the danmaku settings panel asks for (the preference is already stored).
+    void danmakuSettingDidChangeFontSize(int size);
+    void danmakuSettingDidChangeSpeed(double speed);
+    void danmakuSettingDidChangeAlpha(double alpha);
+    void danmakuSettingDidChangeProportion();
+    void danmakuSettingDidChangeDensity();
+    void danmakuSettingDidChangeShowDanmaku(bool show);
+    void danmakuSettingDidChangeOffsetTime(int offset);
+    void danmakuSettingDidSelectSearchDanmaku();
+    void danmakuSettingDidSelectLoadDanmaku();
+
+    // What the media settings panel asks for (the preference is already stored).
+    void mediaSettingDidChangeSubtitleSafeArea(bool on);
+    void mediaSettingDidChangePlayerSpeed(double rate);
+    void mediaSettingDidChangePlayerMode();
+    void mediaSettingDidSelectLoadSubtitle();
+
+signals:
+    // Playback of the file at url began (its danmaku installed, libVLC told to play).
+    void playbackBegan(const QUrl& url, qint64 episodeId);
+    // A resume prompt was shown for the position.
+    void resumePromptShown(double position);
+    // The match window opened.
+    void matchWindowShown();
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillDisappear() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Handles the player's keys; false for any other key.
+    bool handleKey(int key);
+    void takeOverOpenItem();
+    void layoutViews();
+    void layoutDanmakuArea();
+    void flash(QWidget* view);
+    void closeMatchWindow();
+    void updateOpenButton();
+    void useServiceDanmaku(const FileRef& file, qint64 episodeId, const QList<Comment>& comments);
+    void searchSubtitles(const FileRef& file);
+    void loadLocalDanmaku(const FileRef& file,
+                          const std::function<void(const Result<DanmakuTable>&)>& completion);
+
+    QPointer<DragView> dragView_;
+#ifdef TOVALU_PLAYER_OVERLAY
+    QPointer<PlayerUIView> uiView_;
+#endif
+    QPointer<BaseView> containerView_;
+    QPointer<DanmakuEngine> danmakuEngine_;
+    QPointer<BaseView> danmakuCanvas_;
+    QPointer<QWidget> videoView_;
+    MediaPlayer* player_ = nullptr;
+    QHash<QUrl, std::shared_ptr<PlayItem>> playItemMap_;
+    DanmakuTable danmakuDic_;
+    DanmakuScheduler scheduler_;
+    std::optional<QFont> danmakuFont_;
+    QPointer<WindowController> matchWindowController_;
+    QHash<QWidget*, QPointer<QVariantAnimation>> flashes_;
+};

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "app/AppDelegate.h"
+#include "app/AppVersionViewController.h"
+#include "app/WindowController.h"
+#include "player/PlayerViewController.h"
+#include "storage/Preferences.h"
+#include "support/FakeService.h"
+#include "support/TestProfile.h"
+
+namespace {
+
+using tovalu::test::TestProfile;
+
+// A delegate launched against the fake service, whose update answer names version.
+struct Launched {
+    FakeService service;
+    AppDelegate delegate;
+
+    explicit Launched(const QString& version = QStringLiteral("1")) {
+        QJsonObject update{{"version", version},
+                           {"shortVersion", QStringLiteral("0.") + version},
+                           {"url", QStringLiteral("http://127.0.0.1:9/get")},
+                           {"desc", QStringLiteral("新的构建")}};
+        service.setCatalogue(QJsonObject{{"episodes", QJsonArray()}, {"update", update}});
+        EXPECT_TRUE(service.start());
+        Preferences::shared().host.set(service.hostUrl());
+    }
+
+    ViewController* content() { return delegate.mainWindowController()->contentViewController(); }
+
+    QList<AppVersionViewController*> panels() {
+        QList<AppVersionViewController*> found;
+        for (ViewController* presented : content()->presentedViewControllers()) {
+            if (auto* panel = qobject_cast<AppVersionViewController*>(presented)) {
+                found.append(panel);
+            }
+        }
+        return found;
+    }
+};
+
+Response<UpdateInfo> answer(const QString& version) {
+    Response<UpdateInfo> response;
+    UpdateInfo info;
+    info.version = version;
+    response.result = info;
+    return response;
+}
+
+}  // namespace
+
+TEST(AppDelegateTest, StartUpShowsThePlayerWindowWithItsMenus) {
+    Launched app;
+    app.delegate.applicationDidFinishLaunching();
+
+    WindowController* windowController = app.delegate.mainWindowController();
+    QMainWindow* window = windowController->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tovalu"));
+    auto* player = qobject_cast<PlayerViewController*>(windowController->contentViewController());
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->size(), QSize(800, 600));
+    EXPECT_EQ(app.delegate.playerViewController(), player);
+
+    QMenuBar* bar = window->menuBar();
+    ASSERT_EQ(bar, app.delegate.mainMenu());
+    const QList<QAction*> menus = bar->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), QStringLiteral("Tovalu"));
+    QStringList items;
+    for (QAction* item : menus[0]->menu()->actions()) {
+        items.append(item->isSeparator() ? QStringLiteral("-")
+                                         : item->text() + QLatin1Char('|') +
+                                               item->shortcut().toString(QKeySequence::PortableText));
+    }
+    EXPECT_EQ(items, (QStringList{"关于 Tovalu|", "-", "偏好设置|Ctrl+,", "-", "隐藏|Ctrl+H",
+                                  "隐藏其他|Ctrl+Alt+H", "全部显示|", "-", "关闭|Ctrl+Q"}));
+    EXPECT_FALSE(menus[0]->menu()->actions()[0]->isEnabled());
+
+    EXPECT_EQ(menus[1]->text(), QStringLiteral("文件"));
+    QAction* open = AppDelegate::menuItemWithTag(app.delegate.fileMenu(), AppDelegate::kOpenItemTag);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(), QStringLiteral("打开..."));
+    EXPECT_EQ(open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    // The player screen has taken the item over.
+    EXPECT_TRUE(open->isEnabled());
+}
+
+TEST(AppDelegateTest, UpdateAnswerDecidesWhetherThePanelShows) {
+    Launched app;
+    app.delegate.applicationDidFinishLaunching();
+    // The start-up check asked the service (whose version equals the running build's, 1).
+    QTRY_VERIFY(!app.service.requestsFor(FakeService::updatePath()).isEmpty());
+
+    struct Case {
+        QString version;
+        QString lastShown;
+        bool shown;
+    };
+    const QList<Case> cases = {
+        {"1", "0", false},  // the running build itself
+        {"0", "0", false},  // older
+        {"", "0", false},   // empty never counts as newer
+        {"2", "2", false},  // already announced
+        {"10", "2", true},  // numeric comparison
+    };
+    for (const Case& c : cases) {
+        Preferences::shared().lastUpdateVersion.set(c.lastShown);
+        QSignalSpy presented(&app.delegate, &AppDelegate::versionPanelPresented);
+        app.delegate.handleUpdateResponse(answer(c.version));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(presented.count(), c.shown ? 1 : 0) << c.version.toStdString();
+        EXPECT_EQ(app.panels().size(), c.shown ? 1 : 0) << c.version.toStdString();
+    }
+
+    // An answer without a result (a failed request) shows nothing.
+    Preferences::shared().lastUpdateVersion.set(QStringLiteral("0"));
+    app.delegate.handleUpdateResponse(Response<UpdateInfo>{});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app.panels().size(), 1);
+}
+
+TEST(AppDelegateTest, EitherButtonRecordsTheAnnouncedVersion) {
+    Launched app(QStringLiteral("121"));
+    QSignalSpy presented(&app.delegate, &AppDelegate::versionPanelPresented);
+    app.delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(presented.wait(5000));
+    ASSERT_EQ(app.panels().size(), 1);
+    AppVersionViewController* panel = app.panels().first();
+    EXPECT_EQ(panel->title(), QStringLiteral("有新版本 0.121 更新"));
+    EXPECT_TRUE(panel->isVisible());
+    QPointer<AppVersionViewController> guard(panel);
+
+    panel->cancelButton->click();
+    EXPECT_EQ(Preferences::shared().lastUpdateVersion.get(), QStringLiteral("121"));
+    EXPECT_TRUE(app.panels().isEmpty());
+    QTRY_VERIFY(guard.isNull());
+
+    // Asked again with the same answer: nothing more is announced.
+    const auto before = app.service.requestsFor(FakeService::updatePath()).size();
+    app.delegate.checkUpdate();
+    QTRY_VERIFY(app.service.requestsFor(FakeService::updatePath()).size() > before);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(presented.count(), 1);
+}
+
+TEST(AppDelegateTest, ClosingTheMainWindowQuits) {
+    Launched app;
+    app.delegate.applicationDidFinishLaunching();
+    QPointer<QMainWindow> window = app.delegate.mainWindowController()->window();
+    ASSERT_TRUE(window);
+    bool quitting = false;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&quitting] { quitting = true; });
+    QTimer::singleShot(0, window, [window] { window->close(); });
+    // Bounded: a quit that never comes fails the test instead of hanging it.
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(3); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(quitting);
+}
+
+TEST(AppDelegateTest, PathsOnTheCommandLineOpenLikeADrop) {
+    const QString dir = TestProfile::makeDir(QStringLiteral("launch"));
+    QDir().mkpath(dir + "/season");
+    for (const QString& name :
+         {QStringLiteral("season/10.mp4"), QStringLiteral("season/2.mp4"), QStringLiteral("season/notes.ass"),
+          QStringLiteral("a.mkv"), QStringLiteral("b.srt")}) {
+        QFile file(dir + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    Launched app;
+    app.delegate.setLaunchPaths({dir + "/a.mkv", dir + "/b.srt", dir + "/season", dir + "/missing.mkv"});
+    app.delegate.applicationDidFinishLaunching();
+    PlayerViewController* player = app.delegate.playerViewController();
+    ASSERT_NE(player, nullptr);
+    QStringList names;
+    for (const FileRef& file : player->playList()) {
+        names.append(file->url().fileName());
+    }
+    EXPECT_EQ(names, (QStringList{"a.mkv", "10.mp4", "2.mp4"}));
+}

@@ -1,0 +1,435 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "danmaku/DanmakuManager.h"
+#include "danmaku/render/BaseDanmaku.h"
+#include "danmaku/render/DanmakuEngine.h"
+#include "files/LocalFile.h"
+#include "media/MediaPlayer.h"
+#include "network/NetworkManager.h"
+#include "player/PlayerViewController.h"
+#include "storage/HistoryManager.h"
+#include "storage/Preferences.h"
+#include "support/FakeService.h"
+#include "support/MediaFixtures.h"
+#include "support/TestProfile.h"
+#include "ui/BaseView.h"
+#include "ui/HudView.h"
+
+using namespace tovalu::test;
+
+namespace {
+
+Comment comment(double time, const QString& text = QStringLiteral("弹幕")) {
+    Comment c;
+    c.time = time;
+    c.message = text;
+    return c;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+const QByteArray kLocalDanmaku =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><i>"
+    "<d p=\"3.5,1,25,16777215,0,0,0,0\">本地一</d>"
+    "<d p=\"4.25,5,25,16711680,0,0,0,0\">本地二</d>"
+    "</i>";
+
+class PlayerViewControllerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        MediaPlayer::setInstanceArguments({QStringLiteral("--aout=dummy")});
+        ASSERT_TRUE(service.start());
+        Preferences::shared().host.set(service.hostUrl());
+        folder = TestProfile::makeDir(QStringLiteral("videos"));
+        controller = std::make_unique<PlayerViewController>();
+        controller->view();
+        controller->show();
+    }
+
+    void TearDown() override { controller.reset(); }
+
+    // An episode of the fake service that the file's hash matches exactly.
+    QJsonObject episode(const FileRef& file, qint64 episodeId, const QList<double>& commentTimes) {
+        const Result<QString> hash = NetworkManager::fileHash(*file);
+        EXPECT_TRUE(hash.ok());
+        QJsonArray comments;
+        int cid = 1;
+        for (double time : commentTimes) {
+            comments.append(
+                QJsonObject{{"cid", cid++},
+                            {"p", QString::number(time) + QStringLiteral(",1,16777215,[test]user")},
+                            {"m", QStringLiteral("来自服务")}});
+        }
+        return QJsonObject{{"episodeId", episodeId},
+                           {"animeId", episodeId / 1000},
+                           {"animeTitle", QStringLiteral("测试动画")},
+                           {"episodeTitle", QStringLiteral("第%1话").arg(episodeId)},
+                           {"type", "tvseries"},
+                           {"typeDescription", QStringLiteral("TV动画")},
+                           {"fileHashes", QJsonArray{hash.ok() ? hash.value() : QString()}},
+                           {"fileNames", QJsonArray{file->url().fileName()}},
+                           {"comments", comments}};
+    }
+
+    void serve(const QJsonArray& episodes) { service.setCatalogue(QJsonObject{{"episodes", episodes}}); }
+
+    // Plays file and waits until its playback began; false when it did not within the bound.
+    bool playAndWait(const std::function<void()>& start, QUrl* began = nullptr, qint64* episode = nullptr) {
+        QSignalSpy spy(controller.get(), &PlayerViewController::playbackBegan);
+        start();
+        if (!spy.wait(10000)) {
+            return false;
+        }
+        if (began) {
+            *began = spy.first().at(0).toUrl();
+        }
+        if (episode) {
+            *episode = spy.first().at(1).toLongLong();
+        }
+        return true;
+    }
+
+    QStringList hudTexts(HudView::Kind kind) {
+        QStringList texts;
+        for (HudView* hud : controller->findChildren<HudView*>()) {
+            if (hud->kind() == kind && !hud->isHiding()) {
+                texts.append(hud->text());
+            }
+        }
+        return texts;
+    }
+
+    int matchRequests() { return static_cast<int>(service.requestsFor(FakeService::matchPath()).size()); }
+
+    FakeService service;
+    QString folder;
+    std::unique_ptr<PlayerViewController> controller;
+};
+
+QStringList names(const FileList& files) {
+    QStringList list;
+    for (const FileRef& file : files) {
+        list.append(file->url().fileName());
+    }
+    return list;
+}
+
+}  // namespace
+
+TEST_F(PlayerViewControllerTest, OpensFilesInOrderAndPlaysTheFirstOnceMatched) {
+    const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
+    const FileRef b = copyMedia(QStringLiteral("red-blue.mkv"), folder, QStringLiteral("b.mkv"));
+    serve({episode(a, 1001, {12.5, 12.75, 13.2}), episode(b, 1002, {})});
+
+    QUrl began;
+    qint64 episodeId = -1;
+    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a, b}); }, &began, &episodeId));
+    EXPECT_EQ(began, a->url());
+    EXPECT_EQ(episodeId, 1001);
+    EXPECT_EQ(names(controller->playList()), (QStringList{"a.mp4", "b.mkv"}));
+    EXPECT_EQ(controller->playItemMap().size(), 2);
+    EXPECT_EQ(controller->playItemMap().value(a->url())->episodeId, 1001);
+    EXPECT_EQ(controller->playItemMap().value(b->url())->episodeId, 0);
+    EXPECT_EQ(controller->currentPlayItem()->url(), a->url());
+    ASSERT_EQ(controller->danmakuDic().count(12), 1u);
+    EXPECT_EQ(controller->danmakuDic().at(12).size(), 2u);
+    EXPECT_EQ(controller->danmakuDic().at(13).size(), 1u);
+
+    // Opening a file that is already listed starts it again, matching included.
+    const int before = matchRequests();
+    ASSERT_TRUE(playAndWait([&] { controller->openFiles({LocalFile::make(a->url())}); }));
+    EXPECT_EQ(matchRequests(), before + 1);
+    EXPECT_EQ(controller->playList().size(), 2u);
+
+    // A file taken off the play list stays registered: opening it again neither lists nor plays it.
+    controller->player()->remove(b);
+    controller->openFiles({LocalFile::make(b->url())});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(names(controller->playList()), QStringList{"a.mp4"});
+    EXPECT_EQ(matchRequests(), before + 1);
+
+    // Next on the last item does nothing.
+    controller->playNext();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(matchRequests(), before + 1);
+    EXPECT_EQ(controller->currentPlayItem()->url(), a->url());
+}
+
+TEST_F(PlayerViewControllerTest, NextPlaysTheFollowingEntry) {
+    const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
+    const FileRef b = copyMedia(QStringLiteral("red-blue.mkv"), folder, QStringLiteral("b.mkv"));
+    serve({episode(a, 1001, {}), episode(b, 1002, {})});
+    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a, b}); }));
+    QUrl began;
+    ASSERT_TRUE(playAndWait([&] { controller->playNext(); }, &began));
+    EXPECT_EQ(began, b->url());
+}
+
+TEST_F(PlayerViewControllerTest, AFailedMatchShowsTheErrorAndPlaysNothing) {
+    const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
+    FakeService::Answer broken;
+    broken.closeConnection = true;
+    service.script(FakeService::matchPath(), broken);
+
+    QSignalSpy began(controller.get(), &PlayerViewController::playbackBegan);
+    controller->openFiles({a});
+    ASSERT_TRUE(waitUntil([&] { return !hudTexts(HudView::Kind::error).isEmpty(); }));
+    EXPECT_EQ(began.count(), 0);
+    EXPECT_FALSE(controller->currentPlayItem());
+    // Registered all the same.
+    EXPECT_EQ(names(controller->playList()), QStringList{"a.mp4"});
+
+    // A file that cannot be read at all fails the same way, with its own error.
+    const FileRef missing = LocalFile::make(QUrl::fromLocalFile(folder + "/gone.mkv"));
+    controller->openFiles({missing});
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList errors = hudTexts(HudView::Kind::error);
+        return !errors.isEmpty() && errors.join(' ').contains(QStringLiteral("gone.mkv"));
+    }));
+    EXPECT_EQ(began.count(), 0);
+}
+
+TEST_F(PlayerViewControllerTest, WatchPositionIsSavedAndOfferedForResuming) {
+    const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
+    serve({episode(a, 1001, {})});
+    HistoryManager::shared().saveWatchTime(QStringLiteral("1001"), 0.4);
+
+    QSignalSpy prompt(controller.get(), &PlayerViewController::resumePromptShown);
+    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }));
+    ASSERT_TRUE(prompt.wait(5000));
+    EXPECT_DOUBLE_EQ(prompt.first().first().toDouble(), 0.4);
+
+    MediaPlayer* player = controller->player();
+    ASSERT_TRUE(waitUntil([&] { return player->length() > 0 && player->isPlaying(); }));
+    player->pause();
+    controller->seek(0.5);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(player->position() - 0.5f) < 0.05f; }));
+    controller->saveWatchPosition();
+    ASSERT_TRUE(HistoryManager::shared().storeObject().contains(QStringLiteral("1001")));
+    EXPECT_NEAR(HistoryManager::shared().storeObject().value(QStringLiteral("1001")), 0.5, 0.05);
+
+    // Left at 99 % or later: finished, the entry goes.
+    controller->seek(0.995);
+    ASSERT_TRUE(waitUntil([&] { return player->position() >= 0.99f; }));
+    controller->saveWatchPosition();
+    EXPECT_FALSE(HistoryManager::shared().storeObject().contains(QStringLiteral("1001")));
+}
+
+TEST_F(PlayerViewControllerTest, PlayingWithoutAnEpisodeNeverTouchesTheHistory) {
+    const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
+    controller->openFiles({a});
+    HistoryManager::shared().saveWatchTime(QStringLiteral("0"), 0.3);
+    qint64 episodeId = -1;
+    ASSERT_TRUE(playAndWait([&] { controller->playNow(a); }, nullptr, &episodeId));
+    EXPECT_EQ(episodeId, 0);
+    EXPECT_TRUE(controller->danmakuDic().empty());
+    MediaPlayer* player = controller->player();
+    ASSERT_TRUE(waitUntil([&] { return player->length() > 0; }));
+    controller->seek(0.5);
+    controller->saveWatchPosition();
+    EXPECT_EQ(HistoryManager::shared().storeObject(), (QHash<QString, double>{{"0", 0.3}}));
+}
+
+TEST_F(PlayerViewControllerTest, SubtitleBesideTheVideoIsChosenByKeywordOrder) {
+    const FileRef video = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("ep.mp4"));
+    const QByteArray srt = "1\n00:00:00,000 --> 00:00:09,000\nline\n";
+    writeFile(folder + "/ep.K2.srt", srt);
+    writeFile(folder + "/ep.K1.srt", srt);
+    writeFile(folder + "/other.K1.srt", srt);
+    Preferences::shared().setSubtitleLoadOrder(QStringList{"K1", "K2"});
+    serve({episode(video, 1001, {})});
+
+    ASSERT_TRUE(playAndWait([&] { controller->openFiles({video}); }));
+    MediaPlayer* player = controller->player();
+    ASSERT_TRUE(waitUntil([&] { return player->currentSubTitleFile() != nullptr; }));
+    EXPECT_EQ(player->currentSubTitleFile()->name(), QStringLiteral("ep.K1.srt"));
+    EXPECT_TRUE(hudTexts(HudView::Kind::message).contains(QStringLiteral("加载本地字幕成功！")));
+}
+
+TEST_F(PlayerViewControllerTest, CompanionDanmakuReplacesTheServiceComments) {
+    const FileRef video = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("Ep 01.mp4"));
+    writeFile(folder + "/Ep 01.xml", kLocalDanmaku);
+    serve({episode(video, 1001, {7.5})});
+
+    ASSERT_TRUE(playAndWait([&] { controller->openFiles({video}); }));
+    EXPECT_EQ(controller->danmakuDic().count(7), 0u);
+    ASSERT_EQ(controller->danmakuDic().count(3), 1u);
+    EXPECT_EQ(controller->danmakuDic().at(3).front().comment().message, QStringLiteral("本地一"));
+    EXPECT_TRUE(waitUntil(
+        [&] { return hudTexts(HudView::Kind::message).contains(QStringLiteral("加载本地弹幕成功！")); }));
+}
+
+TEST_F(PlayerViewControllerTest, UnreadableCompanionDanmakuFallsBackWithItsError) {
+    const FileRef video = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("Ep 01.mp4"));
+    writeFile(folder + "/Ep 01.xml", "this is < not xml");
+    serve({episode(video, 1001, {7.5})});
+
+    ASSERT_TRUE(playAndWait([&] { controller->openFiles({video}); }));
+    EXPECT_EQ(controller->danmakuDic().count(7), 1u);
+    EXPECT_TRUE(waitUntil([&] { return !hudTexts(HudView::Kind::error).isEmpty(); }));
+}
+
+TEST_F(PlayerViewControllerTest, DanmakuAreHandedOverOncePerSecondThinnedByDensity) {
+    const FileRef file = mediaFile(QStringLiteral("not-media.mkv"));
+    controller->beginPlayback(file, 0,
+                              DanmakuManager::shared().makeDanmakuTable(QList<Comment>{
+                                  comment(12.2), comment(12.5), comment(12.75), comment(13.4)}));
+    // No event loop runs from here on: only the test moves the renderer's clock.
+    DanmakuEngine* engine = controller->danmakuEngine();
+    engine->pause();
+    quint32 k = 1u << 23;  // every draw is 5.0
+    controller->setDensityRandomSource([&k] { return k; });
+    Preferences::shared().danmakuDensity.set(10);
+
+    auto handOverAt = [&](double t) {
+        engine->setTime(t);  // a clock write clears what the renderer held
+        controller->timeChanged();
+        return engine->displayedItems();
+    };
+
+    auto items = handOverAt(12.10);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_NEAR(items[2].item->time(), 12.85, 1e-9);  // keeps its place within the second
+    EXPECT_EQ(controller->danmakuTime(), 12u);
+    EXPECT_TRUE(handOverAt(12.40).empty());
+    EXPECT_TRUE(handOverAt(12.90).empty());
+    EXPECT_EQ(handOverAt(13.05).size(), 1u);
+    // Back into second 12: handed over again, with new items.
+    items = handOverAt(12.5);
+    EXPECT_EQ(items.size(), 3u);
+    // A second without danmaku still counts as processed.
+    EXPECT_TRUE(handOverAt(20.0).empty());
+    EXPECT_EQ(controller->danmakuTime(), 20u);
+
+    // Density 0 keeps nothing unless the draw is exactly 0; density 5 keeps a draw of 5.
+    Preferences::shared().danmakuDensity.set(0);
+    EXPECT_TRUE(handOverAt(12.3).empty());
+    k = 0;
+    EXPECT_EQ(handOverAt(13.3).size(), 1u);
+    k = 1u << 23;
+    Preferences::shared().danmakuDensity.set(5);
+    EXPECT_EQ(handOverAt(12.3).size(), 3u);
+    Preferences::shared().danmakuDensity.set(4.5f);
+    EXPECT_TRUE(handOverAt(13.3).empty());
+
+    // A negative clock hands nothing over.
+    EXPECT_TRUE(handOverAt(-0.5).empty());
+}
+
+TEST_F(PlayerViewControllerTest, PickedFilesAreRoutedByKind) {
+    const FileRef video = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
+    writeFile(folder + "/picked.XML", kLocalDanmaku);
+    writeFile(folder + "/picked.srt", "1\n00:00:00,000 --> 00:00:09,000\nline\n");
+    serve({episode(video, 1001, {})});
+    ASSERT_TRUE(playAndWait([&] { controller->openFiles({video}); }));
+    const int requests = matchRequests();
+
+    // A cancelled dialog: nothing.
+    controller->handlePickedFiles(Error(QStringLiteral("LocalError"), 2, QStringLiteral("选择文件失败")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(hudTexts(HudView::Kind::error).isEmpty());
+
+    // One danmaku file: loaded without restarting playback.
+    controller->handlePickedFiles(FileList{LocalFile::make(QUrl::fromLocalFile(folder + "/picked.XML"))});
+    ASSERT_TRUE(waitUntil([&] { return controller->danmakuDic().count(3) == 1; }));
+    EXPECT_TRUE(hudTexts(HudView::Kind::message).contains(QStringLiteral("加载本地弹幕成功！")));
+
+    // One subtitle file: attached to the playing video.
+    controller->handlePickedFiles(FileList{LocalFile::make(QUrl::fromLocalFile(folder + "/picked.srt"))});
+    ASSERT_TRUE(waitUntil([&] {
+        return controller->player()->currentSubTitleFile() &&
+               controller->player()->currentSubTitleFile()->name() == QStringLiteral("picked.srt");
+    }));
+    EXPECT_EQ(matchRequests(), requests);
+
+    // Two files: both opened as media.
+    const FileRef b = copyMedia(QStringLiteral("red-blue.mkv"), folder, QStringLiteral("b.mkv"));
+    const FileRef c = copyMedia(QStringLiteral("two-tracks.mkv"), folder, QStringLiteral("c.mkv"));
+    controller->handlePickedFiles(FileList{b, c});
+    EXPECT_EQ(names(controller->playList()), (QStringList{"a.mp4", "b.mkv", "c.mkv"}));
+}
+
+TEST_F(PlayerViewControllerTest, DanmakuAreaFollowsProportionAndSafeArea) {
+    controller->resize(800, 600);
+    QWidget* area = controller->danmakuEngine()->view();
+    BaseView* canvas = controller->danmakuCanvas();
+    EXPECT_EQ(canvas->height(), 510);  // the bottom 15 % stays free for subtitles
+    EXPECT_EQ(area->height(), 127);    // 25 % of the canvas
+
+    Preferences::shared().danmakuStoreProportion.set(50);
+    controller->danmakuSettingDidChangeProportion();
+    EXPECT_EQ(area->height(), 255);
+    // The green flash shows the new extent.
+    ASSERT_TRUE(bgColor(area).has_value());
+    EXPECT_EQ(bgColor(area)->green(), 180);
+    EXPECT_TRUE(waitUntil([&] { return !bgColor(area).has_value(); }, 3000));
+
+    Preferences::shared().subtitleSafeArea.set(false);
+    controller->mediaSettingDidChangeSubtitleSafeArea(false);
+    EXPECT_EQ(canvas->height(), 600);
+    EXPECT_EQ(area->height(), 300);
+
+    controller->danmakuSettingDidChangeShowDanmaku(false);
+    EXPECT_TRUE(canvas->isHidden());
+    controller->danmakuSettingDidChangeShowDanmaku(true);
+    EXPECT_FALSE(canvas->isHidden());
+    controller->danmakuSettingDidChangeAlpha(0.4);
+    EXPECT_DOUBLE_EQ(canvas->opacity(), 0.4);
+    controller->danmakuSettingDidChangeOffsetTime(3);
+    EXPECT_DOUBLE_EQ(controller->danmakuEngine()->offsetTime(), 3.0);
+}
+
+TEST_F(PlayerViewControllerTest, KeysSeekToggleAndAreClamped) {
+    const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
+    serve({episode(a, 1001, {})});
+    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }));
+    MediaPlayer* player = controller->player();
+    DanmakuEngine* engine = controller->danmakuEngine();
+    ASSERT_TRUE(waitUntil([&] { return player->length() > 0 && player->isPlaying(); }));
+
+    // Space pauses; the renderer follows the engine's status report.
+    QTest::keyClick(controller.get(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !player->isPlaying() && !engine->isStarted(); }));
+
+    // At 3 s, Left lands at the start.
+    controller->seek(0.3);
+    QTest::keyClick(controller.get(), Qt::Key_Left);
+    EXPECT_NEAR(engine->time(), 0.0, 0.05);
+
+    // Tab is consumed: the focus stays.
+    controller->setFocus();
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(controller.get(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), focused);
+
+    // Space again resumes.
+    QTest::keyClick(controller.get(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return player->isPlaying() && engine->isStarted(); }));
+
+    // Return toggles full screen.
+    QTest::keyClick(controller.get(), Qt::Key_Return);
+    EXPECT_TRUE(controller->window()->windowState().testFlag(Qt::WindowFullScreen));
+    QTest::keyClick(controller.get(), Qt::Key_Return);
+    EXPECT_FALSE(controller->window()->windowState().testFlag(Qt::WindowFullScreen));
+}
+
+TEST_F(PlayerViewControllerTest, JumpsWithoutMediaSeekToTheStart) {
+    controller->danmakuEngine()->setTime(30);
+    controller->jump(5);
+    EXPECT_DOUBLE_EQ(controller->danmakuEngine()->time(), 0.0);
+    // Nothing playing and an empty list: the danmaku search does nothing.
+    controller->searchDanmakuForCurrentFile();
+    EXPECT_EQ(controller->matchWindowController(), nullptr);
+}
