@@ -4,7 +4,9 @@
 
 #include "danmaku/DanmakuManager.h"
 
-DanmakuFactory::DanmakuFactory(Comment comment) : comment_(std::move(comment)) {}
+DanmakuFactory::DanmakuFactory(const Comment& comment) : comment_(comment) {}
+
+DanmakuFactory::DanmakuFactory(Comment&& comment) : comment_(std::move(comment)) {}
 
 std::shared_ptr<BaseDanmaku> DanmakuFactory::operator()() const {
     return DanmakuManager::shared().makeItem(comment_);

@@ -10,7 +10,8 @@ class BaseDanmaku;
 // font size and speed preferences as they are at that moment.
 class DanmakuFactory {
 public:
-    explicit DanmakuFactory(Comment comment);
+    explicit DanmakuFactory(const Comment& comment);
+    explicit DanmakuFactory(Comment&& comment);
 
     std::shared_ptr<BaseDanmaku> operator()() const;
 

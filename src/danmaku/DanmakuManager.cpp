@@ -36,25 +36,33 @@ std::optional<quint64> secondOf(double time) {
     return time < 0 ? 0 : static_cast<quint64>(time);
 }
 
-template <class Comments, class Take>
-DanmakuTable tableOf(Comments& comments, Take take) {
-    DanmakuTable table;
-    // Entries mostly come in time order: remember the last second's list.
-    std::vector<DanmakuFactory>* list = nullptr;
-    quint64 listKey = 0;
-    for (auto& comment : comments) {
+// Fills a table entry by entry.
+class TableBuilder {
+public:
+    void add(Comment&& comment) {
         const std::optional<quint64> key = secondOf(comment.time);
         if (!key) {
-            continue;
+            return;
         }
-        if (!list || listKey != *key) {
-            list = &table[*key];
-            listKey = *key;
+        // Entries mostly come in time order: remember the last second's list.
+        if (!list_ || listKey_ != *key) {
+            const size_t previous = list_ ? list_->size() : 0;
+            list_ = &table_[*key];
+            listKey_ = *key;
+            // The next second is likely as busy as the last: room for that many at once.
+            if (list_->empty()) {
+                list_->reserve(previous + previous / 4 + 1);
+            }
         }
-        list->emplace_back(take(comment));
+        list_->emplace_back(std::move(comment));
     }
-    return table;
-}
+    DanmakuTable take() { return std::move(table_); }
+
+private:
+    DanmakuTable table_;
+    std::vector<DanmakuFactory>* list_ = nullptr;
+    quint64 listKey_ = 0;
+};
 
 }  // namespace
 
@@ -72,11 +80,20 @@ QFont DanmakuManager::danmakuFont(double size) {
 }
 
 DanmakuTable DanmakuManager::makeDanmakuTable(const QList<Comment>& comments) const {
-    return tableOf(comments, [](const Comment& comment) { return comment; });
+    TableBuilder builder;
+    for (const Comment& comment : comments) {
+        builder.add(Comment(comment));
+    }
+    return builder.take();
 }
 
 DanmakuTable DanmakuManager::makeDanmakuTable(std::vector<Comment>&& comments) const {
-    return tableOf(comments, [](Comment& comment) { return std::move(comment); });
+    TableBuilder builder;
+    for (Comment& comment : comments) {
+        builder.add(std::move(comment));
+    }
+    comments.clear();
+    return builder.take();
 }
 
 std::shared_ptr<BaseDanmaku> DanmakuManager::makeItem(const Comment& comment) const {
@@ -110,11 +127,12 @@ Result<DanmakuTable> DanmakuManager::parseLocalDanmaku(const QUrl& url) const {
         return fileError(file);
     }
     file.close();
-    std::optional<std::vector<Comment>> comments = LocalDanmakuReader::commentsFromXML(std::move(bytes));
-    if (!comments) {
+    TableBuilder builder;
+    if (!LocalDanmakuReader::readXML(std::move(bytes),
+                                     [&builder](Comment&& comment) { builder.add(std::move(comment)); })) {
         return DanmakuError::make(DanmakuError::parseError);
     }
-    return makeDanmakuTable(std::move(*comments));
+    return builder.take();
 }
 
 void DanmakuManager::cacheLocalDanmaku(const File& file, const CacheCompletion& completion) const {

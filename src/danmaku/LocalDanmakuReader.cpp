@@ -20,25 +20,33 @@ constexpr unsigned kParseOptions = pugi::parse_default & ~pugi::parse_doctype;
 // exponent. No blanks, "inf", "nan" or hexadecimal forms.
 std::optional<double> decimalNumber(std::string_view text) {
     size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         ++i;
     }
     size_t digits = 0;
+    size_t fractionDigits = 0;
+    quint64 significand = 0;
     while (i < text.size() && isDigit(text[i])) {
+        significand = significand * 10 + static_cast<quint64>(text[i] - '0');
         ++i;
         ++digits;
     }
     if (i < text.size() && text[i] == '.') {
         ++i;
         while (i < text.size() && isDigit(text[i])) {
+            significand = significand * 10 + static_cast<quint64>(text[i] - '0');
             ++i;
             ++digits;
+            ++fractionDigits;
         }
     }
     if (digits == 0) {
         return std::nullopt;
     }
+    bool exponent = false;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        exponent = true;
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
             ++i;
@@ -55,6 +63,15 @@ std::optional<double> decimalNumber(std::string_view text) {
     if (i != text.size()) {
         return std::nullopt;
     }
+    // Up to 15 digits and no exponent (every time in a danmaku file): the significand and
+    // the power of ten are exact doubles, so one division rounds exactly as a full
+    // conversion would.
+    if (!exponent && digits <= 15) {
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double value = static_cast<double>(significand) / kPowers[fractionDigits];
+        return negative ? -value : value;
+    }
     const size_t from = text.front() == '+' ? 1 : 0;
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data() + from, text.data() + text.size(), value);
@@ -65,61 +82,100 @@ std::optional<double> decimalNumber(std::string_view text) {
 }
 
 std::optional<qint64> decimalInteger(std::string_view text) {
-    const size_t from = !text.empty() && text.front() == '+' ? 1 : 0;
-    if (text.size() == from || (from == 1 && text.size() > 1 && text[1] == '-')) {
-        return std::nullopt;
+    size_t i = !text.empty() && (text.front() == '+' || text.front() == '-') ? 1 : 0;
+    const bool negative = i == 1 && text.front() == '-';
+    if (i == text.size() || text.size() - i > 18) {
+        // Empty, or long enough to overflow: the careful way.
+        qint64 value = 0;
+        const size_t from = !text.empty() && text.front() == '+' ? 1 : 0;
+        if (text.size() == from || (from == 1 && text[1] == '-')) {
+            return std::nullopt;
+        }
+        const auto [end, ec] = std::from_chars(text.data() + from, text.data() + text.size(), value, 10);
+        if (ec != std::errc() || end != text.data() + text.size()) {
+            return std::nullopt;
+        }
+        return value;
     }
     qint64 value = 0;
-    const auto [end, ec] = std::from_chars(text.data() + from, text.data() + text.size(), value, 10);
-    if (ec != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
+    for (; i < text.size(); ++i) {
+        if (!isDigit(text[i])) {
+            return std::nullopt;
+        }
+        value = value * 10 + (text[i] - '0');
     }
-    return value;
+    return negative ? -value : value;
 }
 
 }  // namespace
+
+QColor LocalDanmakuReader::colorOf(qint64 code) {
+    // What Comment::colorFromCode gives (each 8-bit channel widened to 16 bits), without
+    // going through floating point.
+    return QColor(static_cast<int>((code >> 16) & 0xFF), static_cast<int>((code >> 8) & 0xFF),
+                  static_cast<int>(code & 0xFF));
+}
 
 std::optional<Comment> LocalDanmakuReader::commentFromEntry(std::string_view p, QString message) {
     if (message.isEmpty()) {
         return std::nullopt;
     }
+    // The first four fields; a fifth and more are not read.
     std::string_view fields[4];
+    int found = 0;
     size_t start = 0;
-    for (int index = 0; index < 4; ++index) {
-        if (start > p.size()) {
-            return std::nullopt;  // fewer than four fields
+    for (size_t i = 0; i <= p.size() && found < 4; ++i) {
+        if (i == p.size() || p[i] == ',') {
+            fields[found++] = p.substr(start, i - start);
+            start = i + 1;
         }
-        const size_t comma = p.find(',', start);
-        const size_t end = comma == std::string_view::npos ? p.size() : comma;
-        fields[index] = p.substr(start, end - start);
-        start = comma == std::string_view::npos ? p.size() + 1 : comma + 1;
     }
-    Comment comment;
+    if (found < 4) {
+        return std::nullopt;
+    }
+    // A copy of a blank entry: cheaper than making one, whose colour goes through floats.
+    static const Comment blank;
+    Comment comment(blank);
     comment.time = decimalNumber(fields[0]).value_or(0);
     comment.mode =
         Comment::modeFromCode(decimalInteger(fields[1]).value_or(static_cast<qint64>(Comment::Mode::normal)));
-    comment.color = Comment::colorFromCode(decimalInteger(fields[3]).value_or(0));
+    // Files use few colours, mostly white: remember those seen lately.
+    struct Remembered {
+        qint64 code = -1;
+        QColor color;
+    };
+    thread_local Remembered remembered[64];
+    const qint64 code = decimalInteger(fields[3]).value_or(0);
+    Remembered& slot = remembered[static_cast<quint64>(code) % 64];
+    if (slot.code != code) {
+        slot.code = code;
+        slot.color = colorOf(code);
+    }
+    comment.color = slot.color;
     comment.message = std::move(message);
     return comment;
 }
 
 std::optional<std::vector<Comment>> LocalDanmakuReader::commentsFromXML(QByteArray bytes) {
+    std::vector<Comment> comments;
+    if (!readXML(std::move(bytes),
+                 [&comments](Comment&& comment) { comments.push_back(std::move(comment)); })) {
+        return std::nullopt;
+    }
+    return comments;
+}
+
+bool LocalDanmakuReader::readXML(QByteArray bytes, const std::function<void(Comment&&)>& sink) {
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer_inplace(
         bytes.data(), static_cast<size_t>(bytes.size()), kParseOptions, pugi::encoding_auto);
     if (!parsed) {
-        return std::nullopt;
+        return false;
     }
     const pugi::xml_node root = doc.document_element();
     if (!root) {
-        return std::nullopt;
+        return false;
     }
-    size_t count = 0;
-    for (pugi::xml_node d = root.child("d"); d; d = d.next_sibling("d")) {
-        ++count;
-    }
-    std::vector<Comment> comments;
-    comments.reserve(count);
     QByteArray joined;
     for (pugi::xml_node d = root.child("d"); d; d = d.next_sibling("d")) {
         // As in the dictionary: the last "p" attribute counts, and a child element named
@@ -162,10 +218,10 @@ std::optional<std::vector<Comment>> LocalDanmakuReader::commentsFromXML(QByteArr
         QString message = pieces == 1 ? QString::fromUtf8(single, static_cast<qsizetype>(std::strlen(single)))
                                       : QString::fromUtf8(joined);
         if (auto comment = commentFromEntry(std::string_view(p), std::move(message))) {
-            comments.push_back(std::move(*comment));
+            sink(std::move(*comment));
         }
     }
-    return comments;
+    return true;
 }
 
 std::vector<Comment> LocalDanmakuReader::commentsFromDictionary(const QVariantMap& root) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@ class LocalDanmakuReader {
 public:
     // Absent when the bytes are not XML. Parses in place, so it takes the bytes.
     static std::optional<std::vector<Comment>> commentsFromXML(QByteArray bytes);
+    // The same, handing each entry to the sink in document order; false when not XML.
+    static bool readXML(QByteArray bytes, const std::function<void(Comment&&)>& sink);
 
     // Over the root element's dictionary: "d" a list of dictionaries with "p" and "_text".
     // Anything else under "d" gives no entries.
@@ -29,4 +32,7 @@ public:
     // Time: a plain decimal number, anything else reads 0. Mode and colour: decimal
     // integers; anything else reads as scrolling, and as black.
     static std::optional<Comment> commentFromEntry(std::string_view p, QString message);
+
+    // The colour of a colour code: the same as Comment::colorFromCode, only faster.
+    static QColor colorOf(qint64 code);
 };

@@ -100,6 +100,38 @@ TEST(LocalDanmakuReader, ModeColourAndTimeCodes) {
     }
 }
 
+TEST(LocalDanmakuReader, NumbersReadExactlyAndColoursMatchTheSharedCodes) {
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 20000; ++i) {
+        // Times as files write them, up to 15 significant digits, and some longer ones.
+        const int whole = static_cast<int>(random() % 100000);
+        const int places = static_cast<int>(random() % 12);
+        QByteArray text = QByteArray::number(whole);
+        if (places > 0) {
+            text += '.';
+            for (int d = 0; d < places; ++d) {
+                text += static_cast<char>('0' + random() % 10);
+            }
+        }
+        if (random() % 4 == 0) {
+            text.prepend('-');
+        }
+        auto comment =
+            LocalDanmakuReader::commentFromEntry((text + ",1,25,0").toStdString(), QStringLiteral("x"));
+        ASSERT_TRUE(comment);
+        bool ok = false;
+        ASSERT_EQ(comment->time, text.toDouble(&ok)) << text.constData();
+        ASSERT_TRUE(ok);
+    }
+    for (qint64 code : {0LL, 1LL, 255LL, 256LL, 65535LL, 0x123456LL, 0xFFFFFFLL, 0x1FFFFFFLL, -1LL}) {
+        EXPECT_EQ(LocalDanmakuReader::colorOf(code), Comment::colorFromCode(code)) << code;
+    }
+    for (int value = 0; value < 256; ++value) {
+        const qint64 code = (static_cast<qint64>(value) << 16) | ((255 - value) << 8) | (value * 7 % 256);
+        ASSERT_EQ(LocalDanmakuReader::colorOf(code), Comment::colorFromCode(code)) << value;
+    }
+}
+
 TEST(LocalDanmakuReader, SkipsMalformedElementsAndKeepsTheRestInOrder) {
     const std::vector<Comment> comments =
         readBoth(document("<d p=\"1,1,25,0\">first</d>"

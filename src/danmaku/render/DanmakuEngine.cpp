@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -18,6 +20,53 @@ constexpr double kEpsilon = 1e-6;
 constexpr double kSameTime = 1e-3;
 // Longest wait between two checks while only future items are held.
 constexpr double kLongestWaitMs = 1000;
+
+// Device rows drawn together: a band of a 1920-pixel-wide target (1 MB) stays in cache
+// while it is cleared and every item over it is blended, instead of going to memory once
+// per item.
+constexpr int kBandRows = 128;
+
+// The union of the rectangles (device pixels), row by row, as sorted disjoint spans.
+void spansOf(const std::vector<QRect>& rects, const QRect& bounds,
+             std::vector<std::vector<std::pair<int, int>>>& rows) {
+    rows.resize(static_cast<size_t>(bounds.height()));
+    for (auto& row : rows) {
+        row.clear();
+    }
+    for (const QRect& rect : rects) {
+        const QRect clipped = rect & bounds;
+        for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+            rows[static_cast<size_t>(y)].emplace_back(clipped.left(), clipped.right() + 1);
+        }
+    }
+    for (auto& spans : rows) {
+        if (spans.size() < 2) {
+            continue;
+        }
+        std::sort(spans.begin(), spans.end());
+        size_t kept = 0;
+        for (size_t i = 1; i < spans.size(); ++i) {
+            if (spans[i].first <= spans[kept].second) {
+                spans[kept].second = std::max(spans[kept].second, spans[i].second);
+            } else {
+                spans[++kept] = spans[i];
+            }
+        }
+        spans.resize(kept + 1);
+    }
+}
+
+// Makes the spans of rows [from, to) transparent. For 32-bit formats whose zero is transparent.
+void clearRows(QImage& image, const std::vector<std::vector<std::pair<int, int>>>& rows, int from, int to) {
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = from; y < to && y < static_cast<int>(rows.size()); ++y) {
+        uchar* line = bits + static_cast<qsizetype>(y) * stride;
+        for (const auto& [left, right] : rows[static_cast<size_t>(y)]) {
+            std::memset(line + static_cast<qsizetype>(left) * 4, 0, static_cast<size_t>(right - left) * 4);
+        }
+    }
+}
 
 }  // namespace
 
@@ -171,23 +220,32 @@ void DanmakuEngine::renderTo(QImage& target, double atTime) {
     targetDpr_ = dpr;
     advance(atTime);
 
-    const bool unchanged = target.cacheKey() == lastRender_.key && target.size() == lastRender_.size;
-    if (!unchanged) {
+    // Nobody touched the image since the last frame: only what that frame drew needs
+    // clearing, not the whole picture.
+    const bool zeroIsTransparent =
+        target.format() == QImage::Format_ARGB32_Premultiplied || target.format() == QImage::Format_ARGB32;
+    const bool incremental =
+        zeroIsTransparent && target.cacheKey() == lastRender_.key && target.size() == lastRender_.size;
+    if (incremental) {
+        spansOf(lastRender_.rects, target.rect(), lastRender_.rows);
+    } else {
         target.fill(Qt::transparent);
     }
+
+    std::vector<Blit>& blits = lastRender_.blits;
+    blits.clear();
+    collect(atTime, dpr, blits);
     QPainter painter(&target);
-    if (unchanged) {
-        // Nobody touched the image since the last frame: only what that frame drew needs
-        // clearing, not the whole picture.
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& rect : lastRender_.rects) {
-            painter.fillRect(rect, Qt::transparent);
+    blitBands(painter, blits, dpr, target.height(), [&](int top, int bottom) {
+        if (incremental) {
+            clearRows(target, lastRender_.rows, top, bottom);
         }
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
-    lastRender_.rects.clear();
-    draw(painter, atTime, dpr, &lastRender_.rects);
+    });
     painter.end();
+    lastRender_.rects.clear();
+    for (const Blit& blit : blits) {
+        lastRender_.rects.push_back(blit.rect);
+    }
     lastRender_.key = target.cacheKey();
     lastRender_.size = target.size();
 }
@@ -196,11 +254,10 @@ void DanmakuEngine::paintView(QPainter& painter, qreal devicePixelRatio) {
     targetDpr_ = devicePixelRatio;
     const double now = time();
     advance(now);
-    draw(painter, now, devicePixelRatio, nullptr);
+    draw(painter, now, devicePixelRatio);
 }
 
-void DanmakuEngine::draw(QPainter& painter, double now, qreal devicePixelRatio, std::vector<QRect>* drawn) {
-    painter.setOpacity(opacity_);
+void DanmakuEngine::collect(double now, qreal devicePixelRatio, std::vector<Blit>& blits) {
     const double width = size_.width();
     for (Active& active : active_) {
         const double x = xAt(active, now);
@@ -210,14 +267,56 @@ void DanmakuEngine::draw(QPainter& painter, double now, qreal devicePixelRatio, 
         if (active.sprite.devicePixelRatio() != devicePixelRatio) {
             active.sprite = DanmakuSprite::make(*active.item, devicePixelRatio);
         }
-        // Whole device pixels: a plain blit, and crisp glyphs.
-        const QPointF at(std::round(x * devicePixelRatio) / devicePixelRatio,
-                         std::round(active.y * devicePixelRatio) / devicePixelRatio);
-        painter.drawImage(at, active.sprite.image());
-        if (drawn) {
-            drawn->push_back(QRectF(at, active.sprite.size()).toAlignedRect());
+        if (active.sprite.isNull()) {
+            continue;
         }
+        // Whole device pixels: a plain blit, and crisp glyphs.
+        const QPoint device = QPoint(static_cast<int>(std::lround(x * devicePixelRatio)),
+                                     static_cast<int>(std::lround(active.y * devicePixelRatio))) +
+                              active.sprite.offset();
+        blits.push_back({QRect(device, active.sprite.image().size()), &active.sprite.image()});
     }
+}
+
+void DanmakuEngine::blitBands(QPainter& painter, const std::vector<Blit>& blits, qreal devicePixelRatio,
+                              int deviceHeight, const std::function<void(int, int)>& beforeBand) const {
+    painter.setOpacity(opacity_);
+    const qreal dpr = devicePixelRatio;
+    for (int top = 0; top < deviceHeight; top += kBandRows) {
+        const int bottom = std::min(deviceHeight, top + kBandRows);
+        if (beforeBand) {
+            beforeBand(top, bottom);
+        }
+        // Items within the band first, then those across its edges, clipped to it (and
+        // drawn again in the next band). Rows never change, so neither does this order.
+        bool straddlers = false;
+        for (const Blit& blit : blits) {
+            if (blit.rect.top() >= top && blit.rect.bottom() < bottom) {
+                painter.drawImage(QPointF(blit.rect.topLeft()) / dpr, *blit.image);
+            } else if (blit.rect.top() < bottom && blit.rect.bottom() >= top) {
+                straddlers = true;
+            }
+        }
+        if (!straddlers) {
+            continue;
+        }
+        painter.setClipRect(QRectF(0, top / dpr, size_.width() + 1, (bottom - top) / dpr));
+        for (const Blit& blit : blits) {
+            const bool inside = blit.rect.top() >= top && blit.rect.bottom() < bottom;
+            if (!inside && blit.rect.top() < bottom && blit.rect.bottom() >= top) {
+                painter.drawImage(QPointF(blit.rect.topLeft()) / dpr, *blit.image);
+            }
+        }
+        painter.setClipping(false);
+    }
+}
+
+void DanmakuEngine::draw(QPainter& painter, double now, qreal devicePixelRatio) {
+    std::vector<Blit>& blits = lastRender_.blits;
+    blits.clear();
+    collect(now, devicePixelRatio, blits);
+    const int deviceHeight = static_cast<int>(std::ceil(size_.height() * devicePixelRatio));
+    blitBands(painter, blits, devicePixelRatio, deviceHeight, nullptr);
 }
 
 void DanmakuEngine::onFrameTimer() {

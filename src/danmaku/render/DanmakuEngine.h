@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -125,7 +126,17 @@ private:
     };
 
     void paintView(QPainter& painter, qreal devicePixelRatio);
-    void draw(QPainter& painter, double now, qreal devicePixelRatio, std::vector<QRect>* drawn);
+    // One sprite to draw, in device pixels of the target.
+    struct Blit {
+        QRect rect;
+        const QImage* image;
+    };
+    void collect(double now, qreal devicePixelRatio, std::vector<Blit>& blits);
+    void draw(QPainter& painter, double now, qreal devicePixelRatio);
+    // Draws the sprites band by band of device rows; beforeBand(top, bottom) runs first
+    // for each band.
+    void blitBands(QPainter& painter, const std::vector<Blit>& blits, qreal devicePixelRatio,
+                   int deviceHeight, const std::function<void(int, int)>& beforeBand) const;
     void onFrameTimer();
     void reschedule();
     void requestPaint();
@@ -166,6 +177,8 @@ private:
     struct LastRender {
         qint64 key = 0;
         QSize size;
-        std::vector<QRect> rects;
+        std::vector<QRect> rects;                            // what it drew, device pixels
+        std::vector<std::vector<std::pair<int, int>>> rows;  // scratch: those rects as row spans
+        std::vector<Blit> blits;                             // scratch: this frame's sprites
     } lastRender_;
 };

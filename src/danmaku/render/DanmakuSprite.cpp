@@ -90,12 +90,14 @@ DanmakuSprite DanmakuSprite::make(const BaseDanmaku& item, qreal devicePixelRati
 
     DanmakuSprite sprite;
     sprite.size_ = size;
+    sprite.dpr_ = dpr;
     sprite.image_ = QImage(std::max(1, static_cast<int>(std::ceil(size.width() * dpr))),
                            std::max(1, static_cast<int>(std::ceil(size.height() * dpr))),
                            QImage::Format_ARGB32_Premultiplied);
     sprite.image_.fill(Qt::transparent);
     sprite.image_.setDevicePixelRatio(dpr);
     if (line.isEmpty()) {
+        sprite.image_ = QImage();
         return sprite;
     }
     {
@@ -106,6 +108,7 @@ DanmakuSprite DanmakuSprite::make(const BaseDanmaku& item, qreal devicePixelRati
         painter.drawText(QPointF(pad - left, pad + metrics.ascent()), line);
     }
     if (!edged) {
+        sprite.trim();
         return sprite;
     }
 
@@ -128,5 +131,42 @@ DanmakuSprite DanmakuSprite::make(const BaseDanmaku& item, qreal devicePixelRati
                            qBlue(text) + color.blue() * under / 255, qAlpha(text) + under);
         }
     }
+    sprite.trim();
     return sprite;
+}
+
+void DanmakuSprite::trim() {
+    int top = image_.height();
+    int bottom = -1;
+    int left = image_.width();
+    int right = -1;
+    for (int y = 0; y < image_.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+        int first = 0;
+        while (first < image_.width() && qAlpha(row[first]) == 0) {
+            ++first;
+        }
+        if (first == image_.width()) {
+            continue;
+        }
+        int last = image_.width() - 1;
+        while (qAlpha(row[last]) == 0) {
+            --last;
+        }
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (bottom < 0) {
+        image_ = QImage();
+        offset_ = QPoint();
+        return;
+    }
+    const QRect ink(QPoint(left, top), QPoint(right, bottom));
+    if (ink != image_.rect()) {
+        image_ = image_.copy(ink);
+        image_.setDevicePixelRatio(dpr_);
+    }
+    offset_ = ink.topLeft();
 }

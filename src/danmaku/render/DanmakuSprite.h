@@ -15,13 +15,21 @@ public:
     // become spaces: an item is one line.
     static DanmakuSprite make(const BaseDanmaku& item, qreal devicePixelRatio);
 
+    // Null for an item without ink (blank text).
     bool isNull() const { return image_.isNull(); }
+    // Only the part that has ink: fewer pixels to blend every frame.
     const QImage& image() const { return image_; }
-    // In points; the same for every device pixel ratio.
+    // Where image() lies, in device pixels from the item's top left corner.
+    QPoint offset() const { return offset_; }
+    // The item's box in points (a full line of its font); the same at every device pixel ratio.
     QSizeF size() const { return size_; }
-    qreal devicePixelRatio() const { return image_.devicePixelRatio(); }
+    qreal devicePixelRatio() const { return dpr_; }
 
 private:
+    void trim();
+
     QImage image_;
+    QPoint offset_;
     QSizeF size_;
+    qreal dpr_ = 1;
 };

@@ -1,0 +1,1 @@
+target_link_libraries(bench_danmaku_render PRIVATE tovalu_danmaku Qt6::Widgets)
