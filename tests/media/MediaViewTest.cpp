@@ -55,9 +55,12 @@ TEST_F(MediaViewTest, FramesReachTheSurfaceAtThePicturesOwnSize) {
     // The bottom rows belong to the picture too, not to padding.
     EXPECT_TRUE(isColour(frame.pixel(80, 119), 255, 0, 0));
 
-    ASSERT_TRUE(waitUntil([&] { return painted.count() > 0; }));
-    const QImage screen = view->grab().toImage();
-    EXPECT_TRUE(centreIs(screen, 255, 0, 0));
+    // What the widget shows: the picture fitted between black bars.
+    QImage screen;
+    ASSERT_TRUE(waitUntil([&] {
+        screen = view->grab().toImage();
+        return painted.count() > 0 && centreIs(screen, 255, 0, 0);
+    }));
     EXPECT_EQ(QColor(screen.pixel(160, 10)), QColor(Qt::black));   // bar above
     EXPECT_EQ(QColor(screen.pixel(160, 310)), QColor(Qt::black));  // bar below
     EXPECT_TRUE(isColour(screen.pixel(160, 45), 255, 0, 0));
