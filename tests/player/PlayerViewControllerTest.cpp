@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMainWindow>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -15,6 +17,20 @@
 #include "media/MediaPlayer.h"
 #include "network/NetworkManager.h"
 #include "player/PlayerViewController.h"
+#ifdef TOVALU_PLAYER_MATCH_PANEL
+#include "match/MatchsViewController.h"
+#include "match/PanelWindow.h"
+#endif
+#ifdef TOVALU_PLAYER_MEDIA_SETTINGS
+#include "player/settings/MediaSettingViewController.h"
+#endif
+#ifdef TOVALU_PLAYER_PLAY_LIST
+#include "player/playlist/PlayerListViewController.h"
+#endif
+#ifdef TOVALU_PLAYER_OVERLAY
+#include "player/ui/PlayerUIView.h"
+#include "player/ui/TimeTipsView.h"
+#endif
 #include "storage/HistoryManager.h"
 #include "storage/Preferences.h"
 #include "support/FakeService.h"
@@ -433,3 +449,96 @@ TEST_F(PlayerViewControllerTest, JumpsWithoutMediaSeekToTheStart) {
     controller->searchDanmakuForCurrentFile();
     EXPECT_EQ(controller->matchWindowController(), nullptr);
 }
+
+#ifdef TOVALU_PLAYER_MATCH_PANEL
+TEST_F(PlayerViewControllerTest, WithoutFastMatchTheUserPicksInTheMatchPanel) {
+    const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
+    const FileRef b = copyMedia(QStringLiteral("red-blue.mkv"), folder, QStringLiteral("b.mkv"));
+    serve({episode(a, 1001, {2.5}), episode(b, 1002, {})});
+    Preferences::shared().fastMatch.set(false);
+
+    // Even an exact match goes through the panel.
+    QSignalSpy shown(controller.get(), &PlayerViewController::matchWindowShown);
+    controller->openFiles({a, b});
+    ASSERT_TRUE(shown.wait(10000));
+    QPointer<WindowController> window = controller->matchWindowController();
+    ASSERT_TRUE(window);
+    auto* panel = qobject_cast<MatchsViewController*>(window->window()->centralWidget());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->file()->url(), a->url());
+    EXPECT_EQ(window->window()->windowTitle(), panel->title());
+    EXPECT_TRUE(window->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(controller->currentPlayItem());
+
+    // Choosing an episode closes the window, loads its comments and plays.
+    qint64 episodeId = -1;
+    ASSERT_TRUE(playAndWait([&] { controller->didSelectEpisode(panel, 1001); }, nullptr, &episodeId));
+    EXPECT_EQ(episodeId, 1001);
+    EXPECT_EQ(controller->matchWindowController(), nullptr);
+    EXPECT_EQ(controller->danmakuDic().count(2), 1u);
+
+    // The danmaku search row opens the panel for the current item; play-now plays without the
+    // service's danmaku.
+    controller->searchDanmakuForCurrentFile();
+    ASSERT_TRUE(controller->matchWindowController());
+    panel =
+        qobject_cast<MatchsViewController*>(controller->matchWindowController()->window()->centralWidget());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->file()->url(), a->url());
+    ASSERT_TRUE(playAndWait([&] { controller->didSelectPlayNow(panel); }, nullptr, &episodeId));
+    EXPECT_EQ(episodeId, 0);
+    EXPECT_TRUE(controller->danmakuDic().empty());
+    EXPECT_EQ(controller->matchWindowController(), nullptr);
+}
+
+TEST_F(PlayerViewControllerTest, ClosingTheMatchWindowForgetsIt) {
+    const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
+    serve({});
+    controller->openFiles({a});
+    ASSERT_TRUE(waitUntil([&] { return controller->matchWindowController() != nullptr; }));
+    // Only one match window at a time.
+    QPointer<WindowController> first = controller->matchWindowController();
+    controller->showMatchWindow(false, std::nullopt, a);
+    EXPECT_NE(controller->matchWindowController(), first.data());
+    EXPECT_TRUE(waitUntil([&] { return first.isNull(); }));
+    controller->matchWindowController()->close();
+    EXPECT_EQ(controller->matchWindowController(), nullptr);
+    EXPECT_FALSE(controller->currentPlayItem());
+}
+#endif
+
+#if defined(TOVALU_PLAYER_MEDIA_SETTINGS) && defined(TOVALU_PLAYER_PLAY_LIST)
+TEST_F(PlayerViewControllerTest, OnePanelAtATime) {
+    controller->presentPlayerListPanel(controller.get());
+    ASSERT_EQ(controller->presentedViewControllers().size(), 1);
+    EXPECT_TRUE(qobject_cast<PlayerListViewController*>(controller->presentedViewControllers().first()));
+    QPointer<ViewController> list = controller->presentedViewControllers().first();
+
+    controller->presentMediaSettingPanel(controller.get());
+    ASSERT_EQ(controller->presentedViewControllers().size(), 1);
+    EXPECT_TRUE(qobject_cast<MediaSettingViewController*>(controller->presentedViewControllers().first()));
+    EXPECT_TRUE(waitUntil([&] { return list.isNull(); }));
+
+    controller->dismissPresentedPanels();
+    EXPECT_TRUE(controller->presentedViewControllers().isEmpty());
+}
+#endif
+
+#ifdef TOVALU_PLAYER_OVERLAY
+TEST_F(PlayerViewControllerTest, PointerMovementBringsTheBarsBack) {
+    PlayerUIView* overlay = controller->uiView();
+    overlay->setControlAnimationDuration(0);
+    overlay->hideControlView();
+    ASSERT_TRUE(waitUntil([&] { return overlay->hiddenControlView(); }));
+    QTest::mouseMove(overlay->gestureView(), QPoint(200, 200));
+    QMouseEvent move(QEvent::MouseMove, QPointF(210, 210),
+                     overlay->gestureView()->mapToGlobal(QPointF(210, 210)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(overlay->gestureView(), &move);
+    EXPECT_TRUE(waitUntil([&] { return !overlay->hiddenControlView(); }));
+    // The open button shows exactly while the play list is empty.
+    EXPECT_TRUE(overlay->showOpenButton());
+    controller->openFiles({LocalFile::make(QUrl::fromLocalFile(folder + "/x.mkv"))});
+    EXPECT_FALSE(overlay->showOpenButton());
+}
+#endif
