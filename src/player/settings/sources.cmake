@@ -1,0 +1,6 @@
+# The danmaku and media settings panels.
+target_sources(tovalu_player PRIVATE
+  settings/DanmakuSettingViewControllerDelegate.h
+  settings/DanmakuSettingViewController.cpp settings/DanmakuSettingViewController.h
+  settings/MediaSettingViewControllerDelegate.h
+  settings/MediaSettingViewController.cpp settings/MediaSettingViewController.h)

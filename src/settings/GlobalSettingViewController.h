@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "app/ViewController.h"
+#include "settings/SubtitleOrderViewController.h"
+#include "ui/ScrollView.h"
+#include "ui/TableView.h"
+#include "ui/TableViewDataSource.h"
+#include "ui/TableViewDelegate.h"
+
+class TextFieldAlert;
+
+// The application-wide settings window "设置": fast matching, local danmaku, the danmaku cache
+// lifetime, the subtitle keyword order and the service address. Switches are stored at once;
+// the other rows open a dialog or the subtitle order editor on a double click. Nothing is
+// applied to a playing file: whoever reads a preference next sees the new value.
+class GlobalSettingViewController : public ViewController,
+                                    public TableViewDataSource,
+                                    public TableViewDelegate {
+    Q_OBJECT
+
+public:
+    enum class CellType : int {
+        fastMatch,
+        autoLoadCustomDanmaku,
+        danmakuCacheDay,
+        subtitleLoadOrder,
+        host,
+    };
+
+    static constexpr double kRowHeight = 70;
+
+    explicit GlobalSettingViewController(QWidget* parent = nullptr);
+    ~GlobalSettingViewController() override;
+
+    const std::vector<CellType>& dataSource();
+    ScrollView* scrollView();
+    TableView* tableView();
+
+    // Detail texts of the rows.
+    static QString cacheDayText(qint64 days);
+    static QString subtitleOrderText(const std::optional<QStringList>& order);
+    // The days typed into the cache-days dialog; none when the text is not a whole number.
+    static std::optional<qint64> parseCacheDays(const QString& text);
+
+    // Double-click action of the table.
+    void doubleClickTableView();
+    // The dialogs and the editor behind the rows.
+    void showCacheDayDialog();
+    void showHostDialog();
+    void showSubtitleOrderEditor();
+    // The editor opened last, while it is open.
+    SubtitleOrderViewController* subtitleOrderEditor() const { return subtitleOrderEditor_; }
+
+    // TableViewDataSource, TableViewDelegate.
+    int numberOfRowsInTableView(TableView* tableView) override;
+    QWidget* tableViewViewForRow(TableView* tableView, int row) override;
+    double tableViewHeightOfRow(TableView* tableView, int row) override;
+
+signals:
+    // A dialog of the panel is about to run (tests answer it from here).
+    void alertWillRun(TextFieldAlert* alert);
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear() override;
+
+private:
+    // Runs the alert (this panel owns it until it is answered); the text on "确定".
+    std::optional<QString> runAlert(TextFieldAlert* alert);
+
+    std::optional<std::vector<CellType>> dataSource_;
+    QPointer<ScrollView> scrollView_;
+    QPointer<TableView> tableView_;
+    QPointer<SubtitleOrderViewController> subtitleOrderEditor_;
+};
