@@ -13,8 +13,6 @@ QLabel* MatchsCell::titleLabel() {
         titleLabel_ = new QLabel(this);
         titleLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         titleLabel_->setTextFormat(Qt::PlainText);
-        // Same vertical padding as the badge so both texts share one baseline.
-        titleLabel_->setContentsMargins(0, 1, 0, 0);
         titleLabel_->hide();
     }
     return titleLabel_;
@@ -80,6 +78,9 @@ void MatchsCell::layoutLabels() {
         badge->setGeometry(0, kTopMargin, size.width(), size.height());
         x = size.width() + kBadgeSpacing;
     }
+    // The title's text is centred on the badge's, whatever the two fonts' line heights.
+    const int badgeHeight = badge->sizeHint().height();
+    label->setContentsMargins(0, std::max(0, (badgeHeight - label->fontMetrics().height()) / 2), 0, 0);
     const int width = std::max(0, this->width() - x);
     label->setGeometry(x, kTopMargin, width, std::max(0, height() - kTopMargin));
     // Long titles end in an ellipsis; the whole title stays in the tooltip.
