@@ -76,7 +76,12 @@ void ViewController::presentAsModalWindow(ViewController* controller) {
     controller->setWindowModality(Qt::WindowModal);
     controller->setWindowTitle(controller->title());
     present(controller);
-    controller->resize(controller->sizeHint());
+    const QSize size = controller->sizeHint();
+    const QRect over = window()->geometry();
+    // Over the middle of the presenting window, wherever the window system would put it.
+    controller->setGeometry(QRect(
+        QPoint(over.x() + (over.width() - size.width()) / 2, over.y() + (over.height() - size.height()) / 2),
+        size));
     controller->show();
     controller->raise();
     controller->activateWindow();

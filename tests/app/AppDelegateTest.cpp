@@ -17,6 +17,9 @@
 #include "app/AppVersionViewController.h"
 #include "app/WindowController.h"
 #include "player/PlayerViewController.h"
+#ifdef TOVALU_TEST_SETTINGS_PANEL
+#include "settings/GlobalSettingViewController.h"
+#endif
 #include "storage/Preferences.h"
 #include "support/FakeService.h"
 #include "support/TestProfile.h"
@@ -196,3 +199,29 @@ TEST(AppDelegateTest, PathsOnTheCommandLineOpenLikeADrop) {
     }
     EXPECT_EQ(names, (QStringList{"a.mkv", "10.mp4", "2.mp4"}));
 }
+
+#ifdef TOVALU_TEST_SETTINGS_PANEL
+TEST(AppDelegateMenuTest, EveryPreferencesClickOpensAFreshPanel) {
+    Launched app;
+    app.delegate.applicationDidFinishLaunching();
+    QAction* preferences = nullptr;
+    for (QAction* item : app.delegate.mainMenu()->actions().first()->menu()->actions()) {
+        if (item->text() == QStringLiteral("偏好设置")) {
+            preferences = item;
+        }
+    }
+    ASSERT_NE(preferences, nullptr);
+    preferences->trigger();
+    preferences->trigger();
+    QList<GlobalSettingViewController*> panels;
+    for (ViewController* presented : app.content()->presentedViewControllers()) {
+        if (auto* panel = qobject_cast<GlobalSettingViewController*>(presented)) {
+            panels.append(panel);
+        }
+    }
+    ASSERT_EQ(panels.size(), 2);
+    EXPECT_NE(panels[0], panels[1]);
+    EXPECT_TRUE(panels[0]->isVisible());
+    EXPECT_EQ(panels[0]->windowModality(), Qt::WindowModal);
+}
+#endif
