@@ -1,7 +1,11 @@
 #include "support/TvlCategory.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QVariantList>
+
+#include <utility>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -31,14 +35,25 @@ QVariantMap elementToMap(const pugi::xml_node& element) {
     for (const pugi::xml_attribute& attr : element.attributes()) {
         map.insert(QString::fromUtf8(attr.name()), QString::fromUtf8(attr.value()));
     }
+    // Children are gathered per name first and stored once: copying a growing list out of
+    // the map for every child would make large files quadratic.
+    std::vector<std::pair<QString, QVariantList>> groups;
+    QHash<QString, std::size_t> groupIndex;
     QString text;
     for (const pugi::xml_node& child : element.children()) {
         switch (child.type()) {
             case pugi::node_element: {
                 const QString name = QString::fromUtf8(child.name());
-                QVariantList list = map.value(name).toList();
-                list.append(elementToMap(child));
-                map.insert(name, list);
+                auto found = groupIndex.constFind(name);
+                std::size_t index;
+                if (found == groupIndex.constEnd()) {
+                    index = groups.size();
+                    groupIndex.insert(name, index);
+                    groups.emplace_back(name, QVariantList());
+                } else {
+                    index = *found;
+                }
+                groups[index].second.append(elementToMap(child));
                 break;
             }
             case pugi::node_pcdata:
@@ -48,6 +63,9 @@ QVariantMap elementToMap(const pugi::xml_node& element) {
             default:
                 break;
         }
+    }
+    for (auto& [name, list] : groups) {
+        map.insert(name, std::move(list));
     }
     map.insert(QStringLiteral("_text"), text);
     return map;

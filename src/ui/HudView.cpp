@@ -19,7 +19,8 @@ std::optional<double> durationOverride;
 HudView::HudView(QWidget* view, const QString& text, Kind kind)
     : BaseView(view), kind_(kind), label_(new TextField(this)), view_(view), hideTimer_(new QTimer(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setBgColor(QColor(0, 0, 0, 200));
+    // Errors get a red ground so that they read as errors at a glance, over any picture.
+    setBgColor(kind == Kind::error ? QColor(180, 40, 30, 240) : QColor(0, 0, 0, 200));
     setCornerRadius(10);
     label_->setTextColor(Qt::white);
     label_->setFont(Appearance::systemFont(15));

@@ -1,0 +1,146 @@
+# Shared steps of the end-to-end runs: a fresh profile, a private X display, the sample
+# service, the real player, screenshots and colour counts. Sourced by each scenario.
+set -euo pipefail
+
+: "${TOVALU_BIN:?}" "${SAMPLE_SERVICE_BIN:?}" "${PREFS_BIN:?}" "${E2E_WORK:?}"
+
+scenario=${SCENARIO:-e2e}
+work="$E2E_WORK/$scenario"
+rm -rf "$work"
+mkdir -p "$work"/profile/{home,data,config,cache,runtime} "$work/media"
+chmod 700 "$work/profile/runtime"
+export HOME="$work/profile/home" XDG_DATA_HOME="$work/profile/data" \
+  XDG_CONFIG_HOME="$work/profile/config" XDG_CACHE_HOME="$work/profile/cache" \
+  XDG_RUNTIME_DIR="$work/profile/runtime"
+unset QT_QPA_PLATFORM
+
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${pids[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL [$scenario]: $*" >&2
+  if [ -f "$work/player.log" ]; then
+    echo "--- player output" >&2
+    tail -n 40 "$work/player.log" >&2
+  fi
+  exit 1
+}
+
+# Polls a condition (a command) every 0.2 s until it holds or the bound (seconds) passes.
+wait_until() {
+  local bound=$1
+  shift
+  local deadline=$((SECONDS + bound))
+  while ((SECONDS < deadline)); do
+    if "$@"; then return 0; fi
+    sleep 0.2
+  done
+  "$@"
+}
+
+start_display() {
+  local fdfile="$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fdfile" 2>"$work/xvfb.log" &
+  pids+=($!)
+  wait_until 20 test -s "$fdfile" || fail "Xvfb did not start"
+  export DISPLAY=":$(tr -d '\n' <"$fdfile")"
+}
+
+# A clip of a solid colour (RRGGBB) and the given seconds, with sound.
+make_clip() {
+  local out=$1 color=$2 seconds=$3
+  ffmpeg -nostdin -hide_banner -loglevel error -y \
+    -f lavfi -i "color=c=0x$color:s=640x360:r=25:d=$seconds" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000:d=$seconds" \
+    -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -t "$seconds" -f matroska "$out"
+}
+
+file_hash() { head -c 16777216 "$1" | md5sum | cut -d' ' -f1; }
+
+# A catalogue with one episode known by the clip's hash and name; every comment has the
+# given colour (decimal 0xRRGGBB) and stands in the first `seconds` seconds, several a second.
+make_catalogue() {
+  local hash=$1 name=$2 color=$3 seconds=$4
+  local i
+  printf '{"episodes": [{"episodeId": 4242, "animeId": 42, "animeTitle": "端到端测试",'
+  printf ' "episodeTitle": "第1话", "type": "tvseries", "typeDescription": "TV动画",'
+  printf ' "fileHashes": ["%s"], "fileNames": ["%s"], "comments": [' "$hash" "$name"
+  for ((i = 0; i < seconds * 4; i++)); do
+    ((i > 0)) && printf ','
+    printf '{"cid": %d, "p": "%d.%02d,1,%d,[e2e]u%d", "m": "弹幕测试ABCDEFG%d"}' \
+      $((i + 1)) $((i / 4)) $(((i % 4) * 25)) "$color" "$i" "$i"
+  done
+  printf ']}]}\n'
+}
+
+start_service() {
+  local catalogue=$1
+  "$SAMPLE_SERVICE_BIN" --catalogue "$catalogue" --port 0 >"$work/service.log" 2>&1 &
+  pids+=($!)
+  wait_until 20 grep -q "listening on" "$work/service.log" || fail "the sample service did not start"
+  service_url=$(sed -n 's|.*listening on \(http://127.0.0.1:[0-9]*\).*|\1|p' "$work/service.log" | head -n1)
+}
+
+set_pref() { "$PREFS_BIN" set "$1" "$2" >/dev/null || fail "tovalu-prefs set $1 $2"; }
+
+start_player() {
+  "$TOVALU_BIN" "$@" >"$work/player.log" 2>&1 &
+  player_pid=$!
+  pids+=($player_pid)
+  wait_until 30 main_window_id || fail "the main window did not appear"
+}
+
+main_window_id() { xdotool search --onlyvisible --name '^Tovalu$' 2>/dev/null | head -n1 | grep -q .; }
+window_exists() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+
+shot() {
+  local out="$work/$1.png"
+  import -display "$DISPLAY" -window root "$out" 2>/dev/null || fail "screenshot failed"
+  echo "$out"
+}
+
+# How many pixels of the screenshot lie within 12 % of the colour (#RRGGBB), in the region
+# WxH+X+Y of the main window (the whole window when no region is given).
+count_color() {
+  local image=$1 color=$2 region=${3:-}
+  local crop=()
+  [ -n "$region" ] && crop=(-crop "$region" +repage)
+  convert "$image" "${crop[@]}" -fuzz 12% -fill black +opaque "$color" -fill white -opaque "$color" \
+    -format "%[fx:round(mean*w*h)]" info:
+}
+
+# The main window's geometry as "W H X Y".
+window_geometry() {
+  local id
+  id=$(xdotool search --onlyvisible --name '^Tovalu$' | head -n1)
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  echo "$WIDTH $HEIGHT $X $Y"
+}
+
+# Counts the colour in the window's upper region, where danmaku run.
+count_in_window() {
+  local image=$1 color=$2 part=${3:-whole}
+  local w h x y
+  read -r w h x y < <(window_geometry)
+  case $part in
+    top) count_color "$image" "$color" "${w}x$((h * 2 / 5))+$x+$y" ;;
+    *) count_color "$image" "$color" "${w}x${h}+$x+$y" ;;
+  esac
+}
+
+quit_player() {
+  local id
+  id=$(xdotool search --onlyvisible --name '^Tovalu$' | head -n1)
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  xdotool key --clearmodifiers ctrl+q
+  wait_until 20 bash -c "! kill -0 $player_pid 2>/dev/null" || fail "the player did not quit on Ctrl+Q"
+}

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# A local danmaku file beside the clip replaces the service's comments.
+SCENARIO=local-danmaku
+source "$(dirname "$0")/lib.sh"
+
+clip="$work/media/Ep 01.mkv"
+make_clip "$clip" 3050a0 20
+make_catalogue "$(file_hash "$clip")" "$(basename "$clip")" 16711935 20 >"$work/catalogue.json"
+{
+  printf '<?xml version="1.0" encoding="UTF-8"?>\n<i>\n'
+  for ((i = 0; i < 80; i++)); do
+    printf '  <d p="%d.%02d,1,25,65280,0,0,0,%d">本地弹幕LOCAL%d</d>\n' $((i / 4)) $(((i % 4) * 25)) "$i" "$i"
+  done
+  printf '</i>\n'
+} >"$work/media/Ep 01.xml"
+start_service "$work/catalogue.json"
+set_pref host "$service_url"
+start_display
+start_player "$clip"
+
+local_danmaku() {
+  local image
+  image=$(shot local)
+  (($(count_in_window "$image" "#00ff00" top) > 40))
+}
+wait_until 60 local_danmaku || fail "the local danmaku are not on screen"
+for n in 1 2 3; do
+  image=$(shot "check-$n")
+  (($(count_in_window "$image" "#ff00ff") < 10)) || fail "the service's danmaku are shown beside the local ones"
+done
+echo "PASS [$scenario]"

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The watch position is saved on quit and the resume prompt appears on the next start.
+SCENARIO=resume
+source "$(dirname "$0")/lib.sh"
+
+clip="$work/media/resume 01.mkv"
+# Three seconds of one colour, then another: seeing the second means playback got past 3 s.
+ffmpeg -nostdin -hide_banner -loglevel error -y \
+  -f lavfi -i "color=c=0x3050a0:s=640x360:r=25:d=3" -f lavfi -i "color=c=0xa05030:s=640x360:r=25:d=17" \
+  -f lavfi -i "sine=frequency=440:sample_rate=48000:d=20" \
+  -filter_complex "[0:v][1:v]concat=n=2:v=1:a=0[v]" -map "[v]" -map 2:a \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -t 20 -f matroska "$clip"
+make_catalogue "$(file_hash "$clip")" "$(basename "$clip")" 16711935 20 >"$work/catalogue.json"
+start_service "$work/catalogue.json"
+set_pref host "$service_url"
+start_display
+start_player "$clip"
+
+past_three_seconds() {
+  local image
+  image=$(shot first-run)
+  (($(count_in_window "$image" "#a05030") > 20000))
+}
+wait_until 60 past_three_seconds || fail "playback did not get past three seconds"
+quit_player
+conf="$XDG_CONFIG_HOME/Tovalu/Tovalu.conf"
+grep -q "TvlWatchTimeHistory" "$conf" || fail "no watch history was saved on quit"
+grep -q "4242" "$conf" || fail "the episode's position was not saved"
+
+start_player "$clip"
+prompt_shown() {
+  local image w h x y
+  image=$(shot second-run)
+  read -r w h x y < <(window_geometry)
+  # The prompt stands at the left edge, 150 points above the bottom: white text on a dark band.
+  (($(count_color "$image" "#ffffff" "320x80+$x+$((y + h - 230))") > 60))
+}
+wait_until 60 prompt_shown || fail "the resume prompt did not appear"
+echo "PASS [$scenario]"
