@@ -22,7 +22,9 @@ std::optional<qsizetype> PlayerRules::chooseSubtitle(const QStringList& names,
 }
 
 PlayerRules::HistoryWrite PlayerRules::watchHistoryWrite(qint64 episodeId, double position) {
-    if (episodeId == 0) {
+    // libVLC reports a negative position when it holds no media: there is nothing to keep, and
+    // writing it would wipe the position stored for the episode.
+    if (episodeId == 0 || !(position >= 0)) {
         return {};
     }
     HistoryWrite write;

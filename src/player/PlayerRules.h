@@ -25,6 +25,8 @@ public:
         double position = 0;
     };
     static constexpr double kFinishedPosition = 0.99;
+    // Nothing for episode 0 or a position libVLC does not know (negative); at or past
+    // kFinishedPosition the entry goes; otherwise the position is kept.
     static HistoryWrite watchHistoryWrite(qint64 episodeId, double position);
     // The history key of an episode: its id in decimal.
     static QString historyKey(qint64 episodeId);

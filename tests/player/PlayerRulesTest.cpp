@@ -40,12 +40,19 @@ TEST(PlayerRulesTest, WatchHistoryWriteByEpisodeAndPosition) {
         double position;
         Action action;
     };
+    // clang-format off
     const QList<Case> cases = {
-        {0, 0.4, Action::none},  // no episode never touches the history
-        {0, 0.995, Action::none},      {1001, 0.4, Action::save},    {1001, 0.0, Action::save},
-        {1001, 0.98999, Action::save}, {1001, 0.99, Action::remove},  // finished
-        {1001, 0.995, Action::remove}, {-7, 0.5, Action::save},
+        {0, 0.4, Action::none},          // no episode never touches the history
+        {0, 0.995, Action::none},
+        {1001, 0.4, Action::save},
+        {1001, 0.0, Action::save},
+        {1001, 0.98999, Action::save},
+        {1001, 0.99, Action::remove},    // finished
+        {1001, 0.995, Action::remove},
+        {-7, 0.5, Action::save},
+        {1001, -1.0, Action::none},      // libVLC without media: keep what is stored
     };
+    // clang-format on
     for (const Case& c : cases) {
         const auto write = PlayerRules::watchHistoryWrite(c.episode, c.position);
         EXPECT_EQ(write.action, c.action) << c.episode << " " << c.position;
