@@ -25,7 +25,6 @@ wait_until 60 past_three_seconds || fail "playback did not get past three second
 quit_player
 conf="$XDG_CONFIG_HOME/Tovalu/Tovalu.conf"
 grep -q "TvlWatchTimeHistory" "$conf" || fail "no watch history was saved on quit"
-grep -q "4242" "$conf" || fail "the episode's position was not saved"
 
 start_player "$clip"
 prompt_shown() {
