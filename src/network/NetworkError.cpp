@@ -13,11 +13,13 @@ Error make(Code code) {
 }
 
 Error transport(int code, const QString& text) {
-    return Error(transportDomain, code, text);
+    // Qt's transport texts are English; the user reads the Chinese lead-in first.
+    return Error(transportDomain, code, QCoreApplication::translate("NetworkError", "网络请求失败：%1").arg(text));
 }
 
 Error parse(const QJsonParseError& error) {
-    return Error(parseDomain, static_cast<int>(error.error), error.errorString());
+    return Error(parseDomain, static_cast<int>(error.error),
+                 QCoreApplication::translate("NetworkError", "数据解析失败：%1").arg(error.errorString()));
 }
 
 Error fileOpen(int code, const QString& path, const QString& reason) {
