@@ -1,22 +1,5 @@
 #include "app/AppDelegate.h"
 
-#include "app/AppVersionViewController.h"
-#include "app/Application.h"
-#include "app/InfoPlistUtils.h"
-#include "app/WindowController.h"
-#include "files/DragView.h"
-#include "files/LocalFile.h"
-#include "network/NetworkManager.h"
-#include "network/UpdateDecision.h"
-#include "player/PlayerViewController.h"
-#include "storage/Preferences.h"
-#include "support/OmkLog.h"
-
-#if defined(TOVALU_HAVE_SETTINGS_PANEL) && __has_include("settings/GlobalSettingViewController.h")
-#include "settings/GlobalSettingViewController.h"
-#define TOVALU_GLOBAL_SETTINGS 1
-#endif
-
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -28,6 +11,19 @@
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
+
+#include "app/AppVersionViewController.h"
+#include "app/Application.h"
+#include "app/InfoPlistUtils.h"
+#include "app/WindowController.h"
+#include "files/DragView.h"
+#include "files/LocalFile.h"
+#include "network/NetworkManager.h"
+#include "network/UpdateDecision.h"
+#include "player/PlayerViewController.h"
+#include "settings/GlobalSettingViewController.h"
+#include "storage/Preferences.h"
+#include "support/OmkLog.h"
 
 namespace {
 QPointer<AppDelegate>& currentDelegate() {
@@ -188,11 +184,9 @@ PlayerViewController* AppDelegate::playerViewController() const {
 }
 
 void AppDelegate::onGlobalSettingItemDidClick() {
-#ifdef TOVALU_GLOBAL_SETTINGS
     if (ViewController* content = mainWindowController()->contentViewController()) {
         content->presentAsModalWindow(new GlobalSettingViewController());
     }
-#endif
 }
 
 void AppDelegate::checkUpdate() {

@@ -1,45 +1,5 @@
 #include "player/PlayerViewController.h"
 
-#include "app/WindowController.h"
-#include "danmaku/DanmakuManager.h"
-#include "danmaku/render/BaseDanmaku.h"
-#include "danmaku/render/DanmakuEngine.h"
-#include "danmaku/render/ScrollDanmaku.h"
-#include "files/DragView.h"
-#include "files/LocalFile.h"
-#include "files/URLFilterType.h"
-#include "media/MediaPlayer.h"
-#include "media/MediaView.h"
-#include "network/NetworkManager.h"
-#include "player/PlayerRules.h"
-#include "storage/HistoryManager.h"
-#include "storage/Preferences.h"
-#include "ui/BaseView.h"
-#include "ui/Button.h"
-#include "ui/Hud.h"
-
-#if __has_include("media/SubtitleManager.h")
-#include "media/SubtitleManager.h"
-#endif
-#ifdef TOVALU_PLAYER_OVERLAY
-#include "player/ui/GotoLastWatchPointView.h"
-#include "player/ui/PlayerUIView.h"
-#include "player/ui/TimeTipsView.h"
-#endif
-#ifdef TOVALU_PLAYER_MATCH_PANEL
-#include "match/MatchsViewController.h"
-#include "match/PanelWindow.h"
-#endif
-#ifdef TOVALU_PLAYER_DANMAKU_SETTINGS
-#include "player/settings/DanmakuSettingViewController.h"
-#endif
-#ifdef TOVALU_PLAYER_MEDIA_SETTINGS
-#include "player/settings/MediaSettingViewController.h"
-#endif
-#ifdef TOVALU_PLAYER_PLAY_LIST
-#include "player/playlist/PlayerListViewController.h"
-#endif
-
 #include <QAction>
 #include <QApplication>
 #include <QColor>
@@ -50,6 +10,33 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <cmath>
+
+#include "app/WindowController.h"
+#include "danmaku/DanmakuManager.h"
+#include "danmaku/render/BaseDanmaku.h"
+#include "danmaku/render/DanmakuEngine.h"
+#include "danmaku/render/ScrollDanmaku.h"
+#include "files/DragView.h"
+#include "files/LocalFile.h"
+#include "files/URLFilterType.h"
+#include "match/MatchsViewController.h"
+#include "match/PanelWindow.h"
+#include "media/MediaPlayer.h"
+#include "media/MediaView.h"
+#include "media/SubtitleManager.h"
+#include "network/NetworkManager.h"
+#include "player/PlayerRules.h"
+#include "player/playlist/PlayerListViewController.h"
+#include "player/settings/DanmakuSettingViewController.h"
+#include "player/settings/MediaSettingViewController.h"
+#include "player/ui/GotoLastWatchPointView.h"
+#include "player/ui/PlayerUIView.h"
+#include "player/ui/TimeTipsView.h"
+#include "storage/HistoryManager.h"
+#include "storage/Preferences.h"
+#include "ui/BaseView.h"
+#include "ui/Button.h"
+#include "ui/Hud.h"
 
 namespace {
 
@@ -177,10 +164,8 @@ void PlayerViewController::viewDidLoad() {
     rendererView->setParent(danmakuCanvas());
     rendererView->setAttribute(Qt::WA_TransparentForMouseEvents);
     rendererView->show();
-#ifdef TOVALU_PLAYER_OVERLAY
     uiView()->raise();
     uiView()->showControlView();
-#endif
     updateOpenButton();
     layoutViews();
 
@@ -221,9 +206,7 @@ void PlayerViewController::layoutViews() {
     if (videoView_) {
         videoView_->setGeometry(containerView()->rect());
     }
-#ifdef TOVALU_PLAYER_OVERLAY
     uiView()->setGeometry(rect());
-#endif
     layoutDanmakuArea();
 }
 
@@ -238,9 +221,7 @@ void PlayerViewController::layoutDanmakuArea() {
 }
 
 void PlayerViewController::updateOpenButton() {
-#ifdef TOVALU_PLAYER_OVERLAY
     uiView()->setShowOpenButton(player()->playList().empty());
-#endif
 }
 
 // MARK: - Opening files
@@ -293,20 +274,7 @@ void PlayerViewController::handlePickedFiles(const Result<FileList>& result) {
     const FileRef& file = files.front();
     QPointer<PlayerViewController> self(this);
     if (isSubtitleFile(file->url())) {
-#if __has_include("media/SubtitleManager.h")
-        SubtitleManager::shared().downCustomSubtitle(*file, [self](const Result<ExternalSubtitle>& loaded) {
-            QTimer::singleShot(0, self, [self, loaded] {
-                if (!self) {
-                    return;
-                }
-                if (loaded.ok()) {
-                    self->applySubtitle(std::make_shared<ExternalSubtitle>(loaded.value()));
-                } else {
-                    showError(self, loaded.error());
-                }
-            });
-        });
-#endif
+        downAndApplySubtitle(file);
     } else if (isDanmakuFile(file->url())) {
         loadLocalDanmaku(file, [self](const Result<DanmakuTable>& table) {
             QTimer::singleShot(0, self, [self, table] {
@@ -347,9 +315,7 @@ void PlayerViewController::playFile(const FileRef& file) {
     }
     saveWatchPosition();
     player()->stop();
-#ifdef TOVALU_PLAYER_OVERLAY
     uiView()->setTitle(file->url().fileName());
-#endif
     QPointer<HudProgressView> hud = showProgress(this, tr("解析视频中..."));
     if (hud) {
         hud->setProgress(0);
@@ -416,7 +382,6 @@ void PlayerViewController::closeMatchWindow() {
 void PlayerViewController::showMatchWindow(bool isMatched, const std::optional<QList<Match>>& matches,
                                            const FileRef& file) {
     closeMatchWindow();
-#ifdef TOVALU_PLAYER_MATCH_PANEL
     if (!file) {
         return;
     }
@@ -440,14 +405,8 @@ void PlayerViewController::showMatchWindow(bool isMatched, const std::optional<Q
     };
     controller->showCentered(window());
     emit matchWindowShown();
-#else
-    Q_UNUSED(isMatched);
-    Q_UNUSED(matches);
-    Q_UNUSED(file);
-#endif
 }
 
-#ifdef TOVALU_PLAYER_MATCH_PANEL
 void PlayerViewController::didSelectEpisode(MatchsViewController* panel, qint64 episodeId) {
     if (!panel) {
         return;
@@ -461,7 +420,6 @@ void PlayerViewController::didSelectPlayNow(MatchsViewController* panel) {
     }
     playNow(panel->file());
 }
-#endif
 
 void PlayerViewController::selectEpisode(const FileRef& file, qint64 episodeId) {
     closeMatchWindow();
@@ -584,7 +542,6 @@ void PlayerViewController::beginPlayback(const FileRef& file, qint64 episodeId, 
 }
 
 void PlayerViewController::searchSubtitles(const FileRef& file) {
-#if __has_include("media/SubtitleManager.h")
     QPointer<PlayerViewController> self(this);
     SubtitleManager::shared().findCustomSubtitleWithMedia(*file, [self](const Result<FileList>& found) {
         QTimer::singleShot(0, self, [self, found] {
@@ -593,9 +550,6 @@ void PlayerViewController::searchSubtitles(const FileRef& file) {
             }
         });
     });
-#else
-    Q_UNUSED(file);
-#endif
 }
 
 void PlayerViewController::loadSubtitleFiles(const Result<FileList>& result) {
@@ -612,22 +566,23 @@ void PlayerViewController::loadSubtitleFiles(const Result<FileList>& result) {
     if (!chosen) {
         return;
     }
-#if __has_include("media/SubtitleManager.h")
+    downAndApplySubtitle(files[*chosen]);
+}
+
+void PlayerViewController::downAndApplySubtitle(const FileRef& file) {
     QPointer<PlayerViewController> self(this);
-    SubtitleManager::shared().downCustomSubtitle(
-        *files[*chosen], [self](const Result<ExternalSubtitle>& loaded) {
-            QTimer::singleShot(0, self, [self, loaded] {
-                if (!self) {
-                    return;
-                }
-                if (loaded.ok()) {
-                    self->applySubtitle(std::make_shared<ExternalSubtitle>(loaded.value()));
-                } else {
-                    showError(self, loaded.error());
-                }
-            });
+    SubtitleManager::shared().downCustomSubtitle(*file, [self](const Result<ExternalSubtitle>& loaded) {
+        QTimer::singleShot(0, self, [self, loaded] {
+            if (!self) {
+                return;
+            }
+            if (loaded.ok()) {
+                self->applySubtitle(std::make_shared<ExternalSubtitle>(loaded.value()));
+            } else {
+                showError(self, loaded.error());
+            }
         });
-#endif
+    });
 }
 
 void PlayerViewController::applySubtitle(const SubtitleRef& subtitle) {
@@ -661,7 +616,6 @@ void PlayerViewController::saveWatchPosition() {
 }
 
 void PlayerViewController::showResumePrompt(double position) {
-#ifdef TOVALU_PLAYER_OVERLAY
     auto* prompt = new GotoLastWatchPointView();
     prompt->setTimeString(GotoLastWatchPointView::resumeText(player()->length(), position));
     QPointer<PlayerViewController> self(this);
@@ -672,16 +626,13 @@ void PlayerViewController::showResumePrompt(double position) {
         }
     });
     prompt->show(this);
-#endif
     emit resumePromptShown(position);
 }
 
 // MARK: - Danmaku scheduling
 
 void PlayerViewController::timeChanged() {
-#ifdef TOVALU_PLAYER_OVERLAY
     uiView()->updateTime();
-#endif
     DanmakuEngine* engine = danmakuEngine();
     const double t = engine->time();
     const auto second = scheduler_.takeSecond(t);
@@ -716,9 +667,7 @@ void PlayerViewController::statusChanged(PlayerStatus status) {
     } else {
         danmakuEngine()->pause();
     }
-#ifdef TOVALU_PLAYER_OVERLAY
     uiView()->setIsPlay(playing);
-#endif
 }
 
 void PlayerViewController::seek(double progress) {
@@ -728,9 +677,7 @@ void PlayerViewController::seek(double progress) {
         player()->itemDidEnd();
     }
     danmakuEngine()->setTime(player()->length() * p);
-#ifdef TOVALU_PLAYER_OVERLAY
     uiView()->updateTime();
-#endif
 }
 
 void PlayerViewController::setDensityRandomSource(DanmakuScheduler::RandomSource source) {
@@ -884,35 +831,23 @@ void PlayerViewController::presentPanel(ViewController* panel, QWidget* button) 
 
 void PlayerViewController::presentMediaSettingPanel(QWidget* button) {
     dismissPresentedPanels();
-#ifdef TOVALU_PLAYER_MEDIA_SETTINGS
     auto* panel = new MediaSettingViewController(player());
     panel->setDelegate(this);
     presentPanel(panel, button);
-#else
-    Q_UNUSED(button);
-#endif
 }
 
 void PlayerViewController::presentDanmakuSettingPanel(QWidget* button) {
     dismissPresentedPanels();
-#ifdef TOVALU_PLAYER_DANMAKU_SETTINGS
     auto* panel = new DanmakuSettingViewController();
     panel->setDelegate(this);
     presentPanel(panel, button);
-#else
-    Q_UNUSED(button);
-#endif
 }
 
 void PlayerViewController::presentPlayerListPanel(QWidget* button) {
     dismissPresentedPanels();
-#ifdef TOVALU_PLAYER_PLAY_LIST
     auto* panel = new PlayerListViewController();
     panel->setDelegate(this);
     presentPanel(panel, button);
-#else
-    Q_UNUSED(button);
-#endif
 }
 
 double PlayerViewController::currentTime() {
@@ -929,7 +864,6 @@ double PlayerViewController::progress() {
     return position > 0 ? position : 0.0;
 }
 
-#ifdef TOVALU_PLAYER_OVERLAY
 PlayerUIView* PlayerViewController::uiView() {
     if (!uiView_) {
         auto* overlay = new PlayerUIView(this);
@@ -984,7 +918,6 @@ double PlayerViewController::playerUIViewTotalTime(PlayerUIView*) {
 double PlayerViewController::playerUIViewProgress(PlayerUIView*) {
     return progress();
 }
-#endif
 
 // MARK: - Settings panels
 
@@ -1096,18 +1029,14 @@ bool PlayerViewController::eventFilter(QObject* watched, QEvent* event) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && isAncestorOf(widget)) {
             if (type == QEvent::MouseMove) {
-#ifdef TOVALU_PLAYER_OVERLAY
                 uiView()->showControlView();
-#endif
             } else if (handleKey(static_cast<QKeyEvent*>(event)->key())) {
                 return true;
             }
         }
     }
     if (type == QEvent::MouseMove && watched == this) {
-#ifdef TOVALU_PLAYER_OVERLAY
         uiView()->showControlView();
-#endif
     }
     return ViewController::eventFilter(watched, event);
 }

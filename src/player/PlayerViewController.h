@@ -1,40 +1,5 @@
 #pragma once
 
-#include "app/ViewController.h"
-#include "app/WindowController.h"
-#include "danmaku/DanmakuTable.h"
-#include "files/File.h"
-#include "media/MediaPlayerDelegate.h"
-#include "media/PlayerStatus.h"
-#include "media/SubtitleProtocol.h"
-#include "network/Comment.h"
-#include "network/Match.h"
-#include "player/DanmakuScheduler.h"
-#include "player/PlayItem.h"
-#include "support/Result.h"
-
-#if defined(TOVALU_HAVE_PLAYER_UI) && __has_include("player/ui/PlayerUIView.h")
-#include "player/ui/PlayerUIViewDataSource.h"
-#include "player/ui/PlayerUIViewDelegate.h"
-#define TOVALU_PLAYER_OVERLAY 1
-#endif
-#if defined(TOVALU_HAVE_MATCH_PANEL) && __has_include("match/MatchsViewController.h")
-#include "match/MatchsViewControllerDelegate.h"
-#define TOVALU_PLAYER_MATCH_PANEL 1
-#endif
-#if __has_include("player/settings/DanmakuSettingViewControllerDelegate.h")
-#include "player/settings/DanmakuSettingViewControllerDelegate.h"
-#define TOVALU_PLAYER_DANMAKU_SETTINGS 1
-#endif
-#if __has_include("player/settings/MediaSettingViewControllerDelegate.h")
-#include "player/settings/MediaSettingViewControllerDelegate.h"
-#define TOVALU_PLAYER_MEDIA_SETTINGS 1
-#endif
-#if __has_include("player/playlist/PlayerListViewControllerDelegate.h")
-#include "player/playlist/PlayerListViewControllerDelegate.h"
-#define TOVALU_PLAYER_PLAY_LIST 1
-#endif
-
 #include <QFont>
 #include <QHash>
 #include <QPointer>
@@ -42,6 +7,25 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "app/ViewController.h"
+#include "app/WindowController.h"
+#include "danmaku/DanmakuTable.h"
+#include "files/File.h"
+#include "match/MatchsViewControllerDelegate.h"
+#include "media/MediaPlayerDelegate.h"
+#include "media/PlayerStatus.h"
+#include "media/SubtitleProtocol.h"
+#include "network/Comment.h"
+#include "network/Match.h"
+#include "player/DanmakuScheduler.h"
+#include "player/PlayItem.h"
+#include "player/playlist/PlayerListViewControllerDelegate.h"
+#include "player/settings/DanmakuSettingViewControllerDelegate.h"
+#include "player/settings/MediaSettingViewControllerDelegate.h"
+#include "player/ui/PlayerUIViewDataSource.h"
+#include "player/ui/PlayerUIViewDelegate.h"
+#include "support/Result.h"
 
 class BaseView;
 class Button;
@@ -61,29 +45,13 @@ class QVariantAnimation;
 // Everything runs on the GUI thread. Completions of the service, of dialogs and of timers hold
 // the controller weakly and do nothing once it is gone.
 class PlayerViewController : public ViewController,
-                             public MediaPlayerDelegate
-#ifdef TOVALU_PLAYER_OVERLAY
-    ,
+                             public MediaPlayerDelegate,
                              public PlayerUIViewDelegate,
-                             public PlayerUIViewDataSource
-#endif
-#ifdef TOVALU_PLAYER_MATCH_PANEL
-    ,
-                             public MatchsViewControllerDelegate
-#endif
-#ifdef TOVALU_PLAYER_DANMAKU_SETTINGS
-    ,
-                             public DanmakuSettingViewControllerDelegate
-#endif
-#ifdef TOVALU_PLAYER_MEDIA_SETTINGS
-    ,
-                             public MediaSettingViewControllerDelegate
-#endif
-#ifdef TOVALU_PLAYER_PLAY_LIST
-    ,
-                             public PlayerListViewControllerDelegate
-#endif
-{
+                             public PlayerUIViewDataSource,
+                             public MatchsViewControllerDelegate,
+                             public DanmakuSettingViewControllerDelegate,
+                             public MediaSettingViewControllerDelegate,
+                             public PlayerListViewControllerDelegate {
     Q_OBJECT
 
 public:
@@ -99,36 +67,28 @@ public:
 
     // Parts made on first use.
     DragView* dragView();
-#ifdef TOVALU_PLAYER_OVERLAY
     PlayerUIView* uiView();
-#endif
     BaseView* containerView();
     DanmakuEngine* danmakuEngine();
     BaseView* danmakuCanvas();
-    MediaPlayer* player();
+    MediaPlayer* player() override;
     QFont danmakuFont();
 
     // The engine's play list (what the play list panel shows).
     const FileList& playList();
     FileRef currentPlayItem();
 
-    const QHash<QUrl, std::shared_ptr<PlayItem>>& playItemMap() const {
-        return playItemMap_;
-    }
-    const DanmakuTable& danmakuDic() const {
-        return danmakuDic_;
-    }
+    const QHash<QUrl, std::shared_ptr<PlayItem>>& playItemMap() const { return playItemMap_; }
+    const DanmakuTable& danmakuDic() const { return danmakuDic_; }
     // The last second whose danmaku were handed to the renderer.
-    std::optional<quint64> danmakuTime() const {
-        return scheduler_.danmakuTime();
-    }
+    std::optional<quint64> danmakuTime() const { return scheduler_.danmakuTime(); }
     WindowController* matchWindowController() const;
 
     // Opening and playing files.
     void openFiles(const FileList& files);
     void pickFile();
     void handlePickedFiles(const Result<FileList>& result);
-    void playFile(const FileRef& file);
+    void playFile(const FileRef& file) override;
     // Opens the match panel for file: with the given matches, or (none given) the panel asks
     // the service itself.
     void showMatchWindow(bool isMatched, const std::optional<QList<Match>>& matches, const FileRef& file);
@@ -158,11 +118,7 @@ public:
     void jump(double seconds);
     void changeVolume(double delta);
     void playNext();
-    void dismissPresentedPanels()
-#ifdef TOVALU_PLAYER_OVERLAY
-        override
-#endif
-        ;
+    void dismissPresentedPanels() override;
     void searchDanmakuForCurrentFile();
     void toggleFullScreen();
     // Presents a settings or play list panel as a popover anchored at button's origin.
@@ -183,7 +139,7 @@ public:
     double totalTime();
     double progress();
 
-#ifdef TOVALU_PLAYER_OVERLAY
+    // PlayerUIViewDelegate and PlayerUIViewDataSource.
     void playerUIViewDidTouchPlayButton(PlayerUIView* view) override;
     void playerUIViewDidTouchNextButton(PlayerUIView* view) override;
     void playerUIViewDidTouchMediaButton(PlayerUIView* view, Button* button) override;
@@ -195,29 +151,27 @@ public:
     double playerUIViewCurrentTime(PlayerUIView* view) override;
     double playerUIViewTotalTime(PlayerUIView* view) override;
     double playerUIViewProgress(PlayerUIView* view) override;
-#endif
 
-#ifdef TOVALU_PLAYER_MATCH_PANEL
+    // MatchsViewControllerDelegate.
     void didSelectEpisode(MatchsViewController* panel, qint64 episodeId) override;
     void didSelectPlayNow(MatchsViewController* panel) override;
-#endif
 
     // What the danmaku settings panel asks for (the preference is already stored).
-    void danmakuSettingDidChangeFontSize(int size);
-    void danmakuSettingDidChangeSpeed(double speed);
-    void danmakuSettingDidChangeAlpha(double alpha);
-    void danmakuSettingDidChangeProportion();
-    void danmakuSettingDidChangeDensity();
-    void danmakuSettingDidChangeShowDanmaku(bool show);
-    void danmakuSettingDidChangeOffsetTime(int offset);
-    void danmakuSettingDidSelectSearchDanmaku();
-    void danmakuSettingDidSelectLoadDanmaku();
+    void danmakuSettingDidChangeFontSize(int size) override;
+    void danmakuSettingDidChangeSpeed(double speed) override;
+    void danmakuSettingDidChangeAlpha(double alpha) override;
+    void danmakuSettingDidChangeProportion() override;
+    void danmakuSettingDidChangeDensity() override;
+    void danmakuSettingDidChangeShowDanmaku(bool show) override;
+    void danmakuSettingDidChangeOffsetTime(int offset) override;
+    void danmakuSettingDidSelectSearchDanmaku() override;
+    void danmakuSettingDidSelectLoadDanmaku() override;
 
     // What the media settings panel asks for (the preference is already stored).
-    void mediaSettingDidChangeSubtitleSafeArea(bool on);
-    void mediaSettingDidChangePlayerSpeed(double rate);
-    void mediaSettingDidChangePlayerMode();
-    void mediaSettingDidSelectLoadSubtitle();
+    void mediaSettingDidChangeSubtitleSafeArea(bool on) override;
+    void mediaSettingDidChangePlayerSpeed(double rate) override;
+    void mediaSettingDidChangePlayerMode() override;
+    void mediaSettingDidSelectLoadSubtitle() override;
 
 signals:
     // Playback of the file at url began (its danmaku installed, libVLC told to play).
@@ -249,11 +203,11 @@ private:
     void searchSubtitles(const FileRef& file);
     void loadLocalDanmaku(const FileRef& file,
                           const std::function<void(const Result<DanmakuTable>&)>& completion);
+    // Reads the subtitle file and applies it, or shows why it could not be read.
+    void downAndApplySubtitle(const FileRef& file);
 
     QPointer<DragView> dragView_;
-#ifdef TOVALU_PLAYER_OVERLAY
     QPointer<PlayerUIView> uiView_;
-#endif
     QPointer<BaseView> containerView_;
     QPointer<DanmakuEngine> danmakuEngine_;
     QPointer<BaseView> danmakuCanvas_;

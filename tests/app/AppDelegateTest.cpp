@@ -17,9 +17,7 @@
 #include "app/AppVersionViewController.h"
 #include "app/WindowController.h"
 #include "player/PlayerViewController.h"
-#ifdef TOVALU_TEST_SETTINGS_PANEL
 #include "settings/GlobalSettingViewController.h"
-#endif
 #include "storage/Preferences.h"
 #include "support/FakeService.h"
 #include "support/TestProfile.h"
@@ -200,7 +198,6 @@ TEST(AppDelegateTest, PathsOnTheCommandLineOpenLikeADrop) {
     EXPECT_EQ(names, (QStringList{"a.mkv", "10.mp4", "2.mp4"}));
 }
 
-#ifdef TOVALU_TEST_SETTINGS_PANEL
 TEST(AppDelegateMenuTest, EveryPreferencesClickOpensAFreshPanel) {
     Launched app;
     app.delegate.applicationDidFinishLaunching();
@@ -224,4 +221,3 @@ TEST(AppDelegateMenuTest, EveryPreferencesClickOpensAFreshPanel) {
     EXPECT_TRUE(panels[0]->isVisible());
     EXPECT_EQ(panels[0]->windowModality(), Qt::WindowModal);
 }
-#endif

@@ -14,23 +14,15 @@
 #include "danmaku/render/BaseDanmaku.h"
 #include "danmaku/render/DanmakuEngine.h"
 #include "files/LocalFile.h"
+#include "match/MatchsViewController.h"
+#include "match/PanelWindow.h"
 #include "media/MediaPlayer.h"
 #include "network/NetworkManager.h"
 #include "player/PlayerViewController.h"
-#ifdef TOVALU_PLAYER_MATCH_PANEL
-#include "match/MatchsViewController.h"
-#include "match/PanelWindow.h"
-#endif
-#ifdef TOVALU_PLAYER_MEDIA_SETTINGS
-#include "player/settings/MediaSettingViewController.h"
-#endif
-#ifdef TOVALU_PLAYER_PLAY_LIST
 #include "player/playlist/PlayerListViewController.h"
-#endif
-#ifdef TOVALU_PLAYER_OVERLAY
+#include "player/settings/MediaSettingViewController.h"
 #include "player/ui/PlayerUIView.h"
 #include "player/ui/TimeTipsView.h"
-#endif
 #include "storage/HistoryManager.h"
 #include "storage/Preferences.h"
 #include "support/FakeService.h"
@@ -450,7 +442,6 @@ TEST_F(PlayerViewControllerTest, JumpsWithoutMediaSeekToTheStart) {
     EXPECT_EQ(controller->matchWindowController(), nullptr);
 }
 
-#ifdef TOVALU_PLAYER_MATCH_PANEL
 TEST_F(PlayerViewControllerTest, WithoutFastMatchTheUserPicksInTheMatchPanel) {
     const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
     const FileRef b = copyMedia(QStringLiteral("red-blue.mkv"), folder, QStringLiteral("b.mkv"));
@@ -505,9 +496,7 @@ TEST_F(PlayerViewControllerTest, ClosingTheMatchWindowForgetsIt) {
     EXPECT_EQ(controller->matchWindowController(), nullptr);
     EXPECT_FALSE(controller->currentPlayItem());
 }
-#endif
 
-#if defined(TOVALU_PLAYER_MEDIA_SETTINGS) && defined(TOVALU_PLAYER_PLAY_LIST)
 TEST_F(PlayerViewControllerTest, OnePanelAtATime) {
     controller->presentPlayerListPanel(controller.get());
     ASSERT_EQ(controller->presentedViewControllers().size(), 1);
@@ -522,9 +511,7 @@ TEST_F(PlayerViewControllerTest, OnePanelAtATime) {
     controller->dismissPresentedPanels();
     EXPECT_TRUE(controller->presentedViewControllers().isEmpty());
 }
-#endif
 
-#ifdef TOVALU_PLAYER_OVERLAY
 TEST_F(PlayerViewControllerTest, PointerMovementBringsTheBarsBack) {
     PlayerUIView* overlay = controller->uiView();
     overlay->setControlAnimationDuration(0);
@@ -541,4 +528,3 @@ TEST_F(PlayerViewControllerTest, PointerMovementBringsTheBarsBack) {
     controller->openFiles({LocalFile::make(QUrl::fromLocalFile(folder + "/x.mkv"))});
     EXPECT_FALSE(overlay->showOpenButton());
 }
-#endif
