@@ -3,24 +3,27 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "match/MatchOutlineView.h"
 #include "match/MatchRows.h"
-#include "match/PanelWindow.h"
 #include "match/SearchViewController.h"
 #include "network/NetworkManager.h"
 #include "ui/Hud.h"
 
 MatchsViewController::MatchsViewController(FileRef file, QWidget* parent)
-    : QWidget(parent), file_(std::move(file)) {}
+    : ViewController(parent), file_(std::move(file)) {
+    // Known before the view loads, so that a window can take it before showing the panel.
+    setTitle(tr("弹幕匹配结果"));
+}
 
 MatchsViewController::MatchsViewController(FileRef file, const MatchCollection& collection, QWidget* parent)
-    : QWidget(parent),
+    : ViewController(parent),
       file_(std::move(file)),
       dataSource_(MatchRows::fromMatchCollection(collection)),
-      dataFromInit_(true) {}
+      dataFromInit_(true) {
+    setTitle(tr("弹幕匹配结果"));
+}
 
 MatchsViewController::MatchsViewController(FileRef file, const QList<Match>& matches, bool isMatched,
                                            QWidget* parent)
@@ -30,31 +33,8 @@ MatchsViewController::~MatchsViewController() {
     closeSearchWindow();
 }
 
-QString MatchsViewController::title() const {
-    return tr("弹幕匹配结果");
-}
-
 QSize MatchsViewController::sizeHint() const {
     return {420, 360};
-}
-
-QWidget* MatchsViewController::view() {
-    loadViewIfNeeded();
-    return this;
-}
-
-void MatchsViewController::loadViewIfNeeded() {
-    if (viewLoaded_) {
-        return;
-    }
-    viewLoaded_ = true;
-    loadView();
-    viewDidLoad();
-}
-
-void MatchsViewController::showEvent(QShowEvent* event) {
-    loadViewIfNeeded();
-    QWidget::showEvent(event);
 }
 
 MatchOutlineView* MatchsViewController::outlineView() {
@@ -67,6 +47,7 @@ QList<QAction*> MatchsViewController::contextMenuActions() const {
 }
 
 void MatchsViewController::loadView() {
+    setPreferredContentSize(sizeHint());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 0);
     layout->setSpacing(0);
@@ -167,24 +148,34 @@ void MatchsViewController::searchAction() {
 
     auto* search = new SearchViewController();
     search->setDelegate(this);
-    search->loadViewIfNeeded();
-    auto* window = new PanelWindow(search);
-    searchWindowController_ = window;
+    // A child of the panel, so that the panel takes the window along when it goes.
+    auto* controller = new WindowController(this);
+    controller->setReleasedWhenClosed(true);
+    controller->setContentViewController(search);
+    searchWindowController_ = controller;
     QPointer<MatchsViewController> self(this);
-    window->windowWillCloseCallBack = [self, window] {
-        if (self && self->searchWindowController_ == window) {
+    QPointer<WindowController> guard(controller);
+    controller->windowWillCloseCallBack = [self, guard] {
+        if (self && self->searchWindowController_ == guard) {
             self->searchWindowController_ = nullptr;
         }
+        if (guard) {
+            guard->deleteLater();
+        }
     };
-    window->setFloating(true);
-    window->showCentered(this->window());
-    window->setWindowTitle(search->title());
+    controller->setWindowTitle(search->title());
+    controller->setFloating(true);
+    controller->showCentered(window());
 }
 
 void MatchsViewController::closeSearchWindow() {
-    if (PanelWindow* window = searchWindowController_) {
+    if (QPointer<WindowController> controller = searchWindowController_) {
         searchWindowController_ = nullptr;
-        window->close();
+        controller->windowWillCloseCallBack = nullptr;
+        controller->close();
+        if (controller) {
+            controller->deleteLater();
+        }
     }
 }
 

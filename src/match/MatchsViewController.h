@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "app/ViewController.h"
+#include "app/WindowController.h"
 #include "files/File.h"
 #include "match/MatchItem.h"
 #include "match/MatchsViewControllerDelegate.h"
@@ -13,7 +15,6 @@
 
 class Error;
 class MatchOutlineView;
-class PanelWindow;
 class QAction;
 struct Match;
 struct MatchCollection;
@@ -21,7 +22,10 @@ struct MatchCollection;
 // The match results panel: the service's candidate episodes for a file, grouped under
 // their anime. A double-click chooses an episode; the context menu fetches the match
 // again, opens the episode search or plays the file without the service's danmaku.
-class MatchsViewController : public QWidget, public SearchViewControllerDelegate {
+// Its title is "弹幕匹配结果", which the window that shows it takes as its own. The view is
+// built on first use (or when the panel is first shown); building it starts the match
+// request unless the rows were given.
+class MatchsViewController : public ViewController, public SearchViewControllerDelegate {
     Q_OBJECT
 public:
     // The panel runs its own match request for the file when its view loads.
@@ -37,21 +41,12 @@ public:
     // Held weakly.
     void setDelegate(MatchsViewControllerDelegate* delegate) { delegate_.reset(delegate); }
 
-    // "弹幕匹配结果"; the window that shows the panel takes it as its title.
-    QString title() const;
-
-    // The view is built on first use (or when the panel is first shown); building it starts
-    // the match request unless the rows were given.
-    QWidget* view();
-    bool isViewLoaded() const { return viewLoaded_; }
-    void loadViewIfNeeded();
-
     const FileRef& file() const { return file_; }
     const MatchItemList& dataSource() const { return dataSource_; }
     bool dataFromInit() const { return dataFromInit_; }
     MatchOutlineView* outlineView();
     // The open search window, if any.
-    PanelWindow* searchWindowController() const { return searchWindowController_; }
+    WindowController* searchWindowController() const { return searchWindowController_; }
     // "刷新", "搜索更多弹幕" and "直接播放", the panel's context menu in that order.
     QList<QAction*> contextMenuActions() const;
     // The same commands as buttons below the list.
@@ -72,19 +67,17 @@ public slots:
     void playNow();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void loadView() override;
+    void viewDidLoad() override;
 
 private:
-    void loadView();
-    void viewDidLoad();
     void reloadData();
     void closeSearchWindow();
 
-    bool viewLoaded_ = false;
     QPointer<MatchOutlineView> outlineView_;
     QPointer<QWidget> buttonBar_;
     WeakDelegate<MatchsViewControllerDelegate> delegate_;
-    QPointer<PanelWindow> searchWindowController_;
+    QPointer<WindowController> searchWindowController_;
     FileRef file_;
     MatchItemList dataSource_;
     bool dataFromInit_ = false;

@@ -1,7 +1,6 @@
 #include "match/SearchViewController.h"
 
 #include <QLineEdit>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "match/MatchOutlineView.h"
@@ -9,35 +8,15 @@
 #include "network/NetworkManager.h"
 #include "ui/Hud.h"
 
-SearchViewController::SearchViewController(QWidget* parent) : QWidget(parent) {}
+SearchViewController::SearchViewController(QWidget* parent) : ViewController(parent) {
+    // Known before the view loads, so that a window can take it before showing the panel.
+    setTitle(tr("搜索结果"));
+}
 
 SearchViewController::~SearchViewController() = default;
 
-QString SearchViewController::title() const {
-    return tr("搜索结果");
-}
-
 QSize SearchViewController::sizeHint() const {
     return {420, 480};
-}
-
-QWidget* SearchViewController::view() {
-    loadViewIfNeeded();
-    return this;
-}
-
-void SearchViewController::loadViewIfNeeded() {
-    if (viewLoaded_) {
-        return;
-    }
-    viewLoaded_ = true;
-    loadView();
-    viewDidLoad();
-}
-
-void SearchViewController::showEvent(QShowEvent* event) {
-    loadViewIfNeeded();
-    QWidget::showEvent(event);
 }
 
 QLineEdit* SearchViewController::searchField() {
@@ -51,6 +30,7 @@ MatchOutlineView* SearchViewController::outlineView() {
 }
 
 void SearchViewController::loadView() {
+    setPreferredContentSize(sizeHint());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "app/ViewController.h"
 #include "match/MatchItem.h"
 #include "match/SearchViewControllerDelegate.h"
 #include "ui/WeakDelegate.h"
@@ -15,8 +16,9 @@ struct SearchResult;
 
 // The episode search panel: a keyword searched on Return, the anime found with their
 // episodes in the answer's order, and a double-click on an episode that hands its id to
-// the delegate.
-class SearchViewController : public QWidget {
+// the delegate. Its title is "搜索结果"; the view is built on first use (or when the panel is
+// first shown).
+class SearchViewController : public ViewController {
     Q_OBJECT
 public:
     explicit SearchViewController(QWidget* parent = nullptr);
@@ -25,14 +27,6 @@ public:
     SearchViewControllerDelegate* delegate() const { return delegate_.get(); }
     // Held weakly.
     void setDelegate(SearchViewControllerDelegate* delegate) { delegate_.reset(delegate); }
-
-    // "搜索结果".
-    QString title() const;
-
-    // The view is built on first use (or when the panel is first shown).
-    QWidget* view();
-    bool isViewLoaded() const { return viewLoaded_; }
-    void loadViewIfNeeded();
 
     QLineEdit* searchField();
     MatchOutlineView* outlineView();
@@ -47,14 +41,12 @@ public slots:
     void doubleAction();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void loadView() override;
+    void viewDidLoad() override;
 
 private:
-    void loadView();
-    void viewDidLoad();
     void handleAnswer(const std::optional<SearchResult>& result, const std::optional<Error>& error);
 
-    bool viewLoaded_ = false;
     QPointer<QLineEdit> searchField_;
     QPointer<MatchOutlineView> outlineView_;
     WeakDelegate<SearchViewControllerDelegate> delegate_;

@@ -390,7 +390,7 @@ void PlayerViewController::showMatchWindow(bool isMatched, const std::optional<Q
     panel->setDelegate(this);
     auto* controller = new WindowController(this);
     matchWindowController_ = controller;
-    controller->setContentView(panel);
+    controller->setContentViewController(panel);
     controller->setWindowTitle(panel->title());
     controller->setFloating(true);
     QPointer<PlayerViewController> self(this);

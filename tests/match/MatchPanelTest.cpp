@@ -3,17 +3,18 @@
 #include <QContextMenuEvent>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include "app/WindowController.h"
 #include "match/MatchItemModel.h"
 #include "match/MatchOutlineView.h"
 #include "match/MatchTestSupport.h"
 #include "match/MatchsViewController.h"
-#include "match/PanelWindow.h"
 #include "match/SearchViewController.h"
 #include "network/Match.h"
 
@@ -28,10 +29,11 @@ MatchCollection twoAnime() {
     return MatchCollection{false, {a1, b1, a2}};
 }
 
-QList<PanelWindow*> openSearchWindows() {
-    QList<PanelWindow*> windows;
+QList<QMainWindow*> openSearchWindows() {
+    QList<QMainWindow*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<PanelWindow*>(widget); window && window->isVisible()) {
+        auto* window = qobject_cast<QMainWindow*>(widget);
+        if (window && window->isVisible() && qobject_cast<SearchViewController*>(window->centralWidget())) {
             windows.append(window);
         }
     }
@@ -259,31 +261,35 @@ TEST_F(MatchPanel, SearchOpensOneFloatingWindowAtMost) {
     panel->show();
 
     panel->contextMenuActions().at(1)->trigger();
-    QPointer<PanelWindow> first = panel->searchWindowController();
+    QPointer<WindowController> first = panel->searchWindowController();
     ASSERT_TRUE(first);
-    EXPECT_TRUE(first->isVisible());
-    EXPECT_TRUE(first->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(first->windowTitle(), QStringLiteral("搜索结果"));
-    EXPECT_NE(qobject_cast<SearchViewController*>(first->contentWidget()), nullptr);
+    QPointer<QMainWindow> firstWindow = first->window();
+    ASSERT_TRUE(firstWindow);
+    EXPECT_TRUE(firstWindow->isVisible());
+    EXPECT_TRUE(firstWindow->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(firstWindow->windowTitle(), QStringLiteral("搜索结果"));
+    EXPECT_NE(qobject_cast<SearchViewController*>(first->contentViewController()), nullptr);
 
     panel->contextMenuActions().at(1)->trigger();
-    QPointer<PanelWindow> second = panel->searchWindowController();
+    QPointer<WindowController> second = panel->searchWindowController();
     ASSERT_TRUE(second);
     EXPECT_NE(first, second);
-    WAIT_TRUE(first.isNull());
-    EXPECT_EQ(openSearchWindows(), QList<PanelWindow*>({second.data()}));
+    WAIT_TRUE(first.isNull() && firstWindow.isNull());
+    EXPECT_EQ(openSearchWindows(), QList<QMainWindow*>({second->window()}));
 
     // Closing the search window makes the panel forget it.
-    second->close();
+    QPointer<QMainWindow> secondWindow = second->window();
+    secondWindow->close();
     EXPECT_EQ(panel->searchWindowController(), nullptr);
-    WAIT_TRUE(second.isNull());
+    WAIT_TRUE(second.isNull() && secondWindow.isNull());
 
     // The panel takes an open search window with it.
     panel->searchAction();
-    QPointer<PanelWindow> third = panel->searchWindowController();
+    QPointer<WindowController> third = panel->searchWindowController();
     ASSERT_TRUE(third);
+    QPointer<QMainWindow> thirdWindow = third->window();
     delete panel;
-    WAIT_TRUE(third.isNull());
+    WAIT_TRUE(third.isNull() && thirdWindow.isNull());
     EXPECT_TRUE(openSearchWindows().isEmpty());
 }
 
@@ -293,7 +299,8 @@ TEST_F(MatchPanel, EpisodeChosenInTheSearchReachesThePlayer) {
     panel.setDelegate(&delegate);
     panel.show();
     panel.searchAction();
-    auto* search = qobject_cast<SearchViewController*>(panel.searchWindowController()->contentWidget());
+    auto* search =
+        qobject_cast<SearchViewController*>(panel.searchWindowController()->contentViewController());
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->delegate(), &panel);
 
