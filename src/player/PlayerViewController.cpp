@@ -20,7 +20,6 @@
 #include "files/LocalFile.h"
 #include "files/URLFilterType.h"
 #include "match/MatchsViewController.h"
-#include "match/PanelWindow.h"
 #include "media/MediaPlayer.h"
 #include "media/MediaView.h"
 #include "media/SubtitleManager.h"

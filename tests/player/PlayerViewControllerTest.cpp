@@ -15,7 +15,6 @@
 #include "danmaku/render/DanmakuEngine.h"
 #include "files/LocalFile.h"
 #include "match/MatchsViewController.h"
-#include "match/PanelWindow.h"
 #include "media/MediaPlayer.h"
 #include "network/NetworkManager.h"
 #include "player/PlayerViewController.h"
