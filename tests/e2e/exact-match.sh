@@ -5,9 +5,7 @@ source "$(dirname "$0")/lib.sh"
 
 clip="$work/media/第01话 exact.mkv"
 make_clip "$clip" 3050a0 20
-make_catalogue "$(file_hash "$clip")" "$(basename "$clip")" 16711935 20 >"$work/catalogue.json"
-start_service "$work/catalogue.json"
-set_pref host "$service_url"
+serve_episode "$clip" 20
 start_display
 start_player "$clip"
 

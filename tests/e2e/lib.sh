@@ -90,6 +90,15 @@ start_service() {
   service_url=$(sed -n 's|.*listening on \(http://127.0.0.1:[0-9]*\).*|\1|p' "$work/service.log" | head -n1)
 }
 
+# Serves the clip as an episode of the sample service, with magenta comments over its first
+# `seconds` seconds, and points the player at the service.
+serve_episode() {
+  local clip=$1 seconds=$2
+  make_catalogue "$(file_hash "$clip")" "$(basename "$clip")" 16711935 "$seconds" >"$work/catalogue.json"
+  start_service "$work/catalogue.json"
+  set_pref host "$service_url"
+}
+
 set_pref() { "$PREFS_BIN" set "$1" "$2" >/dev/null || fail "tovalu-prefs set $1 $2"; }
 
 start_player() {

@@ -5,7 +5,6 @@ source "$(dirname "$0")/lib.sh"
 
 clip="$work/media/Ep 01.mkv"
 make_clip "$clip" 3050a0 20
-make_catalogue "$(file_hash "$clip")" "$(basename "$clip")" 16711935 20 >"$work/catalogue.json"
 {
   printf '<?xml version="1.0" encoding="UTF-8"?>\n<i>\n'
   for ((i = 0; i < 80; i++)); do
@@ -13,8 +12,7 @@ make_catalogue "$(file_hash "$clip")" "$(basename "$clip")" 16711935 20 >"$work/
   done
   printf '</i>\n'
 } >"$work/media/Ep 01.xml"
-start_service "$work/catalogue.json"
-set_pref host "$service_url"
+serve_episode "$clip" 20
 start_display
 start_player "$clip"
 

@@ -5,9 +5,7 @@ source "$(dirname "$0")/lib.sh"
 
 clip="$work/media/episode 02.mkv"
 make_clip "$clip" 3050a0 10
-make_catalogue "$(file_hash "$clip")" "$(basename "$clip")" 16711935 10 >"$work/catalogue.json"
-start_service "$work/catalogue.json"
-set_pref host "$service_url"
+serve_episode "$clip" 10
 set_pref fastMatch false
 start_display
 start_player "$clip"

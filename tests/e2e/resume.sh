@@ -10,9 +10,7 @@ ffmpeg -nostdin -hide_banner -loglevel error -y \
   -f lavfi -i "sine=frequency=440:sample_rate=48000:d=20" \
   -filter_complex "[0:v][1:v]concat=n=2:v=1:a=0[v]" -map "[v]" -map 2:a \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -t 20 -f matroska "$clip"
-make_catalogue "$(file_hash "$clip")" "$(basename "$clip")" 16711935 20 >"$work/catalogue.json"
-start_service "$work/catalogue.json"
-set_pref host "$service_url"
+serve_episode "$clip" 20
 start_display
 start_player "$clip"
 
