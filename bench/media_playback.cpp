@@ -19,7 +19,7 @@
 
 #include "files/LocalFile.h"
 #include "media/MediaPlayer.h"
-#include "media/MediaView.h"
+#include "ui/MediaView.h"
 
 namespace {
 
@@ -104,7 +104,8 @@ Figures reference(const QString& clip) {
 // The engine, painting every frame it gets onto its surface.
 Figures engine(const QString& clip, QSize surface) {
     MediaPlayer player;
-    MediaView* view = player.mediaView();
+    MediaView surfaceView(player.frameSink());
+    MediaView* view = &surfaceView;
     view->resize(surface);
     view->show();
     QCoreApplication::processEvents();

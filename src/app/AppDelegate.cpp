@@ -15,8 +15,9 @@
 #include "app/AppVersionViewController.h"
 #include "app/Application.h"
 #include "app/InfoPlistUtils.h"
-#include "app/WindowController.h"
-#include "files/DragView.h"
+#include "ui/WindowController.h"
+#include "ui/DragView.h"
+#include "ui/PickFileDialog.h"
 #include "files/LocalFile.h"
 #include "network/NetworkManager.h"
 #include "network/UpdateDecision.h"
@@ -34,6 +35,7 @@ QPointer<AppDelegate>& currentDelegate() {
 
 AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
     currentDelegate() = this;
+    PickFileDialog::install();
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state != Qt::ApplicationActive) {

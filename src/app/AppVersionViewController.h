@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/ViewController.h"
+#include "ui/ViewController.h"
 #include "network/UpdateInfo.h"
 
 // The panel that announces a newer build: its notes, a button that opens the download

@@ -2,16 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <QStandardPaths>
-#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 
 #include "files/FolderReader.h"
 #include "files/LocalError.h"
 #include "files/LocalFile.h"
-#include "files/PickFileDialog.h"
 #include "storage/Store.h"
 
 namespace {
@@ -139,24 +136,20 @@ void LocalFileManager::companionFiles(const File& media, CompanionKind kind,
 
 void LocalFileManager::pickFiles(const std::optional<FileRef>& initialFolder, QWidget* owner,
                                  URLFilterType filter, bool includeAll, const FilesCompletion& completion) {
-    QWidget* window = owner ? owner->window() : nullptr;
-    if (!window || !window->isVisible()) {
+    if (!pickDialog_) {
         return;
     }
-    auto* dialog = new PickFileDialog(window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    std::optional<QUrl> start;
     if (initialFolder && *initialFolder) {
-        dialog->startAt((*initialFolder)->url());
+        start = (*initialFolder)->url();
     }
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [this, dialog, filter, includeAll, completion](int response) {
-                         if (response != QDialog::Accepted) {
-                             completion(LocalError::make(LocalError::pickFileTypeError));
-                             return;
-                         }
-                         completion(expandPicked(dialog->pickedUrls(), filter, includeAll));
-                     });
-    dialog->open();
+    pickDialog_(owner, start, [this, filter, includeAll, completion](std::optional<QList<QUrl>> chosen) {
+        if (!chosen) {
+            completion(LocalError::make(LocalError::pickFileTypeError));
+            return;
+        }
+        completion(expandPicked(*chosen, filter, includeAll));
+    });
 }
 
 FileList LocalFileManager::expandPicked(const QList<QUrl>& chosen, URLFilterType filter, bool includeAll) {

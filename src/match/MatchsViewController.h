@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <optional>
 
-#include "app/ViewController.h"
-#include "app/WindowController.h"
+#include "ui/ViewController.h"
+#include "ui/WindowController.h"
 #include "files/File.h"
 #include "match/MatchItem.h"
 #include "match/MatchsViewControllerDelegate.h"

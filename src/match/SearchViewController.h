@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "app/ViewController.h"
+#include "ui/ViewController.h"
 #include "match/MatchItem.h"
 #include "match/SearchViewControllerDelegate.h"
 #include "ui/WeakDelegate.h"

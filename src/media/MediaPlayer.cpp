@@ -13,7 +13,6 @@
 #include "media/Coordinator.h"
 #include "media/ExternalSubtitle.h"
 #include "media/MediaPlayerDelegate.h"
-#include "media/MediaView.h"
 #include "media/VideoFrameSink.h"
 
 namespace {
@@ -274,7 +273,6 @@ MediaPlayer::~MediaPlayer() {
     vlc_->player.reset();
     vlc_->media.reset();
     coordinator_.reset();
-    if (mediaView_ && !mediaView_->parent()) delete mediaView_.data();
 }
 
 void MediaPlayer::setInstanceArguments(const QStringList& arguments) {
@@ -285,9 +283,8 @@ QStringList MediaPlayer::instanceArguments() {
     return extraArguments();
 }
 
-MediaView* MediaPlayer::mediaView() {
-    if (!mediaView_) mediaView_ = new MediaView(vlc_->sink);
-    return mediaView_;
+std::shared_ptr<VideoFrameSink> MediaPlayer::frameSink() const {
+    return vlc_->sink;
 }
 
 void MediaPlayer::setDelegate(MediaPlayerDelegate* delegate) {

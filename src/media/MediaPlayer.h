@@ -17,7 +17,7 @@
 
 class Coordinator;
 class MediaPlayerDelegate;
-class MediaView;
+class VideoFrameSink;
 
 // One libVLC media player for the player screen: the play list, the item loaded into
 // libVLC, the video surface, track selection, and three plain statuses for its delegate.
@@ -43,9 +43,9 @@ public:
     static void setInstanceArguments(const QStringList& arguments);
     static QStringList instanceArguments();
 
-    // The surface the video plays on, made on first use. Put it where it should show; its
-    // new parent then owns it, otherwise the engine does.
-    MediaView* mediaView();
+    // Where libVLC's decoded frames arrive; a view shows them (the view owns no libVLC state,
+    // so it may outlive the engine).
+    std::shared_ptr<VideoFrameSink> frameSink() const;
 
     // Held weakly when it is a QObject (a destroyed one is never called); otherwise the
     // caller keeps it alive as long as the engine or sets another.
@@ -133,7 +133,6 @@ private:
     void notifyPlayListChanged();
 
     std::unique_ptr<Vlc> vlc_;
-    QPointer<MediaView> mediaView_;
     FileList playList_;
     FileRef currentPlayItem_;
     std::unique_ptr<Coordinator> coordinator_;

@@ -11,17 +11,17 @@
 #include <QVariantAnimation>
 #include <cmath>
 
-#include "app/WindowController.h"
+#include "ui/WindowController.h"
 #include "danmaku/DanmakuManager.h"
 #include "danmaku/render/BaseDanmaku.h"
 #include "danmaku/render/DanmakuEngine.h"
 #include "danmaku/render/ScrollDanmaku.h"
-#include "files/DragView.h"
+#include "ui/DragView.h"
 #include "files/LocalFile.h"
 #include "files/URLFilterType.h"
 #include "match/MatchsViewController.h"
 #include "media/MediaPlayer.h"
-#include "media/MediaView.h"
+#include "ui/MediaView.h"
 #include "media/SubtitleManager.h"
 #include "network/NetworkManager.h"
 #include "player/PlayerRules.h"
@@ -33,8 +33,10 @@
 #include "player/ui/TimeTipsView.h"
 #include "storage/HistoryManager.h"
 #include "storage/Preferences.h"
+#include "support/Deliver.h"
 #include "ui/BaseView.h"
 #include "ui/Button.h"
+#include "ui/DanmakuView.h"
 #include "ui/Hud.h"
 
 namespace {
@@ -46,15 +48,16 @@ std::function<QMenu*()>& fileMenuProvider() {
 
 constexpr int kOpenItemTag = 100;
 
-Preferences& prefs() {
-    return Preferences::shared();
-}
-
 }  // namespace
 
-PlayerViewController::PlayerViewController(QWidget* parent) : ViewController(parent) {
+PlayerViewController::PlayerViewController(QWidget* parent) : PlayerViewController(PlayerServices::shared(), parent) {}
+
+PlayerViewController::PlayerViewController(PlayerServices services, QWidget* parent)
+    : ViewController(parent), services_(services), loader_(new EpisodeLoader(services, this)) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    feeder_ = std::make_unique<DanmakuFeeder>(danmakuEngine(), services_.preferences);
+    connectLoader();
 }
 
 PlayerViewController::~PlayerViewController() {
@@ -98,7 +101,7 @@ DanmakuEngine* PlayerViewController::danmakuEngine() {
     if (!danmakuEngine_) {
         auto* engine = new DanmakuEngine(this);
         engine->setFlag(engine->flag() | DanmakuEngine::avoidOverlap);
-        engine->setOffsetTime(static_cast<double>(prefs().danmakuOffsetTime.get()));
+        engine->setOffsetTime(static_cast<double>(services_.preferences.danmakuOffsetTime.get()));
         danmakuEngine_ = engine;
     }
     return danmakuEngine_;
@@ -108,8 +111,8 @@ BaseView* PlayerViewController::danmakuCanvas() {
     if (!danmakuCanvas_) {
         auto* canvas = new BaseView(containerView());
         canvas->setAttribute(Qt::WA_TransparentForMouseEvents);
-        canvas->setOpacity(prefs().danmakuAlpha.get());
-        canvas->setHidden(!prefs().isShowDanmaku.get());
+        canvas->setOpacity(services_.preferences.danmakuAlpha.get());
+        canvas->setHidden(!services_.preferences.isShowDanmaku.get());
         danmakuCanvas_ = canvas;
     }
     return danmakuCanvas_;
@@ -125,7 +128,7 @@ MediaPlayer* PlayerViewController::player() {
 
 QFont PlayerViewController::danmakuFont() {
     if (!danmakuFont_) {
-        danmakuFont_ = DanmakuManager::danmakuFont(prefs().danmakuFontSize.get());
+        danmakuFont_ = DanmakuManager::danmakuFont(services_.preferences.danmakuFontSize.get());
     }
     return *danmakuFont_;
 }
@@ -152,23 +155,20 @@ void PlayerViewController::viewDidLoad() {
     // Back to front: the drop target, the picture with its danmaku, the overlay.
     dragView();
     containerView()->raise();
-    QWidget* video = player()->mediaView();
-    video->setParent(containerView());
+    QWidget* video = new MediaView(player()->frameSink(), containerView());
     video->setAttribute(Qt::WA_TransparentForMouseEvents);
     video->setGeometry(rect());
     video->show();
     videoView_ = video;
     danmakuCanvas()->raise();
-    QWidget* rendererView = danmakuEngine()->view();
-    rendererView->setParent(danmakuCanvas());
-    rendererView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    rendererView->show();
+    danmakuView_ = new DanmakuView(danmakuEngine(), danmakuCanvas());
+    danmakuView_->show();
     uiView()->raise();
     uiView()->showControlView();
     updateOpenButton();
     layoutViews();
 
-    player()->setPlayMode(prefs().playerMode());
+    player()->setPlayMode(services_.preferences.playerMode());
     takeOverOpenItem();
 
     // Pointer movement anywhere over the screen brings the bars back; the player's keys work
@@ -212,11 +212,13 @@ void PlayerViewController::layoutViews() {
 void PlayerViewController::layoutDanmakuArea() {
     const QRect container = containerView()->rect();
     const int canvasHeight = static_cast<int>(
-        container.height() * PlayerRules::canvasHeightFactor(prefs().subtitleSafeArea.get()));
+        container.height() * PlayerRules::canvasHeightFactor(services_.preferences.subtitleSafeArea.get()));
     danmakuCanvas()->setGeometry(0, 0, container.width(), canvasHeight);
     const int areaHeight =
-        static_cast<int>(canvasHeight * PlayerRules::areaHeightFactor(prefs().danmakuStoreProportion.get()));
-    danmakuEngine()->view()->setGeometry(0, 0, container.width(), areaHeight);
+        static_cast<int>(canvasHeight * PlayerRules::areaHeightFactor(services_.preferences.danmakuStoreProportion.get()));
+    if (danmakuView_) {
+        danmakuView_->setGeometry(0, 0, container.width(), areaHeight);
+    }
 }
 
 void PlayerViewController::updateOpenButton() {
@@ -250,15 +252,10 @@ void PlayerViewController::pickFile() {
     const FileRef base = current ? current : LocalFile::defaultFolder();
     // The folder that holds the current item, or the one that holds the documents folder.
     const QUrl folder = base->url().adjusted(QUrl::StripTrailingSlash).adjusted(QUrl::RemoveFilename);
-    QPointer<PlayerViewController> self(this);
     base->fileManager().pickFiles(
         LocalFile::make(folder), this,
         URLFilterType{URLFilterType::video | URLFilterType::subtitle | URLFilterType::danmaku}, false,
-        [self](const Result<FileList>& result) {
-            if (self) {
-                self->handlePickedFiles(result);
-            }
-        });
+        deliverTo(this, [this](const Result<FileList>& result) { handlePickedFiles(result); }));
 }
 
 void PlayerViewController::handlePickedFiles(const Result<FileList>& result) {
@@ -271,39 +268,13 @@ void PlayerViewController::handlePickedFiles(const Result<FileList>& result) {
         return;
     }
     const FileRef& file = files.front();
-    QPointer<PlayerViewController> self(this);
     if (isSubtitleFile(file->url())) {
-        downAndApplySubtitle(file);
+        loader_->loadSubtitleFile(file);
     } else if (isDanmakuFile(file->url())) {
-        loadLocalDanmaku(file, [self](const Result<DanmakuTable>& table) {
-            QTimer::singleShot(0, self, [self, table] {
-                if (!self) {
-                    return;
-                }
-                if (table.ok()) {
-                    // The renderer's clock and the last second stay: the new danmaku start with
-                    // the next second handed over.
-                    self->danmakuDic_ = table.value();
-                    showHUD(self, tr("加载本地弹幕成功！"));
-                } else {
-                    showError(self, table.error());
-                }
-            });
-        });
+        loader_->loadDanmakuFile(file);
     } else {
         openFiles(files);
     }
-}
-
-void PlayerViewController::loadLocalDanmaku(
-    const FileRef& file, const std::function<void(const Result<DanmakuTable>&)>& completion) {
-    DanmakuManager::shared().cacheLocalDanmaku(*file, [completion](const Result<QUrl>& copy) {
-        if (!copy.ok()) {
-            completion(copy.error());
-            return;
-        }
-        completion(DanmakuManager::shared().parseLocalDanmaku(copy.value()));
-    });
 }
 
 // MARK: - Playing a file
@@ -314,59 +285,67 @@ void PlayerViewController::playFile(const FileRef& file) {
     }
     saveWatchPosition();
     player()->stop();
+    closeMatchWindow();
     uiView()->setTitle(file->url().fileName());
-    QPointer<HudProgressView> hud = showProgress(this, tr("解析视频中..."));
-    if (hud) {
-        hud->setProgress(0);
+    if (progressHud_) {
+        progressHud_->hideAfter(0, false);
     }
-    QPointer<PlayerViewController> self(this);
-    NetworkManager::shared().danmakuWithFile(
-        *file,
-        [self, hud](double progress) {
-            QTimer::singleShot(0, self, [hud, progress] {
-                if (!hud) {
-                    return;
-                }
-                hud->setProgress(progress);
-                if (const auto text = PlayerRules::progressText(progress)) {
-                    hud->setText(*text);
+    progressHud_ = showProgress(this, tr("解析视频中..."));
+    if (progressHud_) {
+        progressHud_->setProgress(0);
+    }
+    episodeHud_ = false;
+    loader_->load(file);
+}
+
+void PlayerViewController::connectLoader() {
+    connect(loader_, &EpisodeLoader::progressChanged, this, [this](double progress) {
+        if (!progressHud_) {
+            return;
+        }
+        progressHud_->setProgress(progress);
+        if (const auto text = PlayerRules::progressText(progress)) {
+            progressHud_->setText(*text);
+        }
+    });
+    connect(loader_, &EpisodeLoader::matchAnswered, this, [this] {
+        if (progressHud_) {
+            progressHud_->hideAfter(2.0, true);
+        }
+    });
+    connect(loader_, &EpisodeLoader::commentsAnswered, this, [this](bool ok) {
+        if (progressHud_) {
+            if (ok && episodeHud_) {
+                progressHud_->setText(tr("即将开始播放"));
+                progressHud_->setProgress(1.0);
+                progressHud_->hideAfter(0.5, true);
+            } else {
+                progressHud_->setProgress(1.0);
+                progressHud_->hideAfter(0, true);
+            }
+        }
+        episodeHud_ = false;
+    });
+    connect(loader_, &EpisodeLoader::matchNeeded, this,
+            [this](const FileRef& file, bool isMatched, const std::optional<QList<Match>>& matches) {
+                showMatchWindow(isMatched, matches, file);
+            });
+    connect(loader_, &EpisodeLoader::danmakuReady, this,
+            [this](const FileRef& file, qint64 episodeId, const DanmakuTable& table, EpisodeLoader::Origin origin) {
+                beginPlayback(file, episodeId, table);
+                loader_->loadSubtitles();
+                if (origin == EpisodeLoader::Origin::localFile) {
+                    showHUD(this, tr("加载本地弹幕成功！"));
                 }
             });
-        },
-        [self, hud, file](const std::optional<MatchCollection>& collection,
-                          const std::optional<Error>& error) {
-            QTimer::singleShot(0, self, [self, hud, file, collection, error] {
-                if (hud) {
-                    hud->hideAfter(2.0, true);
-                }
-                if (!self) {
-                    return;
-                }
-                if (error) {
-                    showError(self, *error);
-                    return;
-                }
-                if (collection) {
-                    self->showMatchWindow(collection->isMatched, collection->collection, file);
-                }
-            });
-        },
-        [self, hud, file](const std::optional<CommentCollection>& comments, qint64 episodeId,
-                          const std::optional<Error>& error) {
-            QTimer::singleShot(0, self, [self, hud, file, comments, episodeId, error] {
-                if (hud) {
-                    hud->hideAfter(0, true);
-                }
-                if (!self) {
-                    return;
-                }
-                if (error) {
-                    showError(self, *error);
-                    return;
-                }
-                self->prepareDanmaku(file, episodeId, comments ? comments->collection : QList<Comment>());
-            });
-        });
+    connect(loader_, &EpisodeLoader::danmakuFileLoaded, this, [this](const DanmakuTable& table) {
+        // The renderer's clock and the last second stay: the new danmaku start with the next
+        // second handed over.
+        feeder_->setTable(table);
+        showHUD(this, tr("加载本地弹幕成功！"));
+    });
+    connect(loader_, &EpisodeLoader::subtitleReady, this, &PlayerViewController::applySubtitle);
+    connect(loader_, &EpisodeLoader::failed, this, [this](const Error& error) { showError(this, error); });
 }
 
 void PlayerViewController::closeMatchWindow() {
@@ -422,108 +401,37 @@ void PlayerViewController::didSelectPlayNow(MatchsViewController* panel) {
 
 void PlayerViewController::selectEpisode(const FileRef& file, qint64 episodeId) {
     closeMatchWindow();
-    QPointer<HudProgressView> hud = showProgress(this, QString());
-    if (hud) {
-        hud->setText(tr("加载弹幕中..."));
-        hud->setProgress(0.5);
+    if (!file || !loader_->file() || file->url() != loader_->file()->url()) {
+        return;
     }
-    QPointer<PlayerViewController> self(this);
-    NetworkManager::shared().danmakuWithEpisodeId(
-        episodeId, std::nullopt, true, std::nullopt,
-        [self, hud, file, episodeId](const std::optional<CommentCollection>& comments,
-                                     const std::optional<Error>& error) {
-            QTimer::singleShot(0, self, [self, hud, file, episodeId, comments, error] {
-                if (!self) {
-                    return;
-                }
-                if (error) {
-                    if (hud) {
-                        hud->setProgress(1.0);
-                        hud->hideAfter(0, true);
-                    }
-                    showError(self, *error);
-                    return;
-                }
-                if (hud) {
-                    hud->setText(tr("即将开始播放"));
-                    hud->setProgress(1.0);
-                    hud->hideAfter(0.5, true);
-                }
-                self->prepareDanmaku(file, episodeId, comments ? comments->collection : QList<Comment>());
-            });
-        });
+    if (progressHud_) {
+        progressHud_->hideAfter(0, false);
+    }
+    progressHud_ = showProgress(this, QString());
+    if (progressHud_) {
+        progressHud_->setText(tr("加载弹幕中..."));
+        progressHud_->setProgress(0.5);
+    }
+    episodeHud_ = true;
+    loader_->selectEpisode(episodeId);
 }
 
 void PlayerViewController::playNow(const FileRef& file) {
     closeMatchWindow();
-    prepareDanmaku(file, 0, {});
-}
-
-void PlayerViewController::useServiceDanmaku(const FileRef& file, qint64 episodeId,
-                                             const QList<Comment>& comments) {
-    beginPlayback(file, episodeId, DanmakuManager::shared().makeDanmakuTable(comments));
-    searchSubtitles(file);
-}
-
-void PlayerViewController::prepareDanmaku(const FileRef& file, qint64 episodeId,
-                                          const QList<Comment>& comments) {
-    if (!file) {
+    if (!file || !loader_->file() || file->url() != loader_->file()->url()) {
         return;
     }
-    if (!prefs().autoLoadCustomDanmaku.get()) {
-        useServiceDanmaku(file, episodeId, comments);
-        return;
-    }
-    QPointer<PlayerViewController> self(this);
-    DanmakuManager::shared().findCustomDanmakuWithMedia(
-        *file, [self, file, episodeId, comments](const Result<FileList>& found) {
-            QTimer::singleShot(0, self, [self, file, episodeId, comments, found] {
-                if (!self) {
-                    return;
-                }
-                if (!found.ok()) {
-                    self->useServiceDanmaku(file, episodeId, comments);
-                    showError(self, found.error());
-                    return;
-                }
-                if (found.value().empty()) {
-                    self->useServiceDanmaku(file, episodeId, comments);
-                    return;
-                }
-                self->loadLocalDanmaku(found.value().front(),
-                                       [self, file, episodeId, comments](const Result<DanmakuTable>& table) {
-                                           if (!self) {
-                                               return;
-                                           }
-                                           if (!table.ok()) {
-                                               self->useServiceDanmaku(file, episodeId, comments);
-                                               showError(self, table.error());
-                                               return;
-                                           }
-                                           // The local file's danmaku replace the service's entirely.
-                                           self->beginPlayback(file, episodeId, table.value());
-                                           self->searchSubtitles(file);
-                                           showHUD(self, tr("加载本地弹幕成功！"));
-                                       });
-            });
-        });
+    loader_->playWithoutService();
 }
 
 void PlayerViewController::beginPlayback(const FileRef& file, qint64 episodeId, DanmakuTable danmaku) {
-    danmakuDic_ = std::move(danmaku);
-    danmakuEngine()->setTime(0);
-    scheduler_.reset();
+    feeder_->restart(std::move(danmaku));
     player()->play(file);
 
     // Lay the surface out afresh for the new media.
     if (QWidget* video = videoView_) {
         video->resize(video->width() - 1, video->height() - 1);
-        QPointer<PlayerViewController> self(this);
-        QTimer::singleShot(300, this, [self] {
-            if (self && self->videoView_) {
-                self->videoView_->setGeometry(self->containerView()->rect());
-            }
-        });
+        QTimer::singleShot(300, video, [this] { videoView_->setGeometry(containerView()->rect()); });
     }
 
     const auto item = playItemMap_.value(file->url());
@@ -532,56 +440,17 @@ void PlayerViewController::beginPlayback(const FileRef& file, qint64 episodeId, 
     }
     emit playbackBegan(file->url(), episodeId);
     if (item) {
-        if (const auto position =
-                PlayerRules::resumePosition(HistoryManager::shared().storeObject(), episodeId)) {
+        if (const auto position = PlayerRules::resumePosition(services_.history.storeObject(), episodeId)) {
             const double p = *position;
-            QTimer::singleShot(500, this, [this, p] { showResumePrompt(p); });
+            const quint64 generation = loader_->generation();
+            QTimer::singleShot(500, this, [this, p, generation] {
+                // The prompt belongs to the item it was made for.
+                if (generation == loader_->generation()) {
+                    showResumePrompt(p);
+                }
+            });
         }
     }
-}
-
-void PlayerViewController::searchSubtitles(const FileRef& file) {
-    QPointer<PlayerViewController> self(this);
-    SubtitleManager::shared().findCustomSubtitleWithMedia(*file, [self](const Result<FileList>& found) {
-        QTimer::singleShot(0, self, [self, found] {
-            if (self) {
-                self->loadSubtitleFiles(found);
-            }
-        });
-    });
-}
-
-void PlayerViewController::loadSubtitleFiles(const Result<FileList>& result) {
-    if (!result.ok()) {
-        showError(this, result.error());
-        return;
-    }
-    const FileList& files = result.value();
-    QStringList names;
-    for (const FileRef& file : files) {
-        names.append(file->url().fileName());
-    }
-    const auto chosen = PlayerRules::chooseSubtitle(names, prefs().subtitleLoadOrder());
-    if (!chosen) {
-        return;
-    }
-    downAndApplySubtitle(files[*chosen]);
-}
-
-void PlayerViewController::downAndApplySubtitle(const FileRef& file) {
-    QPointer<PlayerViewController> self(this);
-    SubtitleManager::shared().downCustomSubtitle(*file, [self](const Result<ExternalSubtitle>& loaded) {
-        QTimer::singleShot(0, self, [self, loaded] {
-            if (!self) {
-                return;
-            }
-            if (loaded.ok()) {
-                self->applySubtitle(std::make_shared<ExternalSubtitle>(loaded.value()));
-            } else {
-                showError(self, loaded.error());
-            }
-        });
-    });
 }
 
 void PlayerViewController::applySubtitle(const SubtitleRef& subtitle) {
@@ -606,10 +475,10 @@ void PlayerViewController::saveWatchPosition() {
         case PlayerRules::HistoryAction::none:
             break;
         case PlayerRules::HistoryAction::save:
-            HistoryManager::shared().saveWatchTime(write.key, write.position);
+            services_.history.saveWatchTime(write.key, write.position);
             break;
         case PlayerRules::HistoryAction::remove:
-            HistoryManager::shared().removeWatchTime(write.key);
+            services_.history.removeWatchTime(write.key);
             break;
     }
 }
@@ -618,8 +487,10 @@ void PlayerViewController::showResumePrompt(double position) {
     auto* prompt = new GotoLastWatchPointView();
     prompt->setTimeString(GotoLastWatchPointView::resumeText(player()->length(), position));
     QPointer<PlayerViewController> self(this);
-    prompt->setDidClickGotoButton([self, position] {
-        if (self) {
+    const quint64 generation = loader_->generation();
+    prompt->setDidClickGotoButton([self, position, generation] {
+        // The prompt seeks only the item it was made for.
+        if (self && generation == self->loader_->generation()) {
             self->seek(position);
             self->uiView()->showControlView();
         }
@@ -632,31 +503,7 @@ void PlayerViewController::showResumePrompt(double position) {
 
 void PlayerViewController::timeChanged() {
     uiView()->updateTime();
-    DanmakuEngine* engine = danmakuEngine();
-    const double t = engine->time();
-    const auto second = scheduler_.takeSecond(t);
-    if (!second) {
-        return;
-    }
-    const auto it = danmakuDic_.find(*second);
-    if (it == danmakuDic_.end()) {
-        return;
-    }
-    const float density = prefs().danmakuDensity.get();
-    // Copied: a factory may read preferences, never the table, but the table may be replaced
-    // by a panel while this loop runs.
-    const std::vector<DanmakuFactory> factories = it->second;
-    for (const DanmakuFactory& factory : factories) {
-        if (!scheduler_.keep(density)) {
-            continue;
-        }
-        std::shared_ptr<BaseDanmaku> item = factory();
-        if (!item) {
-            continue;
-        }
-        item->setTime(DanmakuScheduler::placedTime(item->time(), *second, t));
-        engine->sendDanmaku(std::move(item));
-    }
+    feeder_->feed();
 }
 
 void PlayerViewController::statusChanged(PlayerStatus status) {
@@ -675,12 +522,12 @@ void PlayerViewController::seek(double progress) {
     if (p > 0.99) {
         player()->itemDidEnd();
     }
-    danmakuEngine()->setTime(player()->length() * p);
+    feeder_->seek(player()->length() * p);
     uiView()->updateTime();
 }
 
 void PlayerViewController::setDensityRandomSource(DanmakuScheduler::RandomSource source) {
-    scheduler_.setRandomSource(std::move(source));
+    feeder_->setDensityRandomSource(std::move(source));
 }
 
 void PlayerViewController::applyDanmakuFont() {
@@ -734,7 +581,7 @@ void PlayerViewController::flash(QWidget* view) {
 }
 
 void PlayerViewController::showDanmakuAreaChange() {
-    flash(danmakuEngine()->view());
+    flash(danmakuView_);
     layoutDanmakuArea();
 }
 
@@ -966,7 +813,7 @@ void PlayerViewController::mediaSettingDidChangePlayerSpeed(double rate) {
 }
 
 void PlayerViewController::mediaSettingDidChangePlayerMode() {
-    player()->setPlayMode(prefs().playerMode());
+    player()->setPlayMode(services_.preferences.playerMode());
 }
 
 void PlayerViewController::mediaSettingDidSelectLoadSubtitle() {

@@ -8,8 +8,9 @@
 #include <memory>
 #include <optional>
 
-#include "app/ViewController.h"
-#include "app/WindowController.h"
+#include "ui/ViewController.h"
+#include "ui/DanmakuView.h"
+#include "ui/WindowController.h"
 #include "danmaku/DanmakuTable.h"
 #include "files/File.h"
 #include "match/MatchsViewControllerDelegate.h"
@@ -18,8 +19,11 @@
 #include "media/SubtitleProtocol.h"
 #include "network/Comment.h"
 #include "network/Match.h"
+#include "player/DanmakuFeeder.h"
 #include "player/DanmakuScheduler.h"
+#include "player/EpisodeLoader.h"
 #include "player/PlayItem.h"
+#include "player/PlayerServices.h"
 #include "player/playlist/PlayerListViewControllerDelegate.h"
 #include "player/settings/DanmakuSettingViewControllerDelegate.h"
 #include "player/settings/MediaSettingViewControllerDelegate.h"
@@ -31,6 +35,7 @@ class BaseView;
 class Button;
 class PlayerUIView;
 class DanmakuEngine;
+
 class DragView;
 class HudProgressView;
 class MediaPlayer;
@@ -38,12 +43,12 @@ class QMenu;
 class QVariantAnimation;
 
 // The player screen, the content of the main window: it turns opened files into play items,
-// matches each with the danmaku service, loads its danmaku and subtitles, plays it, hands the
-// danmaku over to the renderer second by second, and carries out the keyboard, the overlay's
-// buttons and the settings panels' changes.
+// plays them, and carries out the keyboard, the overlay's buttons and the panels' changes. The
+// road of one item (hash, match, comments, local danmaku, subtitles) is the EpisodeLoader's;
+// handing danmaku to the renderer second by second is the DanmakuFeeder's. This class keeps
+// the views, the HUDs and the panels, and answers the loader's signals.
 //
-// Everything runs on the GUI thread. Completions of the service, of dialogs and of timers hold
-// the controller weakly and do nothing once it is gone.
+// Everything runs on the GUI thread.
 class PlayerViewController : public ViewController,
                              public MediaPlayerDelegate,
                              public PlayerUIViewDelegate,
@@ -59,6 +64,7 @@ public:
     static constexpr double kVolumeAddingValue = 20;  // volume step, up and down arrows
 
     explicit PlayerViewController(QWidget* parent = nullptr);
+    PlayerViewController(PlayerServices services, QWidget* parent);
     ~PlayerViewController() override;
 
     // Where the controller finds the File menu whose Open item (tag 100) it takes over; the
@@ -70,6 +76,8 @@ public:
     PlayerUIView* uiView();
     BaseView* containerView();
     DanmakuEngine* danmakuEngine();
+    // The renderer's view, once the view has loaded.
+    DanmakuView* danmakuView() const { return danmakuView_; }
     BaseView* danmakuCanvas();
     MediaPlayer* player() override;
     QFont danmakuFont();
@@ -79,9 +87,10 @@ public:
     FileRef currentPlayItem();
 
     const QHash<QUrl, std::shared_ptr<PlayItem>>& playItemMap() const { return playItemMap_; }
-    const DanmakuTable& danmakuDic() const { return danmakuDic_; }
+    const DanmakuTable& danmakuDic() const { return feeder_->table(); }
     // The last second whose danmaku were handed to the renderer.
-    std::optional<quint64> danmakuTime() const { return scheduler_.danmakuTime(); }
+    std::optional<quint64> danmakuTime() const { return feeder_->danmakuTime(); }
+    EpisodeLoader* loader() const { return loader_; }
     WindowController* matchWindowController() const;
 
     // Opening and playing files.
@@ -96,9 +105,7 @@ public:
     void selectEpisode(const FileRef& file, qint64 episodeId);
     // file plays without the service's danmaku.
     void playNow(const FileRef& file);
-    void prepareDanmaku(const FileRef& file, qint64 episodeId, const QList<Comment>& comments);
     void beginPlayback(const FileRef& file, qint64 episodeId, DanmakuTable danmaku);
-    void loadSubtitleFiles(const Result<FileList>& result);
     void applySubtitle(const SubtitleRef& subtitle);
     void saveWatchPosition();
     void showResumePrompt(double position);
@@ -199,23 +206,23 @@ private:
     void flash(QWidget* view);
     void closeMatchWindow();
     void updateOpenButton();
-    void useServiceDanmaku(const FileRef& file, qint64 episodeId, const QList<Comment>& comments);
-    void searchSubtitles(const FileRef& file);
-    void loadLocalDanmaku(const FileRef& file,
-                          const std::function<void(const Result<DanmakuTable>&)>& completion);
-    // Reads the subtitle file and applies it, or shows why it could not be read.
-    void downAndApplySubtitle(const FileRef& file);
+    void connectLoader();
 
     QPointer<DragView> dragView_;
     QPointer<PlayerUIView> uiView_;
     QPointer<BaseView> containerView_;
     QPointer<DanmakuEngine> danmakuEngine_;
+    QPointer<DanmakuView> danmakuView_;
     QPointer<BaseView> danmakuCanvas_;
     QPointer<QWidget> videoView_;
     MediaPlayer* player_ = nullptr;
+    PlayerServices services_;
+    EpisodeLoader* loader_ = nullptr;
+    std::unique_ptr<DanmakuFeeder> feeder_;
+    QPointer<HudProgressView> progressHud_;
+    // The progress HUD belongs to a chosen episode's comment download.
+    bool episodeHud_ = false;
     QHash<QUrl, std::shared_ptr<PlayItem>> playItemMap_;
-    DanmakuTable danmakuDic_;
-    DanmakuScheduler scheduler_;
     std::optional<QFont> danmakuFont_;
     QPointer<WindowController> matchWindowController_;
     QHash<QWidget*, QPointer<QVariantAnimation>> flashes_;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/ViewController.h"
+#include "ui/ViewController.h"
 #include "settings/SubtitleOrderViewController.h"
 #include "ui/ScrollView.h"
 #include "ui/TableView.h"

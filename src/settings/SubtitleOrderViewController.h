@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/ViewController.h"
+#include "ui/ViewController.h"
 #include "ui/ScrollView.h"
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"

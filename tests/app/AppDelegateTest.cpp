@@ -15,7 +15,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppVersionViewController.h"
-#include "app/WindowController.h"
+#include "ui/WindowController.h"
 #include "player/PlayerViewController.h"
 #include "settings/GlobalSettingViewController.h"
 #include "storage/Preferences.h"

@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFont>
-#include <QWidget>
 #include <random>
 
 #include "danmaku/render/DanmakuEngine.h"
@@ -40,7 +39,7 @@ struct Fixture {
     qint64 nanos = 0;
     DanmakuEngine engine{[this] { return nanos; }};
 
-    explicit Fixture(int width = 800, int height = 300) { engine.view()->resize(width, height); }
+    explicit Fixture(int width = 800, int height = 300) { engine.setViewSize(QSizeF(width, height)); }
     void run(double seconds) { nanos += static_cast<qint64>(seconds * kSecond); }
 };
 
@@ -282,7 +281,7 @@ TEST(DanmakuEngine, RenderedFrameShowsTheItemInItsLaneAndPlace) {
     if (qEnvironmentVariableIsSet("TOVALU_DANMAKU_DUMP")) {
         image.save(qEnvironmentVariable("TOVALU_DANMAKU_DUMP"));
     }
-    EXPECT_EQ(f.engine.view()->size(), QSize(400, 200));
+    EXPECT_EQ(f.engine.viewSize(), QSizeF(400, 200));
 
     const auto frame = f.engine.frame(2.0);
     ASSERT_EQ(frame.size(), 3u);
@@ -379,27 +378,3 @@ TEST(DanmakuEngine, TimeWritesClearWhatIsShownAndHoldersReachEveryItem) {
     EXPECT_TRUE(f.engine.displayedItems().empty());
 }
 
-TEST(DanmakuEngine, ViewPaintsOverWhatIsBehindItAndLetsTheMouseThrough) {
-    Fixture f;
-    QWidget canvas;
-    canvas.resize(400, 200);
-    canvas.setAutoFillBackground(true);
-    QPalette palette = canvas.palette();
-    palette.setColor(QPalette::Window, QColor(0, 0, 255));
-    canvas.setPalette(palette);
-    f.engine.view()->setParent(&canvas);
-    f.engine.view()->setGeometry(0, 0, 400, 100);
-    EXPECT_TRUE(f.engine.view()->testAttribute(Qt::WA_TransparentForMouseEvents));
-
-    f.engine.sendDanmaku(fixed(0, FixedDanmaku::Position::top, 3, QStringLiteral("████"), QColor(255, 0, 0)));
-    f.engine.setTime(1);
-    f.engine.sendDanmaku(fixed(1, FixedDanmaku::Position::top, 3, QStringLiteral("████"), QColor(255, 0, 0)));
-    const QImage picture = canvas.grab().toImage();
-    const auto frame = f.engine.frame(f.engine.time());
-    ASSERT_EQ(frame.size(), 1u);
-    const QRectF rect = frame[0].rect;
-    const qreal dpr = picture.devicePixelRatio();
-    EXPECT_EQ(picture.pixelColor((rect.center() * dpr).toPoint()), QColor(255, 0, 0));
-    EXPECT_EQ(picture.pixelColor(QPoint(10, 10) * dpr), QColor(0, 0, 255));   // view: transparent
-    EXPECT_EQ(picture.pixelColor(QPoint(10, 150) * dpr), QColor(0, 0, 255));  // below the view
-}

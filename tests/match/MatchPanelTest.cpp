@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/WindowController.h"
+#include "ui/WindowController.h"
 #include "match/MatchItemModel.h"
 #include "match/MatchOutlineView.h"
 #include "match/MatchTestSupport.h"

@@ -370,7 +370,7 @@ TEST_F(PlayerViewControllerTest, PickedFilesAreRoutedByKind) {
 
 TEST_F(PlayerViewControllerTest, DanmakuAreaFollowsProportionAndSafeArea) {
     controller->resize(800, 600);
-    QWidget* area = controller->danmakuEngine()->view();
+    QWidget* area = controller->danmakuView();
     BaseView* canvas = controller->danmakuCanvas();
     EXPECT_EQ(canvas->height(), 510);  // the bottom 15 % stays free for subtitles
     EXPECT_EQ(area->height(), 127);    // 25 % of the canvas

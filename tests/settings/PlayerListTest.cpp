@@ -8,7 +8,7 @@
 #include <QTest>
 #include <memory>
 
-#include "app/ViewController.h"
+#include "ui/ViewController.h"
 #include "files/LocalFile.h"
 #include "media/MediaPlayer.h"
 #include "player/playlist/PlayerListTableViewCell.h"

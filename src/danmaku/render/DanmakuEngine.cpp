@@ -8,7 +8,6 @@
 #include <limits>
 #include <utility>
 
-#include "danmaku/render/DanmakuView.h"
 #include "danmaku/render/FixedDanmaku.h"
 #include "danmaku/render/ScrollDanmaku.h"
 
@@ -92,19 +91,22 @@ struct DanmakuEngine::Active {
 DanmakuEngine::DanmakuEngine(QObject* parent) : DanmakuEngine(DanmakuClock::Source(), parent) {}
 
 DanmakuEngine::DanmakuEngine(DanmakuClock::Source monotonicSource, QObject* parent)
-    : QObject(parent), clock_(std::move(monotonicSource)), view_(new DanmakuView(this)) {
+    : QObject(parent), clock_(std::move(monotonicSource)) {
     frameTimer_.setTimerType(Qt::PreciseTimer);
     connect(&frameTimer_, &QTimer::timeout, this, &DanmakuEngine::onFrameTimer);
-    size_ = view_->size();
+    size_ = viewSize_;
 }
 
 DanmakuEngine::~DanmakuEngine() {
     clearItems();
-    delete view_.data();
 }
 
-QWidget* DanmakuEngine::view() const {
-    return view_.data();
+void DanmakuEngine::setViewSize(const QSizeF& size) {
+    if (size == viewSize_) {
+        return;
+    }
+    viewSize_ = size;
+    requestPaint();
 }
 
 double DanmakuEngine::time() const {
@@ -214,9 +216,7 @@ void DanmakuEngine::renderTo(QImage& target, double atTime) {
     }
     const qreal dpr = target.devicePixelRatio();
     const QSize logical(qRound(target.width() / dpr), qRound(target.height() / dpr));
-    if (view_ && view_->size() != logical) {
-        view_->resize(logical);
-    }
+    viewSize_ = QSizeF(logical);
     targetDpr_ = dpr;
     advance(atTime);
 
@@ -250,7 +250,7 @@ void DanmakuEngine::renderTo(QImage& target, double atTime) {
     lastRender_.size = target.size();
 }
 
-void DanmakuEngine::paintView(QPainter& painter, qreal devicePixelRatio) {
+void DanmakuEngine::paint(QPainter& painter, qreal devicePixelRatio) {
     targetDpr_ = devicePixelRatio;
     const double now = time();
     advance(now);
@@ -346,9 +346,7 @@ void DanmakuEngine::reschedule() {
 }
 
 void DanmakuEngine::requestPaint() {
-    if (view_) {
-        view_->update();
-    }
+    emit repaintNeeded();
 }
 
 void DanmakuEngine::itemChanged() {
@@ -384,7 +382,7 @@ void DanmakuEngine::clearItems() {
 
 void DanmakuEngine::advance(double now) {
     bool moved = false;
-    const QSizeF size = view_ ? QSizeF(view_->size()) : size_;
+    const QSizeF size = viewSize_;
     if (size != size_) {
         // Items keep where they are; the new width gives new velocities.
         std::vector<double> xs;

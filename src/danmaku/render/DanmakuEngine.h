@@ -15,11 +15,10 @@
 #include "danmaku/render/DanmakuHolder.h"
 #include "danmaku/render/DanmakuSprite.h"
 
-class DanmakuView;
 class QPainter;
-class QWidget;
 
-// Draws danmaku items over the video in a view of its own.
+// Lays danmaku items out over the video and draws them. It owns no widget: a view (or an
+// image) gives it the size to lay out in, asks it to paint, and repaints when it says so.
 //
 // Clock. The engine keeps a media-aligned clock C: while started it advances with a
 // monotonic clock times the rate, while paused it stands still, and setTime(t) sets C = t
@@ -31,7 +30,7 @@ class QWidget;
 // appears when time() reaches its time(). A positive offset therefore shows every
 // danmaku that many seconds later, like a subtitle delay.
 //
-// Motion. While started and while anything is on screen, the view repaints every 16 ms
+// Motion. While started and while anything is on screen, the engine asks for a repaint every 16 ms
 // (Qt::PreciseTimer) and every position is computed from the clock at paint time, so
 // motion is smooth whatever the video's frame rate. Paused or empty, no timer runs.
 // Scrolling items cross the view at (view width + kReferenceWidth) * speed / kBaseDuration
@@ -74,8 +73,11 @@ public:
     explicit DanmakuEngine(DanmakuClock::Source monotonicSource, QObject* parent = nullptr);
     ~DanmakuEngine() override;
 
-    // The drawing view; owned by the engine until someone else takes it as a child.
-    QWidget* view() const;
+    // The size, in points, that the items are laid out in (a view's size); 640x480 until set.
+    QSizeF viewSize() const { return viewSize_; }
+    void setViewSize(const QSizeF& size);
+    // Draws what is on screen now, as a view of viewSize() with this device pixel ratio would.
+    void paint(QPainter& painter, qreal devicePixelRatio);
 
     double time() const;
     void setTime(double time);  // sets the media-aligned clock; ignored unless finite
@@ -117,15 +119,17 @@ public:
     // the previous frame drew.
     void renderTo(QImage& target, double atTime);
 
+signals:
+    // What is on screen changed or moves: the view should repaint.
+    void repaintNeeded();
+
 private:
-    friend class DanmakuView;
     struct Active;
     struct Pending {
         std::shared_ptr<BaseDanmaku> item;
         quint64 seq;
     };
 
-    void paintView(QPainter& painter, qreal devicePixelRatio);
     // One sprite to draw, in device pixels of the target.
     struct Blit {
         QRect rect;
@@ -162,7 +166,7 @@ private:
     bool clashes(const Active& a, const Active& b, double from) const;
 
     DanmakuClock clock_;
-    QPointer<DanmakuView> view_;
+    QSizeF viewSize_{640, 480};
     QTimer frameTimer_;
     double offsetTime_ = 0;
     int flag_ = avoidOverlap;

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <optional>
 
-#include "app/ViewController.h"
+#include "ui/ViewController.h"
 #include "files/File.h"
 #include "player/playlist/PlayerListViewControllerDelegate.h"
 #include "ui/ScrollView.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/ViewController.h"
+#include "ui/ViewController.h"
 #include "player/settings/DanmakuSettingViewControllerDelegate.h"
 #include "ui/ScrollView.h"
 #include "ui/TableView.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/ViewController.h"
+#include "ui/ViewController.h"
 #include "media/AudioChannel.h"
 #include "media/MediaPlayer.h"
 #include "media/SubtitleProtocol.h"

@@ -1,4 +1,4 @@
-#include "media/MediaView.h"
+#include "ui/MediaView.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -3,10 +3,10 @@
 #include <QSignalSpy>
 #include <QWidget>
 
-#include "MediaTestSupport.h"
+#include "../media/MediaTestSupport.h"
 #include "media/ExternalSubtitle.h"
 #include "media/MediaPlayer.h"
-#include "media/MediaView.h"
+#include "ui/MediaView.h"
 #include "support/MediaFixtures.h"
 
 using namespace tovalu::test;
@@ -35,14 +35,15 @@ protected:
     void SetUp() override {
         useTestInstance();
         player = std::make_unique<MediaPlayer>();
+        surface = std::make_unique<MediaView>(player->frameSink());
     }
 
     std::unique_ptr<MediaPlayer> player;
+    std::unique_ptr<MediaView> surface;
 };
 
 TEST_F(MediaViewTest, FramesReachTheSurfaceAtThePicturesOwnSize) {
-    MediaView* view = player->mediaView();
-    EXPECT_EQ(player->mediaView(), view);
+    MediaView* view = surface.get();
     view->resize(320, 320);
     view->show();
     QSignalSpy painted(view, &MediaView::framePainted);
@@ -71,7 +72,7 @@ TEST_F(MediaViewTest, FramesReachTheSurfaceAtThePicturesOwnSize) {
 }
 
 TEST_F(MediaViewTest, SubtitlesArriveBlendedIntoTheFrames) {
-    MediaView* view = player->mediaView();
+    MediaView* view = surface.get();
     view->resize(320, 240);
     view->show();
     player->play(mediaFile(QStringLiteral("red-blue.mkv")));
@@ -95,20 +96,20 @@ TEST_F(MediaViewTest, SubtitlesArriveBlendedIntoTheFrames) {
 TEST_F(MediaViewTest, TheSurfaceAndTheEngineMayGoInEitherOrder) {
     // A window that owns the surface closes while the video plays.
     auto* window = new QWidget;
-    player->mediaView()->setParent(window);
+    auto* first = new MediaView(player->frameSink(), window);
     window->resize(200, 150);
     window->show();
-    QSignalSpy painted(player->mediaView(), &MediaView::framePainted);
+    QSignalSpy painted(first, &MediaView::framePainted);
     player->play(mediaFile(QStringLiteral("red-blue.mkv")));
     ASSERT_TRUE(painted.wait(10000));
     delete window;
-    // Decoding goes on into the engine's buffers; a new surface is made on use.
-    const quint64 received = player->mediaView()->framesReceived();
-    ASSERT_TRUE(waitUntil([&] { return player->mediaView()->framesReceived() > received; }));
+    // Decoding goes on into the engine's buffers, and a new surface picks them up.
+    const quint64 received = surface->framesReceived();
+    ASSERT_TRUE(waitUntil([&] { return surface->framesReceived() > received; }));
 
     // And the engine goes first while its surface stays in a window.
     QWidget other;
-    MediaView* view = player->mediaView();
+    MediaView* view = surface.release();
     view->setParent(&other);
     other.show();
     player.reset();

@@ -1,4 +1,4 @@
-#include "app/ViewController.h"
+#include "ui/ViewController.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -7,8 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/ViewController.h"
-#include "app/WindowController.h"
+#include "ui/ViewController.h"
+#include "ui/WindowController.h"
 
 namespace {
 

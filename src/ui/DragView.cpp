@@ -1,4 +1,4 @@
-#include "files/DragView.h"
+#include "ui/DragView.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>

@@ -1,4 +1,4 @@
-#include "app/WindowController.h"
+#include "ui/WindowController.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QSettings>
 
-#include "app/ViewController.h"
+#include "ui/ViewController.h"
 
 namespace {
 QSettings userDefaults() {

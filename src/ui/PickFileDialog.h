@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QList>
 #include <QUrl>
+#include <functional>
+#include <optional>
 
 // The open dialog: one file or one folder. Qt's dialog picks either files or folders, so
 // this one runs in file mode and lets "Open" on a selected folder pick that folder;
@@ -13,6 +15,13 @@ class PickFileDialog : public QFileDialog {
 
 public:
     explicit PickFileDialog(QWidget* parent);
+
+    // Opens the dialog over owner's window (nothing at all when it has no visible window) and
+    // calls done with what was confirmed, or with nothing when cancelled.
+    static void present(QWidget* owner, const std::optional<QUrl>& start,
+                        std::function<void(std::optional<QList<QUrl>>)> done);
+    // Makes the local file manager's pickFiles open this dialog.
+    static void install();
 
     // Start in this folder (a file URL starts in its folder with the file selected).
     void startAt(const QUrl& url);

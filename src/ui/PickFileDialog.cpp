@@ -1,6 +1,8 @@
-#include "files/PickFileDialog.h"
+#include "ui/PickFileDialog.h"
 
 #include <QFileInfo>
+
+#include "files/LocalFileManager.h"
 
 namespace {
 
@@ -48,4 +50,29 @@ void PickFileDialog::accept() {
         return;
     }
     QFileDialog::accept();
+}
+
+void PickFileDialog::present(QWidget* owner, const std::optional<QUrl>& start,
+                             std::function<void(std::optional<QList<QUrl>>)> done) {
+    QWidget* window = owner ? owner->window() : nullptr;
+    if (!window || !window->isVisible()) {
+        return;
+    }
+    auto* dialog = new PickFileDialog(window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (start) {
+        dialog->startAt(*start);
+    }
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int response) {
+        if (response != QDialog::Accepted) {
+            done(std::nullopt);
+            return;
+        }
+        done(dialog->pickedUrls());
+    });
+    dialog->open();
+}
+
+void PickFileDialog::install() {
+    LocalFileManager::shared().setPickDialog(&PickFileDialog::present);
 }

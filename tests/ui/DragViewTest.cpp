@@ -5,8 +5,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 
-#include "FilesFixture.h"
-#include "files/DragView.h"
+#include "../files/FilesFixture.h"
+#include "ui/DragView.h"
 #include "files/LocalFile.h"
 #include "support/TestProfile.h"
 

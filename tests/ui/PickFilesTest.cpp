@@ -6,10 +6,11 @@
 #include <QTest>
 #include <QWidget>
 
-#include "FilesFixture.h"
+#include "../files/FilesFixture.h"
 #include "files/LocalError.h"
 #include "files/LocalFile.h"
 #include "files/LocalFileManager.h"
+#include "ui/PickFileDialog.h"
 #include "support/TestProfile.h"
 
 using namespace files_test;
@@ -40,6 +41,7 @@ struct Picked {
 class PickFiles : public testing::Test {
 protected:
     void SetUp() override {
+        PickFileDialog::install();
         dir = TestProfile::makeDir("picks");
         for (const char* name : {"b.mkv", "a.ass", "c.xml", "readme.txt", "season/ep2.mkv", "season/ep10.mkv",
                                  "season/notes.txt"}) {

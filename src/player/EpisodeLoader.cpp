@@ -1,0 +1,160 @@
+#include "player/EpisodeLoader.h"
+
+#include "danmaku/DanmakuManager.h"
+#include "media/ExternalSubtitle.h"
+#include "media/SubtitleManager.h"
+#include "network/NetworkManager.h"
+#include "player/PlayerRules.h"
+#include "storage/Preferences.h"
+#include "support/Deliver.h"
+
+EpisodeLoader::EpisodeLoader(PlayerServices services, QObject* parent) : QObject(parent), services_(services) {}
+
+template <class F>
+auto EpisodeLoader::current(F&& function) {
+    return deliverTo(this, [this, generation = generation_, function = std::forward<F>(function)](auto&&... args) {
+        if (generation == generation_) {
+            function(std::forward<decltype(args)>(args)...);
+        }
+    });
+}
+
+void EpisodeLoader::load(const FileRef& file) {
+    ++generation_;
+    file_ = file;
+    if (!file) {
+        return;
+    }
+    services_.network.danmakuWithFile(
+        *file, current([this](double progress) { emit progressChanged(progress); }),
+        current([this](const std::optional<MatchCollection>& collection, const std::optional<Error>& error) {
+            emit matchAnswered();
+            if (error) {
+                emit failed(*error);
+                return;
+            }
+            if (collection) {
+                emit matchNeeded(file_, collection->isMatched, collection->collection);
+            }
+        }),
+        current([this](const std::optional<CommentCollection>& comments, qint64 episodeId,
+                       const std::optional<Error>& error) {
+            emit commentsAnswered(!error);
+            if (error) {
+                emit failed(*error);
+                return;
+            }
+            prepareDanmaku(episodeId, comments ? comments->collection : QList<Comment>());
+        }));
+}
+
+void EpisodeLoader::selectEpisode(qint64 episodeId) {
+    services_.network.danmakuWithEpisodeId(
+        episodeId, std::nullopt, true, std::nullopt,
+        current([this, episodeId](const std::optional<CommentCollection>& comments,
+                                  const std::optional<Error>& error) {
+            emit commentsAnswered(!error);
+            if (error) {
+                emit failed(*error);
+                return;
+            }
+            prepareDanmaku(episodeId, comments ? comments->collection : QList<Comment>());
+        }));
+}
+
+void EpisodeLoader::playWithoutService() {
+    prepareDanmaku(0, {});
+}
+
+void EpisodeLoader::cancel() {
+    ++generation_;
+}
+
+void EpisodeLoader::prepareDanmaku(qint64 episodeId, const QList<Comment>& comments) {
+    if (!file_) {
+        return;
+    }
+    if (!services_.preferences.autoLoadCustomDanmaku.get()) {
+        finish(episodeId, services_.danmaku.makeDanmakuTable(comments), Origin::service);
+        return;
+    }
+    services_.danmaku.findCustomDanmakuWithMedia(
+        *file_, current([this, episodeId, comments](const Result<FileList>& found) {
+            if (!found.ok() || found.value().empty()) {
+                finish(episodeId, services_.danmaku.makeDanmakuTable(comments), Origin::service);
+                if (!found.ok()) {
+                    emit failed(found.error());
+                }
+                return;
+            }
+            readLocalDanmaku(found.value().front(), episodeId, comments);
+        }));
+}
+
+void EpisodeLoader::readLocalDanmaku(const FileRef& file, qint64 episodeId, const QList<Comment>& comments) {
+    DanmakuManager& danmaku = services_.danmaku;
+    danmaku.cacheLocalDanmaku(*file, current([this, episodeId, comments](const Result<QUrl>& copy) {
+        const Result<DanmakuTable> table =
+            copy.ok() ? services_.danmaku.parseLocalDanmaku(copy.value()) : Result<DanmakuTable>(copy.error());
+        if (!table.ok()) {
+            finish(episodeId, services_.danmaku.makeDanmakuTable(comments), Origin::service);
+            emit failed(table.error());
+            return;
+        }
+        // The local file's danmaku replace the service's entirely.
+        finish(episodeId, table.value(), Origin::localFile);
+    }));
+}
+
+void EpisodeLoader::finish(qint64 episodeId, const DanmakuTable& table, Origin origin) {
+    emit danmakuReady(file_, episodeId, table, origin);
+}
+
+void EpisodeLoader::loadSubtitles() {
+    if (!file_) {
+        return;
+    }
+    services_.subtitles.findCustomSubtitleWithMedia(*file_, current([this](const Result<FileList>& found) {
+        if (!found.ok()) {
+            emit failed(found.error());
+            return;
+        }
+        const FileList& files = found.value();
+        QStringList names;
+        for (const FileRef& file : files) {
+            names.append(file->url().fileName());
+        }
+        const auto chosen = PlayerRules::chooseSubtitle(names, services_.preferences.subtitleLoadOrder());
+        if (chosen) {
+            loadSubtitleFile(files[*chosen]);
+        }
+    }));
+}
+
+void EpisodeLoader::loadDanmakuFile(const FileRef& file) {
+    if (!file) {
+        return;
+    }
+    services_.danmaku.cacheLocalDanmaku(*file, current([this](const Result<QUrl>& copy) {
+        const Result<DanmakuTable> table =
+            copy.ok() ? services_.danmaku.parseLocalDanmaku(copy.value()) : Result<DanmakuTable>(copy.error());
+        if (table.ok()) {
+            emit danmakuFileLoaded(table.value());
+        } else {
+            emit failed(table.error());
+        }
+    }));
+}
+
+void EpisodeLoader::loadSubtitleFile(const FileRef& file) {
+    if (!file) {
+        return;
+    }
+    services_.subtitles.downCustomSubtitle(*file, current([this](const Result<ExternalSubtitle>& loaded) {
+        if (loaded.ok()) {
+            emit subtitleReady(std::make_shared<ExternalSubtitle>(loaded.value()));
+        } else {
+            emit failed(loaded.error());
+        }
+    }));
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+#include "danmaku/DanmakuTable.h"
+#include "files/File.h"
+#include "media/SubtitleProtocol.h"
+#include "network/Comment.h"
+#include "network/Match.h"
+#include "player/PlayerServices.h"
+#include "support/Error.h"
+
+// Takes one item from its file to what plays with it: the file's hash and match with the
+// service, the episode's comments, the local danmaku file beside it, and its subtitle file.
+// It owns no widget; each step reports by signal and the screen decides what to show.
+//
+// Every item gets a generation number. load() starts a new one and every answer still on
+// its way for an earlier one is dropped when it arrives, so an item the user has left never
+// takes over. The episode chosen in a match panel and "play now" continue the current item.
+//
+// Signals are emitted on the GUI thread, never from inside the call that started the step.
+class EpisodeLoader final : public QObject {
+    Q_OBJECT
+
+public:
+    // Where the danmaku that play with an item came from.
+    enum class Origin { none, service, localFile };
+
+    explicit EpisodeLoader(PlayerServices services, QObject* parent = nullptr);
+
+    quint64 generation() const { return generation_; }
+    // The item being loaded or played.
+    FileRef file() const { return file_; }
+
+    // Starts a new item: hash, match, comments (for one certain match), local danmaku.
+    void load(const FileRef& file);
+    // The episode chosen for the current item: its comments, then the local danmaku.
+    void selectEpisode(qint64 episodeId);
+    // The current item plays without the service's danmaku (local ones still count).
+    void playWithoutService();
+    // Drops whatever is on its way for the current item.
+    void cancel();
+
+    // Finds the current item's subtitle files and loads the first by the subtitle order.
+    void loadSubtitles();
+    // A danmaku or subtitle file the user picked, for the current item.
+    void loadDanmakuFile(const FileRef& file);
+    void loadSubtitleFile(const FileRef& file);
+
+signals:
+    // Reading and matching the file: 0…1.
+    void progressChanged(double fraction);
+    // The service answered the match without comments (a panel follows, or an error).
+    void matchAnswered();
+    // The comment download for a chosen episode ended, well or not.
+    void commentsAnswered(bool ok);
+    // The service had no single certain answer: the user chooses. matches absent: the panel
+    // asks the service itself.
+    void matchNeeded(const FileRef& file, bool isMatched, const std::optional<QList<Match>>& matches);
+    // The item's danmaku are ready: playback may begin.
+    void danmakuReady(const FileRef& file, qint64 episodeId, const DanmakuTable& table, Origin origin);
+    // A danmaku file the user picked mid-play was read.
+    void danmakuFileLoaded(const DanmakuTable& table);
+    void subtitleReady(const SubtitleRef& subtitle);
+    // A step failed; what the user should read.
+    void failed(const Error& error);
+
+private:
+    void prepareDanmaku(qint64 episodeId, const QList<Comment>& comments);
+    void readLocalDanmaku(const FileRef& file, qint64 episodeId, const QList<Comment>& comments);
+    void finish(qint64 episodeId, const DanmakuTable& table, Origin origin);
+    // A completion that runs on the GUI thread, and only while this item is current.
+    template <class F>
+    auto current(F&& function);
+
+    PlayerServices services_;
+    quint64 generation_ = 0;
+    FileRef file_;
+};

@@ -1,0 +1,12 @@
+#include "player/PlayerServices.h"
+
+#include "danmaku/DanmakuManager.h"
+#include "media/SubtitleManager.h"
+#include "network/NetworkManager.h"
+#include "storage/HistoryManager.h"
+#include "storage/Preferences.h"
+
+PlayerServices PlayerServices::shared() {
+    return {Preferences::shared(), NetworkManager::shared(), DanmakuManager::shared(), SubtitleManager::shared(),
+            HistoryManager::shared()};
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+class DanmakuManager;
+class HistoryManager;
+class NetworkManager;
+class Preferences;
+class SubtitleManager;
+
+// The managers the player screen works with, handed down by the application when it builds
+// the screen, so that nothing below reaches for a global and a test can see what is used.
+struct PlayerServices {
+    Preferences& preferences;
+    NetworkManager& network;
+    DanmakuManager& danmaku;
+    SubtitleManager& subtitles;
+    HistoryManager& history;
+
+    // The process's own instances of each.
+    static PlayerServices shared();
+};
