@@ -1,12 +1,12 @@
 #pragma once
 
-#include "files/FileManagerProtocol.h"
-#include "files/URLFilterType.h"
-
 #include <QList>
 #include <QUrl>
 #include <functional>
 #include <optional>
+
+#include "files/FileManagerProtocol.h"
+#include "files/URLFilterType.h"
 
 class LocalFileManager final : public FileManagerProtocol {
 public:

@@ -8,15 +8,17 @@
 #include "storage/Preferences.h"
 #include "support/Deliver.h"
 
-EpisodeLoader::EpisodeLoader(PlayerServices services, QObject* parent) : QObject(parent), services_(services) {}
+EpisodeLoader::EpisodeLoader(PlayerServices services, QObject* parent)
+    : QObject(parent), services_(services) {}
 
 template <class F>
 auto EpisodeLoader::current(F&& function) {
-    return deliverTo(this, [this, generation = generation_, function = std::forward<F>(function)](auto&&... args) {
-        if (generation == generation_) {
-            function(std::forward<decltype(args)>(args)...);
-        }
-    });
+    return deliverTo(this,
+                     [this, generation = generation_, function = std::forward<F>(function)](auto&&... args) {
+                         if (generation == generation_) {
+                             function(std::forward<decltype(args)>(args)...);
+                         }
+                     });
 }
 
 void EpisodeLoader::load(const FileRef& file) {
@@ -94,8 +96,8 @@ void EpisodeLoader::prepareDanmaku(qint64 episodeId, const QList<Comment>& comme
 void EpisodeLoader::readLocalDanmaku(const FileRef& file, qint64 episodeId, const QList<Comment>& comments) {
     DanmakuManager& danmaku = services_.danmaku;
     danmaku.cacheLocalDanmaku(*file, current([this, episodeId, comments](const Result<QUrl>& copy) {
-        const Result<DanmakuTable> table =
-            copy.ok() ? services_.danmaku.parseLocalDanmaku(copy.value()) : Result<DanmakuTable>(copy.error());
+        const Result<DanmakuTable> table = copy.ok() ? services_.danmaku.parseLocalDanmaku(copy.value())
+                                                     : Result<DanmakuTable>(copy.error());
         if (!table.ok()) {
             finish(episodeId, services_.danmaku.makeDanmakuTable(comments), Origin::service);
             emit failed(table.error());
@@ -136,8 +138,8 @@ void EpisodeLoader::loadDanmakuFile(const FileRef& file) {
         return;
     }
     services_.danmaku.cacheLocalDanmaku(*file, current([this](const Result<QUrl>& copy) {
-        const Result<DanmakuTable> table =
-            copy.ok() ? services_.danmaku.parseLocalDanmaku(copy.value()) : Result<DanmakuTable>(copy.error());
+        const Result<DanmakuTable> table = copy.ok() ? services_.danmaku.parseLocalDanmaku(copy.value())
+                                                     : Result<DanmakuTable>(copy.error());
         if (table.ok()) {
             emit danmakuFileLoaded(table.value());
         } else {

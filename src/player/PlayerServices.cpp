@@ -7,6 +7,6 @@
 #include "storage/Preferences.h"
 
 PlayerServices PlayerServices::shared() {
-    return {Preferences::shared(), NetworkManager::shared(), DanmakuManager::shared(), SubtitleManager::shared(),
-            HistoryManager::shared()};
+    return {Preferences::shared(), NetworkManager::shared(), DanmakuManager::shared(),
+            SubtitleManager::shared(), HistoryManager::shared()};
 }

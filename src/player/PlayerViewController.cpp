@@ -2,28 +2,24 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QColor>
-#include <QEasingCurve>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QTimer>
-#include <QVariantAnimation>
-#include <cmath>
 
-#include "ui/WindowController.h"
 #include "danmaku/DanmakuManager.h"
 #include "danmaku/render/BaseDanmaku.h"
 #include "danmaku/render/DanmakuEngine.h"
 #include "danmaku/render/ScrollDanmaku.h"
-#include "ui/DragView.h"
 #include "files/LocalFile.h"
 #include "files/URLFilterType.h"
 #include "match/MatchsViewController.h"
 #include "media/MediaPlayer.h"
-#include "ui/MediaView.h"
 #include "media/SubtitleManager.h"
 #include "network/NetworkManager.h"
+#include "player/DanmakuLayer.h"
+#include "player/LoadingProgressHud.h"
+#include "player/MatchWindowPresenter.h"
 #include "player/PlayerRules.h"
 #include "player/playlist/PlayerListViewController.h"
 #include "player/settings/DanmakuSettingViewController.h"
@@ -37,7 +33,10 @@
 #include "ui/BaseView.h"
 #include "ui/Button.h"
 #include "ui/DanmakuView.h"
+#include "ui/DragView.h"
 #include "ui/Hud.h"
+#include "ui/MediaView.h"
+#include "ui/WindowController.h"
 
 namespace {
 
@@ -50,10 +49,17 @@ constexpr int kOpenItemTag = 100;
 
 }  // namespace
 
-PlayerViewController::PlayerViewController(QWidget* parent) : PlayerViewController(PlayerServices::shared(), parent) {}
+PlayerViewController::PlayerViewController(QWidget* parent)
+    : PlayerViewController(PlayerServices::shared(), parent) {}
 
 PlayerViewController::PlayerViewController(PlayerServices services, QWidget* parent)
-    : ViewController(parent), services_(services), loader_(new EpisodeLoader(services, this)) {
+    : ViewController(parent),
+      services_(services),
+      danmaku_(new DanmakuLayer(services.preferences, this)),
+      loader_(new EpisodeLoader(services, this)),
+      matchWindow_(new MatchWindowPresenter(this)),
+      loadingHud_(new LoadingProgressHud(this, loader_)) {
+    connect(matchWindow_, &MatchWindowPresenter::shown, this, &PlayerViewController::matchWindowShown);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     feeder_ = std::make_unique<DanmakuFeeder>(danmakuEngine(), services_.preferences);
@@ -98,24 +104,15 @@ BaseView* PlayerViewController::containerView() {
 }
 
 DanmakuEngine* PlayerViewController::danmakuEngine() {
-    if (!danmakuEngine_) {
-        auto* engine = new DanmakuEngine(this);
-        engine->setFlag(engine->flag() | DanmakuEngine::avoidOverlap);
-        engine->setOffsetTime(static_cast<double>(services_.preferences.danmakuOffsetTime.get()));
-        danmakuEngine_ = engine;
-    }
-    return danmakuEngine_;
+    return danmaku_->engine();
 }
 
 BaseView* PlayerViewController::danmakuCanvas() {
-    if (!danmakuCanvas_) {
-        auto* canvas = new BaseView(containerView());
-        canvas->setAttribute(Qt::WA_TransparentForMouseEvents);
-        canvas->setOpacity(services_.preferences.danmakuAlpha.get());
-        canvas->setHidden(!services_.preferences.isShowDanmaku.get());
-        danmakuCanvas_ = canvas;
-    }
-    return danmakuCanvas_;
+    return danmaku_->canvas();
+}
+
+DanmakuView* PlayerViewController::danmakuView() const {
+    return danmaku_->view();
 }
 
 MediaPlayer* PlayerViewController::player() {
@@ -127,10 +124,7 @@ MediaPlayer* PlayerViewController::player() {
 }
 
 QFont PlayerViewController::danmakuFont() {
-    if (!danmakuFont_) {
-        danmakuFont_ = DanmakuManager::danmakuFont(services_.preferences.danmakuFontSize.get());
-    }
-    return *danmakuFont_;
+    return danmaku_->font();
 }
 
 const FileList& PlayerViewController::playList() {
@@ -142,7 +136,7 @@ FileRef PlayerViewController::currentPlayItem() {
 }
 
 WindowController* PlayerViewController::matchWindowController() const {
-    return matchWindowController_.data();
+    return matchWindow_->windowController();
 }
 
 // MARK: - View
@@ -160,9 +154,7 @@ void PlayerViewController::viewDidLoad() {
     video->setGeometry(rect());
     video->show();
     videoView_ = video;
-    danmakuCanvas()->raise();
-    danmakuView_ = new DanmakuView(danmakuEngine(), danmakuCanvas());
-    danmakuView_->show();
+    danmaku_->attach(containerView());
     uiView()->raise();
     uiView()->showControlView();
     updateOpenButton();
@@ -206,19 +198,7 @@ void PlayerViewController::layoutViews() {
         videoView_->setGeometry(containerView()->rect());
     }
     uiView()->setGeometry(rect());
-    layoutDanmakuArea();
-}
-
-void PlayerViewController::layoutDanmakuArea() {
-    const QRect container = containerView()->rect();
-    const int canvasHeight = static_cast<int>(
-        container.height() * PlayerRules::canvasHeightFactor(services_.preferences.subtitleSafeArea.get()));
-    danmakuCanvas()->setGeometry(0, 0, container.width(), canvasHeight);
-    const int areaHeight =
-        static_cast<int>(canvasHeight * PlayerRules::areaHeightFactor(services_.preferences.danmakuStoreProportion.get()));
-    if (danmakuView_) {
-        danmakuView_->setGeometry(0, 0, container.width(), areaHeight);
-    }
+    danmaku_->layout();
 }
 
 void PlayerViewController::updateOpenButton() {
@@ -287,51 +267,18 @@ void PlayerViewController::playFile(const FileRef& file) {
     player()->stop();
     closeMatchWindow();
     uiView()->setTitle(file->url().fileName());
-    if (progressHud_) {
-        progressHud_->hideAfter(0, false);
-    }
-    progressHud_ = showProgress(this, tr("解析视频中..."));
-    if (progressHud_) {
-        progressHud_->setProgress(0);
-    }
-    episodeHud_ = false;
+    loadingHud_->showMatching();
     loader_->load(file);
 }
 
 void PlayerViewController::connectLoader() {
-    connect(loader_, &EpisodeLoader::progressChanged, this, [this](double progress) {
-        if (!progressHud_) {
-            return;
-        }
-        progressHud_->setProgress(progress);
-        if (const auto text = PlayerRules::progressText(progress)) {
-            progressHud_->setText(*text);
-        }
-    });
-    connect(loader_, &EpisodeLoader::matchAnswered, this, [this] {
-        if (progressHud_) {
-            progressHud_->hideAfter(2.0, true);
-        }
-    });
-    connect(loader_, &EpisodeLoader::commentsAnswered, this, [this](bool ok) {
-        if (progressHud_) {
-            if (ok && episodeHud_) {
-                progressHud_->setText(tr("即将开始播放"));
-                progressHud_->setProgress(1.0);
-                progressHud_->hideAfter(0.5, true);
-            } else {
-                progressHud_->setProgress(1.0);
-                progressHud_->hideAfter(0, true);
-            }
-        }
-        episodeHud_ = false;
-    });
     connect(loader_, &EpisodeLoader::matchNeeded, this,
             [this](const FileRef& file, bool isMatched, const std::optional<QList<Match>>& matches) {
                 showMatchWindow(isMatched, matches, file);
             });
     connect(loader_, &EpisodeLoader::danmakuReady, this,
-            [this](const FileRef& file, qint64 episodeId, const DanmakuTable& table, EpisodeLoader::Origin origin) {
+            [this](const FileRef& file, qint64 episodeId, const DanmakuTable& table,
+                   EpisodeLoader::Origin origin) {
                 beginPlayback(file, episodeId, table);
                 loader_->loadSubtitles();
                 if (origin == EpisodeLoader::Origin::localFile) {
@@ -349,40 +296,12 @@ void PlayerViewController::connectLoader() {
 }
 
 void PlayerViewController::closeMatchWindow() {
-    if (QPointer<WindowController> controller = matchWindowController_) {
-        matchWindowController_ = nullptr;
-        controller->windowWillCloseCallBack = nullptr;
-        controller->close();
-        controller->deleteLater();
-    }
+    matchWindow_->close();
 }
 
 void PlayerViewController::showMatchWindow(bool isMatched, const std::optional<QList<Match>>& matches,
                                            const FileRef& file) {
-    closeMatchWindow();
-    if (!file) {
-        return;
-    }
-    MatchsViewController* panel =
-        matches ? new MatchsViewController(file, *matches, isMatched) : new MatchsViewController(file);
-    panel->setDelegate(this);
-    auto* controller = new WindowController(this);
-    matchWindowController_ = controller;
-    controller->setContentViewController(panel);
-    controller->setWindowTitle(panel->title());
-    controller->setFloating(true);
-    QPointer<PlayerViewController> self(this);
-    QPointer<WindowController> guard(controller);
-    controller->windowWillCloseCallBack = [self, guard] {
-        if (self && self->matchWindowController_ == guard) {
-            self->matchWindowController_ = nullptr;
-        }
-        if (guard) {
-            guard->deleteLater();
-        }
-    };
-    controller->showCentered(window());
-    emit matchWindowShown();
+    matchWindow_->show(isMatched, matches, file, this);
 }
 
 void PlayerViewController::didSelectEpisode(MatchsViewController* panel, qint64 episodeId) {
@@ -404,15 +323,7 @@ void PlayerViewController::selectEpisode(const FileRef& file, qint64 episodeId) 
     if (!file || !loader_->file() || file->url() != loader_->file()->url()) {
         return;
     }
-    if (progressHud_) {
-        progressHud_->hideAfter(0, false);
-    }
-    progressHud_ = showProgress(this, QString());
-    if (progressHud_) {
-        progressHud_->setText(tr("加载弹幕中..."));
-        progressHud_->setProgress(0.5);
-    }
-    episodeHud_ = true;
+    loadingHud_->showEpisode();
     loader_->selectEpisode(episodeId);
 }
 
@@ -530,75 +441,7 @@ void PlayerViewController::setDensityRandomSource(DanmakuScheduler::RandomSource
     feeder_->setDensityRandomSource(std::move(source));
 }
 
-void PlayerViewController::applyDanmakuFont() {
-    const QFont font = danmakuFont();
-    for (const DanmakuHolder& holder : danmakuEngine()->displayedItems()) {
-        if (holder.item) {
-            holder.item->setFont(font);
-        }
-    }
-}
-
-void PlayerViewController::applyDanmakuSpeed(double speed) {
-    for (const DanmakuHolder& holder : danmakuEngine()->displayedItems()) {
-        if (auto* scrolling = dynamic_cast<ScrollDanmaku*>(holder.item.get())) {
-            scrolling->setSpeed(speed);
-        }
-    }
-}
-
-void PlayerViewController::flash(QWidget* view) {
-    if (!view) {
-        return;
-    }
-    if (QPointer<QVariantAnimation> running = flashes_.value(view)) {
-        running->stop();
-        running->deleteLater();
-    }
-    auto* animation = new QVariantAnimation(this);
-    animation->setStartValue(QColor(20, 180, 9, static_cast<int>(std::lround(0.3 * 255))));
-    animation->setEndValue(QColor(20, 180, 9, 0));
-    animation->setDuration(500);
-    animation->setEasingCurve(QEasingCurve::InOutQuad);
-    QPointer<QWidget> target(view);
-    connect(animation, &QVariantAnimation::valueChanged, this, [target](const QVariant& value) {
-        if (target) {
-            setBgColor(target, value.value<QColor>());
-        }
-    });
-    connect(animation, &QVariantAnimation::finished, this, [this, target, animation] {
-        if (target) {
-            setBgColor(target, std::nullopt);
-            if (flashes_.value(target) == animation) {
-                flashes_.remove(target);
-            }
-        }
-        animation->deleteLater();
-    });
-    flashes_.insert(view, animation);
-    setBgColor(view, animation->startValue().value<QColor>());
-    animation->start();
-}
-
-void PlayerViewController::showDanmakuAreaChange() {
-    flash(danmakuView_);
-    layoutDanmakuArea();
-}
-
-void PlayerViewController::showSafeAreaChange() {
-    flash(danmakuCanvas());
-    layoutDanmakuArea();
-}
-
 // MARK: - Engine delegate
-
-void PlayerViewController::playItem(const FileRef& item) {
-    playFile(item);
-}
-
-void PlayerViewController::playListChanged() {
-    updateOpenButton();
-}
 
 // MARK: - Commands
 
@@ -721,67 +564,14 @@ PlayerUIView* PlayerViewController::uiView() {
     return uiView_;
 }
 
-void PlayerViewController::playerUIViewDidTouchPlayButton(PlayerUIView*) {
-    togglePlay();
-}
-
-void PlayerViewController::playerUIViewDidTouchNextButton(PlayerUIView*) {
-    playNext();
-}
-
-void PlayerViewController::playerUIViewDidTouchMediaButton(PlayerUIView*, Button* button) {
-    presentMediaSettingPanel(button);
-}
-
-void PlayerViewController::playerUIViewDidTouchDanmakuButton(PlayerUIView*, Button* button) {
-    presentDanmakuSettingPanel(button);
-}
-
-void PlayerViewController::playerUIViewDidTouchPlayerList(PlayerUIView*, Button* button) {
-    presentPlayerListPanel(button);
-}
-
-void PlayerViewController::playerUIViewDidTouchOpenButton(PlayerUIView*) {
-    pickFile();
-}
-
-void PlayerViewController::playerUIViewDidChangeProgress(PlayerUIView*, double value) {
-    seek(value);
-}
-
-void PlayerViewController::playerUIViewDidDoubleClick(PlayerUIView*) {
-    toggleFullScreen();
-}
-
-double PlayerViewController::playerUIViewCurrentTime(PlayerUIView*) {
-    return currentTime();
-}
-
-double PlayerViewController::playerUIViewTotalTime(PlayerUIView*) {
-    return totalTime();
-}
-
-double PlayerViewController::playerUIViewProgress(PlayerUIView*) {
-    return progress();
-}
-
 // MARK: - Settings panels
 
 void PlayerViewController::danmakuSettingDidChangeFontSize(int size) {
-    danmakuFont_ = DanmakuManager::danmakuFont(size);
-    applyDanmakuFont();
-}
-
-void PlayerViewController::danmakuSettingDidChangeSpeed(double speed) {
-    applyDanmakuSpeed(speed);
+    danmaku_->setFontSize(size);
 }
 
 void PlayerViewController::danmakuSettingDidChangeAlpha(double alpha) {
     danmakuCanvas()->setOpacity(alpha);
-}
-
-void PlayerViewController::danmakuSettingDidChangeProportion() {
-    showDanmakuAreaChange();
 }
 
 void PlayerViewController::danmakuSettingDidChangeDensity() {}
@@ -794,17 +584,8 @@ void PlayerViewController::danmakuSettingDidChangeOffsetTime(int offset) {
     danmakuEngine()->setOffsetTime(static_cast<double>(offset));
 }
 
-void PlayerViewController::danmakuSettingDidSelectSearchDanmaku() {
-    searchDanmakuForCurrentFile();
-}
-
-void PlayerViewController::danmakuSettingDidSelectLoadDanmaku() {
-    pickFile();
-}
-
-void PlayerViewController::mediaSettingDidChangeSubtitleSafeArea(bool on) {
-    Q_UNUSED(on);
-    showSafeAreaChange();
+void PlayerViewController::mediaSettingDidChangeSubtitleSafeArea(bool) {
+    danmaku_->showSafeAreaChange();
 }
 
 void PlayerViewController::mediaSettingDidChangePlayerSpeed(double rate) {
@@ -814,10 +595,6 @@ void PlayerViewController::mediaSettingDidChangePlayerSpeed(double rate) {
 
 void PlayerViewController::mediaSettingDidChangePlayerMode() {
     player()->setPlayMode(services_.preferences.playerMode());
-}
-
-void PlayerViewController::mediaSettingDidSelectLoadSubtitle() {
-    pickFile();
 }
 
 // MARK: - Keyboard and pointer

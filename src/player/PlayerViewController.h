@@ -8,9 +8,6 @@
 #include <memory>
 #include <optional>
 
-#include "ui/ViewController.h"
-#include "ui/DanmakuView.h"
-#include "ui/WindowController.h"
 #include "danmaku/DanmakuTable.h"
 #include "files/File.h"
 #include "match/MatchsViewControllerDelegate.h"
@@ -20,6 +17,7 @@
 #include "network/Comment.h"
 #include "network/Match.h"
 #include "player/DanmakuFeeder.h"
+#include "player/DanmakuLayer.h"
 #include "player/DanmakuScheduler.h"
 #include "player/EpisodeLoader.h"
 #include "player/PlayItem.h"
@@ -30,9 +28,12 @@
 #include "player/ui/PlayerUIViewDataSource.h"
 #include "player/ui/PlayerUIViewDelegate.h"
 #include "support/Result.h"
+#include "ui/Button.h"
+#include "ui/ViewController.h"
+#include "ui/WindowController.h"
 
 class BaseView;
-class Button;
+
 class PlayerUIView;
 class DanmakuEngine;
 
@@ -40,7 +41,8 @@ class DragView;
 class HudProgressView;
 class MediaPlayer;
 class QMenu;
-class QVariantAnimation;
+class LoadingProgressHud;
+class MatchWindowPresenter;
 
 // The player screen, the content of the main window: it turns opened files into play items,
 // plays them, and carries out the keyboard, the overlay's buttons and the panels' changes. The
@@ -77,7 +79,7 @@ public:
     BaseView* containerView();
     DanmakuEngine* danmakuEngine();
     // The renderer's view, once the view has loaded.
-    DanmakuView* danmakuView() const { return danmakuView_; }
+    DanmakuView* danmakuView() const;
     BaseView* danmakuCanvas();
     MediaPlayer* player() override;
     QFont danmakuFont();
@@ -112,10 +114,6 @@ public:
 
     // Danmaku scheduling and the renderer's clock.
     void seek(double progress);
-    void applyDanmakuFont();
-    void applyDanmakuSpeed(double speed);
-    void showDanmakuAreaChange();
-    void showSafeAreaChange();
     // For tests: the source of the density draws (uniform values below 2^24).
     void setDensityRandomSource(DanmakuScheduler::RandomSource source);
 
@@ -137,8 +135,8 @@ public:
     // MediaPlayerDelegate.
     void statusChanged(PlayerStatus status) override;
     void timeChanged() override;
-    void playItem(const FileRef& item) override;
-    void playListChanged() override;
+    void playItem(const FileRef& item) override { playFile(item); }
+    void playListChanged() override { updateOpenButton(); }
 
     // What the overlay shows: libVLC's time in seconds (0 when it has none), the media length
     // in seconds and the position 0…1.
@@ -147,17 +145,23 @@ public:
     double progress();
 
     // PlayerUIViewDelegate and PlayerUIViewDataSource.
-    void playerUIViewDidTouchPlayButton(PlayerUIView* view) override;
-    void playerUIViewDidTouchNextButton(PlayerUIView* view) override;
-    void playerUIViewDidTouchMediaButton(PlayerUIView* view, Button* button) override;
-    void playerUIViewDidTouchDanmakuButton(PlayerUIView* view, Button* button) override;
-    void playerUIViewDidTouchPlayerList(PlayerUIView* view, Button* button) override;
-    void playerUIViewDidTouchOpenButton(PlayerUIView* view) override;
-    void playerUIViewDidChangeProgress(PlayerUIView* view, double progress) override;
-    void playerUIViewDidDoubleClick(PlayerUIView* view) override;
-    double playerUIViewCurrentTime(PlayerUIView* view) override;
-    double playerUIViewTotalTime(PlayerUIView* view) override;
-    double playerUIViewProgress(PlayerUIView* view) override;
+    void playerUIViewDidTouchPlayButton(PlayerUIView*) override { togglePlay(); }
+    void playerUIViewDidTouchNextButton(PlayerUIView*) override { playNext(); }
+    void playerUIViewDidTouchMediaButton(PlayerUIView*, Button* button) override {
+        presentMediaSettingPanel(button);
+    }
+    void playerUIViewDidTouchDanmakuButton(PlayerUIView*, Button* button) override {
+        presentDanmakuSettingPanel(button);
+    }
+    void playerUIViewDidTouchPlayerList(PlayerUIView*, Button* button) override {
+        presentPlayerListPanel(button);
+    }
+    void playerUIViewDidTouchOpenButton(PlayerUIView*) override { pickFile(); }
+    void playerUIViewDidChangeProgress(PlayerUIView*, double progress) override { seek(progress); }
+    void playerUIViewDidDoubleClick(PlayerUIView*) override { toggleFullScreen(); }
+    double playerUIViewCurrentTime(PlayerUIView*) override { return currentTime(); }
+    double playerUIViewTotalTime(PlayerUIView*) override { return totalTime(); }
+    double playerUIViewProgress(PlayerUIView*) override { return progress(); }
 
     // MatchsViewControllerDelegate.
     void didSelectEpisode(MatchsViewController* panel, qint64 episodeId) override;
@@ -165,20 +169,20 @@ public:
 
     // What the danmaku settings panel asks for (the preference is already stored).
     void danmakuSettingDidChangeFontSize(int size) override;
-    void danmakuSettingDidChangeSpeed(double speed) override;
+    void danmakuSettingDidChangeSpeed(double speed) override { danmaku_->setSpeed(speed); }
     void danmakuSettingDidChangeAlpha(double alpha) override;
-    void danmakuSettingDidChangeProportion() override;
+    void danmakuSettingDidChangeProportion() override { danmaku_->showAreaChange(); }
     void danmakuSettingDidChangeDensity() override;
     void danmakuSettingDidChangeShowDanmaku(bool show) override;
     void danmakuSettingDidChangeOffsetTime(int offset) override;
-    void danmakuSettingDidSelectSearchDanmaku() override;
-    void danmakuSettingDidSelectLoadDanmaku() override;
+    void danmakuSettingDidSelectSearchDanmaku() override { searchDanmakuForCurrentFile(); }
+    void danmakuSettingDidSelectLoadDanmaku() override { pickFile(); }
 
     // What the media settings panel asks for (the preference is already stored).
     void mediaSettingDidChangeSubtitleSafeArea(bool on) override;
     void mediaSettingDidChangePlayerSpeed(double rate) override;
     void mediaSettingDidChangePlayerMode() override;
-    void mediaSettingDidSelectLoadSubtitle() override;
+    void mediaSettingDidSelectLoadSubtitle() override { pickFile(); }
 
 signals:
     // Playback of the file at url began (its danmaku installed, libVLC told to play).
@@ -202,8 +206,6 @@ private:
     bool handleKey(int key);
     void takeOverOpenItem();
     void layoutViews();
-    void layoutDanmakuArea();
-    void flash(QWidget* view);
     void closeMatchWindow();
     void updateOpenButton();
     void connectLoader();
@@ -211,19 +213,13 @@ private:
     QPointer<DragView> dragView_;
     QPointer<PlayerUIView> uiView_;
     QPointer<BaseView> containerView_;
-    QPointer<DanmakuEngine> danmakuEngine_;
-    QPointer<DanmakuView> danmakuView_;
-    QPointer<BaseView> danmakuCanvas_;
     QPointer<QWidget> videoView_;
     MediaPlayer* player_ = nullptr;
     PlayerServices services_;
+    DanmakuLayer* danmaku_ = nullptr;
     EpisodeLoader* loader_ = nullptr;
     std::unique_ptr<DanmakuFeeder> feeder_;
-    QPointer<HudProgressView> progressHud_;
-    // The progress HUD belongs to a chosen episode's comment download.
-    bool episodeHud_ = false;
     QHash<QUrl, std::shared_ptr<PlayItem>> playItemMap_;
-    std::optional<QFont> danmakuFont_;
-    QPointer<WindowController> matchWindowController_;
-    QHash<QWidget*, QPointer<QVariantAnimation>> flashes_;
+    MatchWindowPresenter* matchWindow_ = nullptr;
+    LoadingProgressHud* loadingHud_ = nullptr;
 };

@@ -1,8 +1,11 @@
 # The player controller and its rules (the sub-folders list their own sources).
 target_sources(tovalu_player PRIVATE
   DanmakuFeeder.cpp DanmakuFeeder.h
+  DanmakuLayer.cpp DanmakuLayer.h
   DanmakuScheduler.cpp DanmakuScheduler.h
   EpisodeLoader.cpp EpisodeLoader.h
+  LoadingProgressHud.cpp LoadingProgressHud.h
+  MatchWindowPresenter.cpp MatchWindowPresenter.h
   PlayerServices.cpp PlayerServices.h
   PlayItem.cpp PlayItem.h
   PlayerRules.cpp PlayerRules.h

@@ -1,0 +1,75 @@
+#include "player/DanmakuLayer.h"
+
+#include "danmaku/DanmakuManager.h"
+#include "danmaku/render/ScrollDanmaku.h"
+#include "player/PlayerRules.h"
+#include "storage/Preferences.h"
+#include "ui/FlashAnimator.h"
+
+DanmakuLayer::DanmakuLayer(Preferences& preferences, QObject* parent)
+    : QObject(parent),
+      preferences_(preferences),
+      engine_(new DanmakuEngine(this)),
+      flash_(new FlashAnimator(this)) {
+    engine_->setFlag(engine_->flag() | DanmakuEngine::avoidOverlap);
+    engine_->setOffsetTime(static_cast<double>(preferences_.danmakuOffsetTime.get()));
+}
+
+void DanmakuLayer::attach(QWidget* container) {
+    container_ = container;
+    canvas_ = new BaseView(container);
+    canvas_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    canvas_->setOpacity(preferences_.danmakuAlpha.get());
+    canvas_->setHidden(!preferences_.isShowDanmaku.get());
+    canvas_->raise();
+    view_ = new DanmakuView(engine_, canvas_);
+    view_->show();
+    layout();
+}
+
+void DanmakuLayer::layout() {
+    if (!container_ || !canvas_ || !view_) {
+        return;
+    }
+    const QRect container = container_->rect();
+    const int canvasHeight = static_cast<int>(
+        container.height() * PlayerRules::canvasHeightFactor(preferences_.subtitleSafeArea.get()));
+    canvas_->setGeometry(0, 0, container.width(), canvasHeight);
+    const int areaHeight = static_cast<int>(
+        canvasHeight * PlayerRules::areaHeightFactor(preferences_.danmakuStoreProportion.get()));
+    view_->setGeometry(0, 0, container.width(), areaHeight);
+}
+
+void DanmakuLayer::showAreaChange() {
+    flash_->flash(view_);
+    layout();
+}
+
+void DanmakuLayer::showSafeAreaChange() {
+    flash_->flash(canvas_);
+    layout();
+}
+
+QFont DanmakuLayer::font() {
+    if (!font_) {
+        font_ = DanmakuManager::danmakuFont(preferences_.danmakuFontSize.get());
+    }
+    return *font_;
+}
+
+void DanmakuLayer::setFontSize(int size) {
+    font_ = DanmakuManager::danmakuFont(size);
+    for (const DanmakuHolder& holder : engine_->displayedItems()) {
+        if (holder.item) {
+            holder.item->setFont(*font_);
+        }
+    }
+}
+
+void DanmakuLayer::setSpeed(double speed) {
+    for (const DanmakuHolder& holder : engine_->displayedItems()) {
+        if (auto* scrolling = dynamic_cast<ScrollDanmaku*>(holder.item.get())) {
+            scrolling->setSpeed(speed);
+        }
+    }
+}

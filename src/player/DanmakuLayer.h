@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <QPointer>
+#include <optional>
+
+#include "danmaku/render/DanmakuEngine.h"
+#include "ui/BaseView.h"
+#include "ui/DanmakuView.h"
+
+class FlashAnimator;
+class Preferences;
+
+// The danmaku over the picture: the renderer engine, the canvas that keeps the bottom of the
+// picture free for subtitles, and the renderer's view inside it covering the display area.
+// It sizes them from the preferences and applies the danmaku settings to what is on screen.
+class DanmakuLayer final : public QObject {
+    Q_OBJECT
+
+public:
+    DanmakuLayer(Preferences& preferences, QObject* parent);
+
+    DanmakuEngine* engine() const { return engine_; }
+    // Made by attach; null before.
+    BaseView* canvas() const { return canvas_; }
+    DanmakuView* view() const { return view_; }
+
+    // Puts the canvas and the view into the picture's container, above what is there.
+    void attach(QWidget* container);
+    // Sizes the canvas and the view to the container by the safe-area and area preferences.
+    void layout();
+    // The same, with the changed area flashed so the user sees it.
+    void showAreaChange();
+    void showSafeAreaChange();
+
+    // The danmaku font (the font size preference); setFontSize also applies it to what is shown.
+    QFont font();
+    void setFontSize(int size);
+    // Applies a speed factor to every scrolling item shown.
+    void setSpeed(double speed);
+
+private:
+    Preferences& preferences_;
+    QPointer<DanmakuEngine> engine_;
+    QPointer<BaseView> canvas_;
+    QPointer<DanmakuView> view_;
+    QPointer<QWidget> container_;
+    FlashAnimator* flash_ = nullptr;
+    std::optional<QFont> font_;
+};
