@@ -70,7 +70,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (QMainWindow* window = controller->window()) {
         controller->showWindow();
         controller->center();
-        Q_UNUSED(window);
+        if (launchFullScreen_) {
+            window->showFullScreen();
+        }
     }
 
     checkUpdate();
@@ -126,16 +128,7 @@ void AppDelegate::buildMainMenu() {
     hideOthers->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H));
     hideOthers->setEnabled(false);
     QAction* showAll = appMenu->addAction(tr("全部显示"));
-    connect(showAll, &QAction::triggered, this, [this] {
-        if (mainWindowController_ && mainWindowController_->window()) {
-            QMainWindow* window = mainWindowController_->window();
-            if (window->isMinimized()) {
-                window->showNormal();
-            }
-            window->raise();
-            window->activateWindow();
-        }
-    });
+    connect(showAll, &QAction::triggered, this, &AppDelegate::raiseMainWindow);
     appMenu->addSeparator();
     QAction* quit = appMenu->addAction(tr("关闭"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -228,6 +221,26 @@ void AppDelegate::presentVersionPanel(const UpdateInfo& info) {
     panel->onClickCancelCallBack = close;
     content->presentAsModalWindow(panel);
     emit versionPanelPresented(panel);
+}
+
+void AppDelegate::raiseMainWindow() {
+    if (mainWindowController_ && mainWindowController_->window()) {
+        QMainWindow* window = mainWindowController_->window();
+        if (window->isMinimized()) {
+            window->showNormal();
+        }
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void AppDelegate::openPaths(const QStringList& paths) {
+    launchPaths_.append(paths);
+    if (!launched_) {
+        return;
+    }
+    raiseMainWindow();
+    openLaunchPaths();
 }
 
 void AppDelegate::openLaunchPaths() {

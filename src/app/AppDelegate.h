@@ -31,6 +31,8 @@ public:
 
     // Files and folders named on the command line, opened like a drop once the window is up.
     void setLaunchPaths(const QStringList& paths) { launchPaths_ = paths; }
+    // The main window opens in full screen.
+    void setLaunchFullScreen(bool fullScreen) { launchFullScreen_ = fullScreen; }
 
     QMenuBar* mainMenu() const { return mainMenu_; }
     QMenu* fileMenu() const { return fileMenu_; }
@@ -50,6 +52,9 @@ public slots:
     void onGlobalSettingItemDidClick();
     // Asks the service for a newer build and announces it.
     void checkUpdate();
+    // Files and folders handed over by a second start: the window comes to the front and opens
+    // them like a drop (once it is up, when they come earlier).
+    void openPaths(const QStringList& paths);
     // What the update check does with the service's answer.
     void handleUpdateResponse(const Response<UpdateInfo>& response);
 
@@ -61,8 +66,10 @@ private:
     void buildMainMenu();
     void presentVersionPanel(const UpdateInfo& info);
     void openLaunchPaths();
+    void raiseMainWindow();
 
     bool launched_ = false;
+    bool launchFullScreen_ = false;
     QStringList launchPaths_;
     QPointer<QMenuBar> mainMenu_;
     QPointer<QMenu> fileMenu_;

@@ -74,7 +74,8 @@ void GlobalSettingViewController::viewWillAppear() {
 
 QString GlobalSettingViewController::cacheDayText(qint64 days) {
     if (days < 1) return tr("不缓存");
-    return tr("%1天").arg(days);
+    // A count, so that the translation can say "1 day" but "7 days".
+    return tr("%n天", nullptr, static_cast<int>(days));
 }
 
 QString GlobalSettingViewController::subtitleOrderText(const std::optional<QStringList>& order) {

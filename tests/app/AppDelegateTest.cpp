@@ -221,3 +221,38 @@ TEST(AppDelegateMenuTest, EveryPreferencesClickOpensAFreshPanel) {
     EXPECT_TRUE(panels[0]->isVisible());
     EXPECT_EQ(panels[0]->windowModality(), Qt::WindowModal);
 }
+
+TEST(AppDelegateTest, HandedOverPathsJoinThePlayListOfTheRunningPlayer) {
+    const QString dir = TestProfile::makeDir(QStringLiteral("handed"));
+    for (const QString& name : {QStringLiteral("a.mkv"), QStringLiteral("b.mp4"), QStringLiteral("c.mkv")}) {
+        QFile file(dir + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    Launched app;
+    // Handed over while the player is still starting: opened once the window is up.
+    app.delegate.setLaunchPaths({dir + "/a.mkv"});
+    app.delegate.openPaths({dir + "/b.mp4"});
+    app.delegate.applicationDidFinishLaunching();
+    QMainWindow* window = app.delegate.mainWindowController()->window();
+    window->showMinimized();
+    app.delegate.openPaths({dir + "/c.mkv", dir + "/missing.mkv"});
+
+    QStringList names;
+    for (const FileRef& file : app.delegate.playerViewController()->playList()) {
+        names.append(file->url().fileName());
+    }
+    EXPECT_EQ(names, (QStringList{"a.mkv", "b.mp4", "c.mkv"}));
+    EXPECT_FALSE(window->isMinimized());
+}
+
+TEST(AppDelegateTest, FullScreenLaunchShowsTheWindowInFullScreen) {
+    for (const bool fullScreen : {false, true}) {
+        Launched app;
+        app.delegate.setLaunchFullScreen(fullScreen);
+        app.delegate.applicationDidFinishLaunching();
+        QMainWindow* window = app.delegate.mainWindowController()->window();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->isFullScreen(), fullScreen);
+    }
+}

@@ -7,12 +7,18 @@ set -euo pipefail
 scenario=${SCENARIO:-e2e}
 work="$E2E_WORK/$scenario"
 rm -rf "$work"
-mkdir -p "$work"/profile/{home,data,config,cache,runtime} "$work/media"
-chmod 700 "$work/profile/runtime"
+mkdir -p "$work"/profile/{home,data,config,cache} "$work/media"
+# The player's socket lives here: a short path of its own, since socket paths are limited to
+# about a hundred bytes and the work folder may lie deep.
+runtime_dir=$(mktemp -d /tmp/tovalu-e2e-runtime.XXXXXX)
+chmod 700 "$runtime_dir"
 export HOME="$work/profile/home" XDG_DATA_HOME="$work/profile/data" \
   XDG_CONFIG_HOME="$work/profile/config" XDG_CACHE_HOME="$work/profile/cache" \
-  XDG_RUNTIME_DIR="$work/profile/runtime"
+  XDG_RUNTIME_DIR="$runtime_dir"
 unset QT_QPA_PLATFORM
+# The scenarios look for the Chinese texts; those about the language set their own.
+unset LC_ALL LC_MESSAGES
+export LANGUAGE=zh_CN
 
 pids=()
 cleanup() {
@@ -23,6 +29,7 @@ cleanup() {
   for pid in "${pids[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
+  rm -rf "$runtime_dir"
 }
 trap cleanup EXIT
 
@@ -109,6 +116,7 @@ start_player() {
 }
 
 main_window_id() { xdotool search --onlyvisible --name '^Tovalu$' 2>/dev/null | head -n1 | grep -q .; }
+main_window_count() { xdotool search --onlyvisible --name '^Tovalu$' 2>/dev/null | wc -l; }
 window_exists() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 
 shot() {

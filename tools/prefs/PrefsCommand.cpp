@@ -16,10 +16,6 @@
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("PrefsCommand", text);
-}
-
 // A parse error: the message for standard error.
 struct Invalid {
     QString message;
@@ -90,7 +86,7 @@ std::variant<bool, Invalid> parseValue<bool>(const QString& text) {
     if (text == QLatin1String("false")) {
         return false;
     }
-    return Invalid{quoted(text) + tr("不是 true 或 false")};
+    return Invalid{quoted(text) + PrefsCommand::tr("不是 true 或 false")};
 }
 
 template <>
@@ -100,12 +96,12 @@ std::variant<qint64, Invalid> parseValue<qint64>(const QString& text) {
     const auto result = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
     if (bytes.isEmpty() || result.ptr != bytes.constData() + bytes.size() ||
         (result.ec != std::errc() && result.ec != std::errc::result_out_of_range)) {
-        return Invalid{quoted(text) + tr("不是整数")};
+        return Invalid{quoted(text) + PrefsCommand::tr("不是整数")};
     }
     // The store keeps integers as 32-bit values.
     if (result.ec == std::errc::result_out_of_range || value < std::numeric_limits<qint32>::min() ||
         value > std::numeric_limits<qint32>::max()) {
-        return Invalid{quoted(text) + tr("超出范围（-2147483648 至 2147483647）")};
+        return Invalid{quoted(text) + PrefsCommand::tr("超出范围（-2147483648 至 2147483647）")};
     }
     return value;
 }
@@ -117,7 +113,7 @@ std::variant<F, Invalid> parseDecimal(const QString& text) {
     const auto result = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
     if (bytes.isEmpty() || result.ec != std::errc() || result.ptr != bytes.constData() + bytes.size() ||
         !std::isfinite(value)) {
-        return Invalid{quoted(text) + tr("不是有效的小数")};
+        return Invalid{quoted(text) + PrefsCommand::tr("不是有效的小数")};
     }
     return value;
 }
@@ -144,13 +140,13 @@ std::variant<PlayerMode, Invalid> parsePlayerMode(const QString& text) {
         }
     }
     return Invalid{quoted(text) +
-                   tr("不是 0、1、2 或播放模式名称（notRepeat、repeatCurrentItem、repeatAllItem）")};
+                   PrefsCommand::tr("不是 0、1、2 或播放模式名称（notRepeat、repeatCurrentItem、repeatAllItem）")};
 }
 
 std::variant<QStringList, Invalid> parseStringList(const QString& text) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-    const Invalid invalid{quoted(text) + tr("不是由字符串组成的 JSON 数组")};
+    const Invalid invalid{quoted(text) + PrefsCommand::tr("不是由字符串组成的 JSON 数组")};
     if (error.error != QJsonParseError::NoError || !doc.isArray()) {
         return invalid;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -11,6 +12,8 @@ class Preferences;
 // player uses. Arguments are checked in full before the store is opened, so a mistyped command
 // writes nothing.
 class PrefsCommand {
+    Q_DECLARE_TR_FUNCTIONS(PrefsCommand)
+
 public:
     enum ExitCode { kSuccess = 0, kStoreFailure = 1, kUsageError = 2 };
 

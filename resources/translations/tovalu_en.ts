@@ -1,0 +1,548 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>AppDelegate</name>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>偏好设置</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
+        <source>隐藏</source>
+        <translation>Hide</translation>
+    </message>
+    <message>
+        <source>隐藏其他</source>
+        <translation>Hide Others</translation>
+    </message>
+    <message>
+        <source>全部显示</source>
+        <translation>Show All</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>打开...</source>
+        <translation>Open...</translation>
+    </message>
+</context>
+<context>
+    <name>AppVersionViewController</name>
+    <message>
+        <source>有新版本</source>
+        <translation>New version</translation>
+    </message>
+    <message>
+        <source>更新</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>有新版本更新</source>
+        <translation>A new version is available</translation>
+    </message>
+    <message>
+        <source>更新内容：
+
+ </source>
+        <translation>What&apos;s new:
+
+ </translation>
+    </message>
+    <message>
+        <source>暂无版本信息</source>
+        <translation>No version information</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>用法：tovalu [选项] [文件或文件夹...]
+播放本地的视频，并显示与之同步的弹幕。
+
+选项：
+  -h, --help        显示本说明
+  -v, --version     显示版本
+  --fullscreen      以全屏开始
+  --new-instance    另开一个播放器，而不是交给已在运行的播放器
+
+文件和文件夹像拖入窗口一样加入播放列表。已有播放器在运行时，
+它们交给那个播放器，窗口来到前面。
+</source>
+        <translation>Usage: tovalu [options] [file or folder...]
+Plays local videos with danmaku in step with them.
+
+Options:
+  -h, --help        shows this text
+  -v, --version     shows the version
+  --fullscreen      starts in full screen
+  --new-instance    starts another player instead of handing over to the running one
+
+Files and folders join the play list as a drop on the window does. While a player
+runs, they go to that player, and its window comes to the front.
+</translation>
+    </message>
+    <message>
+        <source>未知的选项：%1</source>
+        <translation>unknown option: %1</translation>
+    </message>
+    <message>
+        <source>用法见 tovalu --help</source>
+        <translation>See tovalu --help for the usage</translation>
+    </message>
+</context>
+<context>
+    <name>DanmakuError</name>
+    <message>
+        <source>弹幕解析错误</source>
+        <translation>The danmaku could not be read</translation>
+    </message>
+</context>
+<context>
+    <name>DanmakuSettingViewController</name>
+    <message>
+        <source>弹幕字体大小</source>
+        <translation>Danmaku font size</translation>
+    </message>
+    <message>
+        <source>弹幕速度</source>
+        <translation>Danmaku speed</translation>
+    </message>
+    <message>
+        <source>弹幕透明度</source>
+        <translation>Danmaku opacity</translation>
+    </message>
+    <message>
+        <source>显示区域</source>
+        <translation>Display area</translation>
+    </message>
+    <message>
+        <source>弹幕密度</source>
+        <translation>Danmaku density</translation>
+    </message>
+    <message>
+        <source>弹幕开关</source>
+        <translation>Show danmaku</translation>
+    </message>
+    <message>
+        <source>弹幕偏移时间</source>
+        <translation>Danmaku offset</translation>
+    </message>
+    <message>
+        <source>搜索弹幕</source>
+        <translation>Search danmaku</translation>
+    </message>
+    <message>
+        <source>加载本地弹幕...</source>
+        <translation>Load local danmaku...</translation>
+    </message>
+    <message>
+        <source>屏</source>
+        <translation> of the screen</translation>
+    </message>
+    <message>
+        <source>满屏</source>
+        <translation>Full screen</translation>
+    </message>
+</context>
+<context>
+    <name>FileHashCache</name>
+    <message>
+        <source>无法创建缓存目录 %1</source>
+        <translation>Cannot create the cache folder %1</translation>
+    </message>
+</context>
+<context>
+    <name>FolderReader</name>
+    <message>
+        <source>文件夹不存在</source>
+        <translation>The folder does not exist</translation>
+    </message>
+    <message>
+        <source>不是文件夹</source>
+        <translation>Not a folder</translation>
+    </message>
+    <message>
+        <source>没有读取权限</source>
+        <translation>No permission to read it</translation>
+    </message>
+    <message>
+        <source>无法读取文件夹“%1”：%2</source>
+        <translation>Cannot read the folder “%1”: %2</translation>
+    </message>
+</context>
+<context>
+    <name>GlobalSettingViewController</name>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>不缓存</source>
+        <translation>No caching</translation>
+    </message>
+    <message>
+        <source>未指定</source>
+        <translation>Not set</translation>
+    </message>
+    <message>
+        <source>快速匹配弹幕</source>
+        <translation>Fast danmaku matching</translation>
+    </message>
+    <message>
+        <source>自动加载本地弹幕</source>
+        <translation>Load local danmaku automatically</translation>
+    </message>
+    <message>
+        <source>关闭则手动关联</source>
+        <translation>When off, choose the episode yourself</translation>
+    </message>
+    <message>
+        <source>弹幕缓存时间</source>
+        <translation>Danmaku cache time</translation>
+    </message>
+    <message>
+        <source>字幕加载顺序</source>
+        <translation>Subtitle order</translation>
+    </message>
+    <message>
+        <source>请求域名</source>
+        <translation>Service address</translation>
+    </message>
+    <message>
+        <source>0则不缓存</source>
+        <translation>0 means no caching</translation>
+    </message>
+    <message>
+        <source>例：</source>
+        <translation>For example: </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n天</source>
+        <translation>
+            <numerusform>%n day</numerusform>
+            <numerusform>%n days</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>GotoLastWatchPointView</name>
+    <message>
+        <source>跳转</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>上次观看时间：</source>
+        <translation>Last watched at: </translation>
+    </message>
+</context>
+<context>
+    <name>LoadingProgressHud</name>
+    <message>
+        <source>即将开始播放</source>
+        <translation>Starting playback</translation>
+    </message>
+    <message>
+        <source>解析视频中...</source>
+        <translation>Reading the video...</translation>
+    </message>
+    <message>
+        <source>加载弹幕中...</source>
+        <translation>Loading danmaku...</translation>
+    </message>
+</context>
+<context>
+    <name>LocalError</name>
+    <message>
+        <source>文件类型错误</source>
+        <translation>Wrong file type</translation>
+    </message>
+    <message>
+        <source>选择文件失败</source>
+        <translation>The files could not be chosen</translation>
+    </message>
+</context>
+<context>
+    <name>MatchsViewController</name>
+    <message>
+        <source>弹幕匹配结果</source>
+        <translation>Danmaku matches</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>搜索更多弹幕</source>
+        <translation>Search for more danmaku</translation>
+    </message>
+    <message>
+        <source>直接播放</source>
+        <translation>Play now</translation>
+    </message>
+</context>
+<context>
+    <name>MediaPlayer</name>
+    <message>
+        <source>未知名称</source>
+        <translation>Unknown name</translation>
+    </message>
+</context>
+<context>
+    <name>MediaSettingViewController</name>
+    <message>
+        <source>防挡字幕</source>
+        <translation>Keep danmaku off subtitles</translation>
+    </message>
+    <message>
+        <source>字幕轨道</source>
+        <translation>Subtitle track</translation>
+    </message>
+    <message>
+        <source>音频轨道</source>
+        <translation>Audio track</translation>
+    </message>
+    <message>
+        <source>播放速度</source>
+        <translation>Playback speed</translation>
+    </message>
+    <message>
+        <source>播放模式</source>
+        <translation>Play mode</translation>
+    </message>
+    <message>
+        <source>加载本地字幕...</source>
+        <translation>Load local subtitles...</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkError</name>
+    <message>
+        <source>数据格式错误</source>
+        <translation>The data has the wrong format</translation>
+    </message>
+    <message>
+        <source>网络请求失败：%1</source>
+        <translation>The network request failed: %1</translation>
+    </message>
+    <message>
+        <source>数据解析失败：%1</source>
+        <translation>The data could not be read: %1</translation>
+    </message>
+    <message>
+        <source>无法读取文件 %1：%2</source>
+        <translation>Cannot read the file %1: %2</translation>
+    </message>
+    <message>
+        <source>不是本地文件</source>
+        <translation>Not a local file</translation>
+    </message>
+    <message>
+        <source>服务器的应答是空的</source>
+        <translation>The server&apos;s answer is empty</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerListViewController</name>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerMode</name>
+    <message>
+        <source>自动播放（不循环）</source>
+        <translation>Play on (no repeat)</translation>
+    </message>
+    <message>
+        <source>视频洗脑循环</source>
+        <translation>Repeat this video</translation>
+    </message>
+    <message>
+        <source>重复整个列表</source>
+        <translation>Repeat the whole list</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerUIBottomView</name>
+    <message>
+        <source>选集</source>
+        <translation>Episodes</translation>
+    </message>
+    <message>
+        <source>视频设置</source>
+        <translation>Video settings</translation>
+    </message>
+    <message>
+        <source>弹幕设置</source>
+        <translation>Danmaku settings</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerUIView</name>
+    <message>
+        <source>打开...</source>
+        <translation>Open...</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerViewController</name>
+    <message>
+        <source>加载弹幕中...</source>
+        <translation>Loading danmaku...</translation>
+    </message>
+    <message>
+        <source>加载本地弹幕成功！</source>
+        <translation>Local danmaku loaded!</translation>
+    </message>
+    <message>
+        <source>加载本地字幕成功！</source>
+        <translation>Local subtitles loaded!</translation>
+    </message>
+</context>
+<context>
+    <name>PrefsCommand</name>
+    <message>
+        <source>不是 true 或 false</source>
+        <translation> is not true or false</translation>
+    </message>
+    <message>
+        <source>不是整数</source>
+        <translation> is not a whole number</translation>
+    </message>
+    <message>
+        <source>超出范围（-2147483648 至 2147483647）</source>
+        <translation> is out of range (-2147483648 to 2147483647)</translation>
+    </message>
+    <message>
+        <source>不是有效的小数</source>
+        <translation> is not a valid decimal number</translation>
+    </message>
+    <message>
+        <source>不是 0、1、2 或播放模式名称（notRepeat、repeatCurrentItem、repeatAllItem）</source>
+        <translation> is not 0, 1, 2 or a play mode name (notRepeat, repeatCurrentItem, repeatAllItem)</translation>
+    </message>
+    <message>
+        <source>不是由字符串组成的 JSON 数组</source>
+        <translation> is not a JSON array of strings</translation>
+    </message>
+    <message>
+        <source>用法：
+  tovalu-prefs list               列出全部设置，每行 key&lt;TAB&gt;value（未保存的显示默认值）
+  tovalu-prefs get KEY            只显示一项设置的值
+  tovalu-prefs set KEY VALUE      保存一项设置
+  tovalu-prefs unset KEY          删除保存的值，恢复默认值
+  tovalu-prefs --help             显示本说明
+
+VALUE 的写法：布尔值为 true 或 false；整数与小数为十进制（例如 7、12.5）；
+playerMode 为 0、1、2 或 notRepeat、repeatCurrentItem、repeatAllItem；
+subtitleLoadOrder 为由字符串组成的 JSON 数组，例如 [&quot;简体&quot;,&quot;繁体&quot;]，
+未设置时显示为空行。
+
+KEY：</source>
+        <translation>Usage:
+  tovalu-prefs list               lists every setting, one key&lt;TAB&gt;value a line (defaults for those not saved)
+  tovalu-prefs get KEY            shows the value of one setting
+  tovalu-prefs set KEY VALUE      saves one setting
+  tovalu-prefs unset KEY          removes the saved value, back to the default
+  tovalu-prefs --help             shows this text
+
+How to write VALUE: booleans are true or false; whole and decimal numbers are decimal (e.g. 7, 12.5);
+playerMode is 0, 1, 2 or notRepeat, repeatCurrentItem, repeatAllItem;
+subtitleLoadOrder is a JSON array of strings, e.g. [&quot;Simplified&quot;,&quot;Traditional&quot;],
+shown as an empty line when not set.
+
+KEY: </translation>
+    </message>
+    <message>
+        <source>用法见 tovalu-prefs --help</source>
+        <translation>See tovalu-prefs --help for the usage</translation>
+    </message>
+    <message>
+        <source>未知的命令：%1</source>
+        <translation>unknown command: %1</translation>
+    </message>
+    <message>
+        <source>%1 缺少参数</source>
+        <translation>%1 lacks an argument</translation>
+    </message>
+    <message>
+        <source>多余的参数：%1</source>
+        <translation>extra arguments: %1</translation>
+    </message>
+    <message>
+        <source>未知的设置项：%1</source>
+        <translation>unknown setting: %1</translation>
+    </message>
+    <message>
+        <source>无法写入设置存储</source>
+        <translation>cannot write to the settings store</translation>
+    </message>
+</context>
+<context>
+    <name>QNetworkReply</name>
+    <message>
+        <source>Protocol &quot;%1&quot; is unknown</source>
+        <translation>Protocol &quot;%1&quot; is unknown</translation>
+    </message>
+</context>
+<context>
+    <name>SearchViewController</name>
+    <message>
+        <source>搜索结果</source>
+        <translation>Search results</translation>
+    </message>
+    <message>
+        <source>输入动画名称，按回车搜索</source>
+        <translation>Type an anime title and press Return to search</translation>
+    </message>
+</context>
+<context>
+    <name>SubtitleOrderViewController</name>
+    <message>
+        <source>右键编辑</source>
+        <translation>Right-click to edit</translation>
+    </message>
+    <message>
+        <source>添加字幕关键字</source>
+        <translation>Add a subtitle keyword</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>播放器会优先选择关键字靠前的字幕加载</source>
+        <translation>The player prefers the subtitles whose keyword comes first</translation>
+    </message>
+    <message>
+        <source>如：简中</source>
+        <translation>e.g. English</translation>
+    </message>
+</context>
+<context>
+    <name>TextFieldAlert</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+</TS>
