@@ -159,6 +159,17 @@ runs, they go to that player, and its window comes to the front.
     </message>
 </context>
 <context>
+    <name>EpisodeLoader</name>
+    <message>
+        <source>弹幕加载失败：%1</source>
+        <translation>Danmaku could not be loaded: %1</translation>
+    </message>
+    <message>
+        <source>本地弹幕文件中没有弹幕</source>
+        <translation>The local danmaku file holds no danmaku</translation>
+    </message>
+</context>
+<context>
     <name>FileHashCache</name>
     <message>
         <source>无法创建缓存目录 %1</source>

@@ -24,6 +24,7 @@
 #include "player/PlayerViewController.h"
 #include "settings/GlobalSettingViewController.h"
 #include "storage/Preferences.h"
+#include "support/Deliver.h"
 #include "support/OmkLog.h"
 
 namespace {
@@ -161,7 +162,7 @@ WindowController* AppDelegate::mainWindowController() {
         AppDelegate* delegate = AppDelegate::current();
         return delegate ? delegate->fileMenu() : nullptr;
     });
-    controller->setContentViewController(new PlayerViewController());
+    controller->setContentViewController(new PlayerViewController(services_, nullptr));
     controller->setWindowTitle(InfoPlistUtils::appName());
     controller->setReleasedWhenClosed(true);
     controller->setFrameAutosaveName(QStringLiteral("MainWindow"));
@@ -185,12 +186,8 @@ void AppDelegate::onGlobalSettingItemDidClick() {
 }
 
 void AppDelegate::checkUpdate() {
-    QPointer<AppDelegate> self(this);
-    NetworkManager::shared().checkUpdate([self](const Response<UpdateInfo>& response) {
-        if (self) {
-            self->handleUpdateResponse(response);
-        }
-    });
+    services_.network.checkUpdate(
+        deliverTo(this, [this](const Response<UpdateInfo>& response) { handleUpdateResponse(response); }));
 }
 
 void AppDelegate::handleUpdateResponse(const Response<UpdateInfo>& response) {
@@ -198,7 +195,7 @@ void AppDelegate::handleUpdateResponse(const Response<UpdateInfo>& response) {
     if (!response.result || !running) {
         return;
     }
-    if (!UpdateDecision::shouldAnnounce(response, *running, Preferences::shared().lastUpdateVersion.get())) {
+    if (!UpdateDecision::shouldAnnounce(response, *running, services_.preferences.lastUpdateVersion.get())) {
         return;
     }
     const UpdateInfo info = *response.result;
@@ -213,9 +210,10 @@ void AppDelegate::presentVersionPanel(const UpdateInfo& info) {
     }
     auto* panel = new AppVersionViewController(info);
     const QString version = info.version;
-    auto close = [version](AppVersionViewController* shown) {
+    Preferences& preferences = services_.preferences;
+    auto close = [version, &preferences](AppVersionViewController* shown) {
         shown->dismiss();
-        Preferences::shared().lastUpdateVersion.set(version);
+        preferences.lastUpdateVersion.set(version);
     };
     panel->onClickOKCallBack = close;
     panel->onClickCancelCallBack = close;

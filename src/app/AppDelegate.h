@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "player/PlayerServices.h"
 #include "network/Response.h"
 #include "network/UpdateInfo.h"
 
@@ -68,6 +69,8 @@ private:
     void openLaunchPaths();
     void raiseMainWindow();
 
+    // The managers every screen below works with, made once here and handed down.
+    PlayerServices services_ = PlayerServices::shared();
     bool launched_ = false;
     bool launchFullScreen_ = false;
     QStringList launchPaths_;

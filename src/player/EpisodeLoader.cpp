@@ -1,8 +1,11 @@
 #include "player/EpisodeLoader.h"
 
+#include <utility>
+
 #include "danmaku/DanmakuManager.h"
 #include "media/ExternalSubtitle.h"
 #include "media/SubtitleManager.h"
+#include "network/NetworkError.h"
 #include "network/NetworkManager.h"
 #include "player/PlayerRules.h"
 #include "storage/Preferences.h"
@@ -24,6 +27,7 @@ auto EpisodeLoader::current(F&& function) {
 void EpisodeLoader::load(const FileRef& file) {
     ++generation_;
     file_ = file;
+    serviceFailure_.reset();
     if (!file) {
         return;
     }
@@ -32,7 +36,7 @@ void EpisodeLoader::load(const FileRef& file) {
         current([this](const std::optional<MatchCollection>& collection, const std::optional<Error>& error) {
             emit matchAnswered();
             if (error) {
-                emit failed(*error);
+                playAfterServiceFailure(*error);
                 return;
             }
             if (collection) {
@@ -43,11 +47,23 @@ void EpisodeLoader::load(const FileRef& file) {
                        const std::optional<Error>& error) {
             emit commentsAnswered(!error);
             if (error) {
-                emit failed(*error);
+                playAfterServiceFailure(*error);
                 return;
             }
             prepareDanmaku(episodeId, comments ? comments->collection : QList<Comment>());
         }));
+}
+
+void EpisodeLoader::playAfterServiceFailure(const Error& error) {
+    if (error.domain() == NetworkError::fileDomain) {
+        // The video itself cannot be read: there is nothing to play.
+        emit failed(error);
+        return;
+    }
+    // A video player plays the video: without the service's danmaku, with local ones if any.
+    // The service is asked again for this item only when the user asks.
+    serviceFailure_ = Error(error.domain(), error.code(), tr("弹幕加载失败：%1").arg(error.description()));
+    prepareDanmaku(0, {});
 }
 
 void EpisodeLoader::selectEpisode(qint64 episodeId) {
@@ -57,7 +73,7 @@ void EpisodeLoader::selectEpisode(qint64 episodeId) {
                                   const std::optional<Error>& error) {
             emit commentsAnswered(!error);
             if (error) {
-                emit failed(*error);
+                playAfterServiceFailure(*error);
                 return;
             }
             prepareDanmaku(episodeId, comments ? comments->collection : QList<Comment>());
@@ -103,6 +119,12 @@ void EpisodeLoader::readLocalDanmaku(const FileRef& file, qint64 episodeId, cons
             emit failed(table.error());
             return;
         }
+        if (table.value().empty()) {
+            // A file with no danmaku in it would wipe the service's for nothing.
+            finish(episodeId, services_.danmaku.makeDanmakuTable(comments), Origin::service);
+            emit notice(tr("本地弹幕文件中没有弹幕"));
+            return;
+        }
         // The local file's danmaku replace the service's entirely.
         finish(episodeId, table.value(), Origin::localFile);
     }));
@@ -110,6 +132,10 @@ void EpisodeLoader::readLocalDanmaku(const FileRef& file, qint64 episodeId, cons
 
 void EpisodeLoader::finish(qint64 episodeId, const DanmakuTable& table, Origin origin) {
     emit danmakuReady(file_, episodeId, table, origin);
+    // Said after playback began, so that it is the message left on screen.
+    if (const std::optional<Error> failure = std::exchange(serviceFailure_, std::nullopt)) {
+        emit failed(*failure);
+    }
 }
 
 void EpisodeLoader::loadSubtitles() {
@@ -140,7 +166,9 @@ void EpisodeLoader::loadDanmakuFile(const FileRef& file) {
     services_.danmaku.cacheLocalDanmaku(*file, current([this](const Result<QUrl>& copy) {
         const Result<DanmakuTable> table = copy.ok() ? services_.danmaku.parseLocalDanmaku(copy.value())
                                                      : Result<DanmakuTable>(copy.error());
-        if (table.ok()) {
+        if (table.ok() && table.value().empty()) {
+            emit notice(tr("本地弹幕文件中没有弹幕"));
+        } else if (table.ok()) {
             emit danmakuFileLoaded(table.value());
         } else {
             emit failed(table.error());

@@ -65,11 +65,15 @@ signals:
     // A danmaku file the user picked mid-play was read.
     void danmakuFileLoaded(const DanmakuTable& table);
     void subtitleReady(const SubtitleRef& subtitle);
-    // A step failed; what the user should read.
+    // A step failed; what the user should read. A failed match or comment download still
+    // plays the item, without the service's danmaku.
     void failed(const Error& error);
+    // Something the user should know that is not a failure.
+    void notice(const QString& text);
 
 private:
     void prepareDanmaku(qint64 episodeId, const QList<Comment>& comments);
+    void playAfterServiceFailure(const Error& error);
     void readLocalDanmaku(const FileRef& file, qint64 episodeId, const QList<Comment>& comments);
     void finish(qint64 episodeId, const DanmakuTable& table, Origin origin);
     // A completion that runs on the GUI thread, and only while this item is current.
@@ -79,4 +83,6 @@ private:
     PlayerServices services_;
     quint64 generation_ = 0;
     FileRef file_;
+    // Why the service's danmaku could not be had, told once the item plays.
+    std::optional<Error> serviceFailure_;
 };

@@ -90,6 +90,8 @@ DragView* PlayerViewController::dragView() {
                 self->openFiles(files);
             }
         };
+        // The overlay and the picture stack over the drop target: the whole screen takes drops.
+        view->takeDropsOf(this);
         dragView_ = view;
     }
     return dragView_;
@@ -209,10 +211,13 @@ void PlayerViewController::updateOpenButton() {
 
 void PlayerViewController::openFiles(const FileList& files) {
     for (const FileRef& file : files) {
-        if (!file || playItemMap_.contains(file->url())) {
+        if (!file) {
             continue;
         }
-        playItemMap_.insert(file->url(), std::make_shared<PlayItem>(file));
+        // A file removed from the play list comes back; its item keeps what was learnt of it.
+        if (!playItemMap_.contains(file->url())) {
+            playItemMap_.insert(file->url(), std::make_shared<PlayItem>(file));
+        }
         player()->add(file);
     }
     if (files.empty() || !files.front() || player()->playList().empty()) {
@@ -293,6 +298,7 @@ void PlayerViewController::connectLoader() {
     });
     connect(loader_, &EpisodeLoader::subtitleReady, this, &PlayerViewController::applySubtitle);
     connect(loader_, &EpisodeLoader::failed, this, [this](const Error& error) { showError(this, error); });
+    connect(loader_, &EpisodeLoader::notice, this, [this](const QString& text) { showHUD(this, text); });
 }
 
 void PlayerViewController::closeMatchWindow() {
@@ -338,6 +344,10 @@ void PlayerViewController::playNow(const FileRef& file) {
 void PlayerViewController::beginPlayback(const FileRef& file, qint64 episodeId, DanmakuTable danmaku) {
     feeder_->restart(std::move(danmaku));
     player()->play(file);
+    // The speed chosen last time holds for every item until changed.
+    const double rate = services_.preferences.playerSpeed.get();
+    player()->setRate(static_cast<float>(rate));
+    danmakuEngine()->setRate(rate);
 
     // Lay the surface out afresh for the new media.
     if (QWidget* video = videoView_) {

@@ -62,6 +62,30 @@ QList<QUrl> DragView::videosFromDrop(const QList<QUrl>& urls) {
     return videos;
 }
 
+void DragView::takeDropsOf(QWidget* host) {
+    if (!host) {
+        return;
+    }
+    host->setAcceptDrops(true);
+    host->installEventFilter(this);
+}
+
+bool DragView::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter:
+            dragEnterEvent(static_cast<QDragEnterEvent*>(event));
+            return true;
+        case QEvent::DragMove:
+            dragMoveEvent(static_cast<QDragMoveEvent*>(event));
+            return true;
+        case QEvent::Drop:
+            dropEvent(static_cast<QDropEvent*>(event));
+            return true;
+        default:
+            return QWidget::eventFilter(watched, event);
+    }
+}
+
 // Only drags that carry file URLs are taken, like a drop target registered for file URLs.
 void DragView::dragEnterEvent(QDragEnterEvent* event) {
     if (fileUrls(event->mimeData()).isEmpty()) {

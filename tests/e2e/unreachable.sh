@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# With the service unreachable, the error is shown and nothing plays.
+# With the service unreachable, the video still plays and the error says why it has no danmaku.
 SCENARIO=unreachable
 source "$(dirname "$0")/lib.sh"
 
@@ -10,14 +10,17 @@ set_pref host "http://127.0.0.1:9"
 start_display
 start_player "$clip"
 
-error_shown() {
+# The error message and the playing clip may show one after the other: note each as it is seen.
+seen_error=0 seen_playing=0
+both_seen() {
   local image
-  image=$(shot error)
-  (($(count_in_window "$image" "#a9261c") > 400))
+  image=$(shot watch)
+  (($(count_in_window "$image" "#a9261c") > 400)) && seen_error=1
+  (($(count_in_window "$image" "#3050a0") > 2000)) && seen_playing=1
+  ((seen_error && seen_playing))
 }
-wait_until 60 error_shown || fail "no error message on screen"
-image=$(shot after-error)
-(($(count_in_window "$image" "#3050a0") < 200)) || fail "the clip plays although matching failed"
+wait_until 60 both_seen ||
+  fail "matching failed and the clip did not play ($seen_playing) or no error showed ($seen_error)"
 quit_player
 grep -q "根据文件返回匹配的结果 请求失败: " "$XDG_DATA_HOME"/tovalu/logs/tovalu.log ||
   fail "the request failure was not logged"

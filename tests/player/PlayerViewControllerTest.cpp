@@ -5,6 +5,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMainWindow>
+#include <QMimeData>
+#include <QTimer>
+#include <QWindow>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -160,12 +163,8 @@ TEST_F(PlayerViewControllerTest, OpensFilesInOrderAndPlaysTheFirstOnceMatched) {
     EXPECT_EQ(matchRequests(), before + 1);
     EXPECT_EQ(controller->playList().size(), 2u);
 
-    // A file taken off the play list stays registered: opening it again neither lists nor plays it.
     controller->player()->remove(b);
-    controller->openFiles({LocalFile::make(b->url())});
-    QCoreApplication::processEvents();
     EXPECT_EQ(names(controller->playList()), QStringList{"a.mp4"});
-    EXPECT_EQ(matchRequests(), before + 1);
 
     // Next on the last item does nothing.
     controller->playNext();
@@ -184,21 +183,70 @@ TEST_F(PlayerViewControllerTest, NextPlaysTheFollowingEntry) {
     EXPECT_EQ(began, b->url());
 }
 
-TEST_F(PlayerViewControllerTest, AFailedMatchShowsTheErrorAndPlaysNothing) {
-    const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
-    FakeService::Answer broken;
-    broken.closeConnection = true;
-    service.script(FakeService::matchPath(), broken);
+TEST_F(PlayerViewControllerTest, AVideoPlaysWhenItsDanmakuCannotBeHad) {
+    struct Row {
+        const char* what;
+        QString path;  // the request that fails
+        FakeService::Answer answer;
+    };
+    FakeService::Answer dropped;
+    dropped.closeConnection = true;
+    FakeService::Answer serverError;
+    serverError.status = 500;
+    serverError.body = "<html>Internal Server Error</html>";
+    serverError.contentType = "text/html";
+    FakeService::Answer notJson;
+    notJson.body = "this is not json";
+    const Row rows[] = {
+        {"connection dropped", FakeService::matchPath(), dropped},
+        {"HTTP 500 with a page", FakeService::matchPath(), serverError},
+        {"an answer that is not JSON", FakeService::matchPath(), notJson},
+        {"the comment download fails", FakeService::commentPath(1001), serverError},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QString::fromLatin1(row.what) + ".mp4");
+        serve({episode(a, 1001, {2.5})});
+        service.clearScripts();
+        service.script(row.path, row.answer);
+        qint64 episodeId = -1;
+        ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }, nullptr, &episodeId));
+        EXPECT_EQ(episodeId, 0);
+        EXPECT_TRUE(controller->danmakuDic().empty());
+        EXPECT_TRUE(waitUntil([&] {
+            return hudTexts(HudView::Kind::error).join(' ').contains(QStringLiteral("弹幕加载失败"));
+        }));
+        EXPECT_EQ(controller->currentPlayItem()->url(), a->url());
+    }
+}
 
+TEST_F(PlayerViewControllerTest, AFailedMatchStillPlaysWithTheLocalDanmaku) {
+    const FileRef video = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("Ep 01.mp4"));
+    writeFile(folder + "/Ep 01.xml", kLocalDanmaku);
+    FakeService::Answer serverError;
+    serverError.status = 500;
+    service.script(FakeService::matchPath(), serverError);
+    ASSERT_TRUE(playAndWait([&] { controller->openFiles({video}); }));
+    EXPECT_EQ(controller->danmakuDic().count(3), 1u);
+    EXPECT_TRUE(waitUntil(
+        [&] { return hudTexts(HudView::Kind::error).join(' ').contains(QStringLiteral("弹幕加载失败")); }));
+    // Not asked again for this item.
+    EXPECT_EQ(service.requestsFor(FakeService::matchPath()).size(), 1);
+}
+
+TEST_F(PlayerViewControllerTest, AnEmptyLocalDanmakuFileKeepsTheServiceComments) {
+    const FileRef video = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("Ep 01.mp4"));
+    writeFile(folder + "/Ep 01.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><i></i>");
+    serve({episode(video, 1001, {7.5})});
+    ASSERT_TRUE(playAndWait([&] { controller->openFiles({video}); }));
+    EXPECT_EQ(controller->danmakuDic().count(7), 1u);
+    EXPECT_TRUE(waitUntil([&] {
+        return hudTexts(HudView::Kind::message).contains(QStringLiteral("本地弹幕文件中没有弹幕"));
+    }));
+}
+
+TEST_F(PlayerViewControllerTest, AFileThatCannotBeReadPlaysNothing) {
     QSignalSpy began(controller.get(), &PlayerViewController::playbackBegan);
-    controller->openFiles({a});
-    ASSERT_TRUE(waitUntil([&] { return !hudTexts(HudView::Kind::error).isEmpty(); }));
-    EXPECT_EQ(began.count(), 0);
-    EXPECT_FALSE(controller->currentPlayItem());
-    // Registered all the same.
-    EXPECT_EQ(names(controller->playList()), QStringList{"a.mp4"});
-
-    // A file that cannot be read at all fails the same way, with its own error.
     const FileRef missing = LocalFile::make(QUrl::fromLocalFile(folder + "/gone.mkv"));
     controller->openFiles({missing});
     ASSERT_TRUE(waitUntil([&] {
@@ -526,4 +574,86 @@ TEST_F(PlayerViewControllerTest, PointerMovementBringsTheBarsBack) {
     EXPECT_TRUE(overlay->showOpenButton());
     controller->openFiles({LocalFile::make(QUrl::fromLocalFile(folder + "/x.mkv"))});
     EXPECT_FALSE(overlay->showOpenButton());
+}
+
+namespace {
+
+// Drags a file over the screen's top-level window at pos and drops it there: Qt itself picks
+// the widget under the pointer and the ancestor that takes drops, as for a real drop.
+void dropOnWindow(QWidget* topLevel, const QPoint& pos, const QUrl& url) {
+    QWindow* window = topLevel->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QMimeData data;
+    data.setUrls({url});
+    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QDropEvent drop(QPointF(pos), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+}
+
+}  // namespace
+
+TEST_F(PlayerViewControllerTest, FilesDroppedAnywhereOnTheWindowAreOpened) {
+    controller->resize(800, 600);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.get()));
+    controller->uiView()->showControlView();
+    const struct {
+        const char* where;
+        QPoint pos;
+    } rows[] = {
+        {"the picture, under the overlay", QPoint(400, 300)},
+        {"the bottom bar", controller->uiView()->bottomViewFrame().center()},
+        {"the top bar", controller->uiView()->topViewFrame().center()},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.where);
+        const FileRef file =
+            copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("drop%1.mp4").arg(++n));
+        dropOnWindow(controller.get(), row.pos, file->url());
+        EXPECT_TRUE(names(controller->playList()).contains(file->url().fileName()));
+    }
+}
+
+TEST_F(PlayerViewControllerTest, AFileRemovedFromThePlayListCanBeOpenedAgain) {
+    const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
+    serve({episode(a, 1001, {})});
+    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }));
+    controller->player()->remove(a);
+    EXPECT_TRUE(controller->playList().empty());
+    QUrl began;
+    ASSERT_TRUE(playAndWait([&] { controller->openFiles({LocalFile::make(a->url())}); }, &began));
+    EXPECT_EQ(began, a->url());
+    EXPECT_EQ(names(controller->playList()), QStringList{"a.mp4"});
+}
+
+TEST_F(PlayerViewControllerTest, AResumePromptBelongsToTheItemItWasMadeFor) {
+    const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
+    const FileRef b = copyMedia(QStringLiteral("red-blue.mkv"), folder, QStringLiteral("b.mkv"));
+    serve({episode(a, 1001, {}), episode(b, 1002, {})});
+    HistoryManager::shared().saveWatchTime(QStringLiteral("1001"), 0.4);
+    HistoryManager::shared().saveWatchTime(QStringLiteral("1002"), 0.3);
+    QSignalSpy prompts(controller.get(), &PlayerViewController::resumePromptShown);
+    // a begins, and b is opened at once, before a's prompt is due.
+    QSignalSpy began(controller.get(), &PlayerViewController::playbackBegan);
+    QObject::connect(controller.get(), &PlayerViewController::playbackBegan, controller.get(),
+                     [&](const QUrl& url) {
+                         if (url == a->url()) {
+                             QTimer::singleShot(0, controller.get(), [&] { controller->openFiles({b}); });
+                         }
+                     });
+    controller->openFiles({a});
+    ASSERT_TRUE(waitUntil([&] { return began.size() == 2; }));
+    ASSERT_TRUE(prompts.wait(5000));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_DOUBLE_EQ(prompts.first().at(0).toDouble(), 0.3);
+}
+
+TEST_F(PlayerViewControllerTest, TheSavedSpeedHoldsWhenPlaybackStarts) {
+    const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
+    serve({episode(a, 1001, {})});
+    Preferences::shared().playerSpeed.set(1.5);
+    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }));
+    EXPECT_DOUBLE_EQ(controller->danmakuEngine()->rate(), 1.5);
+    EXPECT_TRUE(waitUntil([&] { return std::abs(controller->player()->rate() - 1.5f) < 0.01f; }));
 }
