@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
@@ -33,6 +34,8 @@ void writeRows(const QString& path, const uint8_t* data, size_t size) {
         sqlite3_close(db);
         return;
     }
+    // Speed over safety: the file lives for one input.
+    sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY; BEGIN", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "CREATE TABLE store_values (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value)",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
@@ -74,6 +77,7 @@ void writeRows(const QString& path, const uint8_t* data, size_t size) {
         sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
 
@@ -81,7 +85,10 @@ void writeRows(const QString& path, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ensureApplication();
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tovalu-fuzz-store-XXXXXX"));
+    // In memory where the system offers it: every input makes and opens a database.
+    static const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
+                                                                                  : QDir::tempPath();
+    static QTemporaryDir folder(base + QStringLiteral("/tovalu-fuzz-store-XXXXXX"));
     for (const QString& name : QDir(folder.path()).entryList(QDir::Files)) {
         QFile::remove(folder.filePath(name));
     }
