@@ -79,8 +79,8 @@ Result<HashCachePlist::Entries> HashCachePlist::parse(const QByteArray& bytes) {
         return refusal(QStringLiteral("a binary property list"));
     }
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kParseOptions, pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed = doc.load_buffer(
+        bytes.constData(), static_cast<size_t>(bytes.size()), kParseOptions, pugi::encoding_utf8);
     if (!parsed) {
         return refusal(QStringLiteral("not XML (%1 at byte %2)")
                            .arg(QString::fromUtf8(parsed.description()))

@@ -208,7 +208,8 @@ void NetworkManager::send(Method method, const QString& urlText, const std::opti
         reply->abort();
     });
     deadlineTimer->start(deadline);
-    const QString host = url.port() > 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
+    const QString host =
+        url.port() > 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
     const int transferTimeout = transferTimeout_;
     // Queued, so that even a reply that fails at once answers after the call has returned.
     QObject::connect(
@@ -224,7 +225,8 @@ void NetworkManager::send(Method method, const QString& urlText, const std::opti
                 return;
             }
             if (code != QNetworkReply::NoError && (isTransportFailure(code) || body.isEmpty())) {
-                completion({}, status, transportError(code, reply->errorString(), host, status, transferTimeout));
+                completion({}, status,
+                           transportError(code, reply->errorString(), host, status, transferTimeout));
                 return;
             }
             if (body.isEmpty()) {

@@ -110,8 +110,8 @@ private:
     void sendMatchRequest(const File& file, const QString& hash, MatchMode matchMode,
                           MatchCompletion completion);
     // Sends one request; the body or the transport failure arrives later on the GUI thread.
-    void send(Method method, const QString& urlText, const std::optional<QByteArray>& jsonBody,
-              int deadline, RawCompletion completion);
+    void send(Method method, const QString& urlText, const std::optional<QByteArray>& jsonBody, int deadline,
+              RawCompletion completion);
     // Sends a request and turns its answer into a Response of T with the operation's log
     // lines. beforeCompletion sees the raw bytes of an answer that parsed.
     template <class T>

@@ -207,7 +207,8 @@ TEST(DanmakuManager, TableMemoryFollowsTheEntriesWhateverTheirOrder) {
         entries += "<d p=\"" + QByteArray::number(2000 + i) + ".5,1,25,1\">s</d><d p=\"1000.5,1,25,1\">b</d>";
     }
     const QString folder = TestProfile::makeDir(QStringLiteral("order"));
-    const auto table = DanmakuManager::shared().parseLocalDanmaku(writeFile(folder, "busy.xml", document(entries)));
+    const auto table =
+        DanmakuManager::shared().parseLocalDanmaku(writeFile(folder, "busy.xml", document(entries)));
     ASSERT_TRUE(table);
     size_t held = 0;
     size_t room = 0;

@@ -50,7 +50,8 @@ TEST(PathAccess, GivesTheRealReason) {
         file.write("x");
     }
     QFile::setPermissions(root + "/open/video.mkv", QFileDevice::ReadOwner | QFileDevice::ReadOther);
-    QFile::setPermissions(root + "/locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(root + "/locked",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const struct {
         const char* name;

@@ -7,7 +7,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ensureApplication();
     const Result<HashCachePlist::Entries> parsed = HashCachePlist::parse(fuzz::bytes(data, size));
     if (parsed) {
-        const Result<HashCachePlist::Entries> again = HashCachePlist::parse(HashCachePlist::serialize(parsed.value()));
+        const Result<HashCachePlist::Entries> again =
+            HashCachePlist::parse(HashCachePlist::serialize(parsed.value()));
         if (!again || again.value().size() > parsed.value().size()) {
             fuzz::fail("written entries do not read back");
         }

@@ -1,5 +1,7 @@
 // Preferences over a store whose rows hold anything: any kind name, any SQLite type and
 // value under the keys the preferences read. Every read gives a value of its type.
+#include "storage/Preferences.h"
+
 #include <sqlite3.h>
 
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <cstring>
 
 #include "fuzz/FuzzSupport.h"
-#include "storage/Preferences.h"
 #include "storage/Store.h"
 
 namespace {
@@ -35,7 +36,8 @@ void writeRows(const QString& path, const uint8_t* data, size_t size) {
         return;
     }
     // Speed over safety: the file lives for one input.
-    sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY; BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY; BEGIN", nullptr, nullptr,
+                 nullptr);
     sqlite3_exec(db, "CREATE TABLE store_values (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value)",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
@@ -86,8 +88,8 @@ void writeRows(const QString& path, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ensureApplication();
     // In memory where the system offers it: every input makes and opens a database.
-    static const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
-                                                                                  : QDir::tempPath();
+    static const QString base =
+        QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     static QTemporaryDir folder(base + QStringLiteral("/tovalu-fuzz-store-XXXXXX"));
     for (const QString& name : QDir(folder.path()).entryList(QDir::Files)) {
         QFile::remove(folder.filePath(name));

@@ -9,14 +9,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ensureApplication();
     QString error;
-    const std::optional<QStringList> order = Preferences::decodeSubtitleLoadOrder(fuzz::bytes(data, size), &error);
+    const std::optional<QStringList> order =
+        Preferences::decodeSubtitleLoadOrder(fuzz::bytes(data, size), &error);
     if (!order) {
         if (error.isEmpty()) {
             fuzz::fail("a refused order without a reason");
         }
         return 0;
     }
-    const QByteArray stored = QJsonDocument(QJsonArray::fromStringList(*order)).toJson(QJsonDocument::Compact);
+    const QByteArray stored =
+        QJsonDocument(QJsonArray::fromStringList(*order)).toJson(QJsonDocument::Compact);
     QString againError;
     const std::optional<QStringList> again = Preferences::decodeSubtitleLoadOrder(stored, &againError);
     if (!again || again->size() != order->size()) {

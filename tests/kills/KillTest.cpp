@@ -89,7 +89,8 @@ TEST_P(KillTest, EveryKillLeavesAValueThatWasWritten) {
                         text == QString::number(read - 1).repeated(50));
         } else if (mode == "history") {
             HistoryManager::shared().reload();
-            read = static_cast<qint64>(HistoryManager::shared().storeObject().value(QStringLiteral("1001"), -1));
+            read =
+                static_cast<qint64>(HistoryManager::shared().storeObject().value(QStringLiteral("1001"), -1));
         } else if (mode == "hashcache") {
             const std::optional<QString> hash = FileHashCache::hashForUrl(video);
             ASSERT_TRUE(hash);
@@ -99,7 +100,8 @@ TEST_P(KillTest, EveryKillLeavesAValueThatWasWritten) {
                 }
             }
         } else {
-            const std::optional<QByteArray> bytes = CacheManager::shared().cachedData(1001, QStringLiteral("key"));
+            const std::optional<QByteArray> bytes =
+                CacheManager::shared().cachedData(1001, QStringLiteral("key"));
             ASSERT_TRUE(bytes);
             read = QJsonDocument::fromJson(*bytes).object().value(QStringLiteral("n")).toInteger(-1);
         }

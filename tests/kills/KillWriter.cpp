@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(mode, "hashcache") == 0) {
             ok = !FileHashCache::storeHash(video, *TvlCategory::md5String(QString::number(n)));
         } else if (std::strcmp(mode, "commentcache") == 0) {
-            CacheManager::shared().storeData(1001, QStringLiteral("key"),
-                                             "{\"n\": " + QByteArray::number(n) + ", \"pad\": \"" +
-                                                 QByteArray(4096, 'x') + "\"}");
+            CacheManager::shared().storeData(
+                1001, QStringLiteral("key"),
+                "{\"n\": " + QByteArray::number(n) + ", \"pad\": \"" + QByteArray(4096, 'x') + "\"}");
         } else {
             return 2;
         }

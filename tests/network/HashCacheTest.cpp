@@ -1,11 +1,11 @@
 // The file-hash cache against hostile files: refused before any property-list library sees
 // them, moved aside with one line, and a write that must read back.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
-#include <unistd.h>
 
 #include "network/FileHashCache.h"
 #include "network/HashCachePlist.h"
@@ -64,8 +64,9 @@ TEST(HashCacheTest, HostileFilesAreMovedAsideAndTheCacheStartsAfresh) {
         {"not XML", QByteArray("not a property list at all \x01\x02")},
         {"an array at the top", "<?xml version=\"1.0\"?><plist><array><string>x</string></array></plist>"},
         {"an entry that is a string", fixture("flat.plist")},
-        {"a field that is a number", "<plist><dict><key>k</key><dict><key>hash</key><integer>1</integer>"
-                                     "</dict></dict></plist>"},
+        {"a field that is a number",
+         "<plist><dict><key>k</key><dict><key>hash</key><integer>1</integer>"
+         "</dict></dict></plist>"},
         {"a key without a value", "<plist><dict><key>k</key></dict></plist>"},
     };
     for (const auto& c : cases) {
@@ -114,14 +115,16 @@ TEST(HashCacheTest, TheReaderTakesOnlyDictionariesOfStrings) {
         {"as written", fixture("written.plist"), true, 2},
         {"empty file", "", true, 0},
         {"empty dictionary", "<plist><dict/></plist>", true, 0},
-        {"comments between elements", "<plist><!-- c --><dict><key>k</key><!-- c --><dict><key>hash</key>"
-                                      "<string>h</string></dict></dict></plist>", true, 1},
+        {"comments between elements",
+         "<plist><!-- c --><dict><key>k</key><!-- c --><dict><key>hash</key>"
+         "<string>h</string></dict></dict></plist>",
+         true, 1},
         {"a key twice: the last counts", "<plist><dict><key>k</key><dict/><key>k</key><dict/></dict></plist>",
          true, 1},
         {"two dictionaries", "<plist><dict/><dict/></plist>", false, 0},
         {"another root", "<dict/>", false, 0},
-        {"nested dictionary in a field", "<plist><dict><key>k</key><dict><key>h</key><dict/></dict></dict></plist>",
-         false, 0},
+        {"nested dictionary in a field",
+         "<plist><dict><key>k</key><dict><key>h</key><dict/></dict></dict></plist>", false, 0},
         {"text between pairs", "<plist><dict>x<key>k</key><dict/></dict></plist>", false, 0},
         {"binary", "bplist00\x01\x02", false, 0},
     };

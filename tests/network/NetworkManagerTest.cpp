@@ -8,7 +8,6 @@
 #include "storage/CacheManager.h"
 #include "support/TvlCategory.h"
 
-
 // ---- Match -------------------------------------------------------------------------------
 
 TEST_F(ServiceTest, MatchPostsTheFourStringMembersAndDecodesAnExactMatch) {

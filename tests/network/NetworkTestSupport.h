@@ -15,11 +15,11 @@
 #include "files/LocalFile.h"
 #include "network/NetworkManager.h"
 #include "storage/CacheManager.h"
-#include "support/TvlCategory.h"
 #include "storage/Preferences.h"
 #include "support/FakeService.h"
 #include "support/OmkLog.h"
 #include "support/TestProfile.h"
+#include "support/TvlCategory.h"
 
 // How long a test waits for an answer from loopback before it fails.
 inline constexpr int kWaitMs = 5000;
@@ -176,7 +176,8 @@ inline Probe<SearchResult> search(const QString& keyword) {
 }
 
 inline Probe<CommentCollection> comments(qint64 episodeId, std::optional<qint64> from = std::nullopt,
-                                  bool withRelated = true, std::optional<bool> lanConvert = std::nullopt) {
+                                         bool withRelated = true,
+                                         std::optional<bool> lanConvert = std::nullopt) {
     Probe<CommentCollection> probe;
     NetworkManager::shared().danmakuWithEpisodeId(episodeId, from, withRelated, lanConvert,
                                                   probe.completion());
@@ -244,4 +245,3 @@ inline FakeService::Answer answer(int status, const QByteArray& body) {
     a.body = body;
     return a;
 }
-

@@ -34,7 +34,8 @@ TEST_F(ServiceFaultsTest, EveryFaultOfACommentDownloadEndsInAClearErrorAndCaches
         // The status and that the answer is not the service's data, not the parser's jargon.
         {Fault::http500Html, NetworkError::parseDomain,
          "数据解析失败：服务器的应答（HTTP 500）不是弹幕服务的数据（…"},
-        {Fault::nonJson, NetworkError::parseDomain, "数据解析失败：服务器的应答（HTTP 200）不是弹幕服务的数据（…"},
+        {Fault::nonJson, NetworkError::parseDomain,
+         "数据解析失败：服务器的应答（HTTP 200）不是弹幕服务的数据（…"},
         {Fault::jsonArray, NetworkError::domain, "数据格式错误：服务器的应答（HTTP 200）不是一个 JSON 对象"},
         // The service's other ways of saying no carry its own explanation.
         {Fault::successFalse, ResponseError::domain, message},
@@ -57,7 +58,8 @@ TEST_F(ServiceFaultsTest, EveryFaultOfACommentDownloadEndsInAClearErrorAndCaches
         EXPECT_EQ(probe->error->domain(), c.domain);
         QString expected = c.description;
         if (c.fault == Fault::truncatedBody) {
-            expected = QStringLiteral("网络请求失败：服务器 127.0.0.1:%1 没有答完就断开了连接").arg(service.port());
+            expected =
+                QStringLiteral("网络请求失败：服务器 127.0.0.1:%1 没有答完就断开了连接").arg(service.port());
         }
         if (expected.endsWith(QStringLiteral("…"))) {
             EXPECT_TRUE(probe->error->description().startsWith(expected.chopped(1)))

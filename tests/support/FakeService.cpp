@@ -242,8 +242,8 @@ void FakeService::trickle(QTcpSocket* socket, const QByteArray& bytes, int inter
 }
 
 QList<FakeService::Fault> FakeService::allFaults() {
-    return {Fault::http500Html,  Fault::nonJson,       Fault::jsonArray, Fault::successFalse,
-            Fault::errorCode,    Fault::truncatedBody, Fault::trickle,   Fault::noAnswer};
+    return {Fault::http500Html, Fault::nonJson,       Fault::jsonArray, Fault::successFalse,
+            Fault::errorCode,   Fault::truncatedBody, Fault::trickle,   Fault::noAnswer};
 }
 
 QString FakeService::faultName(Fault fault) {
@@ -274,8 +274,9 @@ FakeService::Answer FakeService::faultAnswer(Fault fault) {
         case Fault::http500Html:
             answer.status = 500;
             answer.contentType = "text/html";
-            answer.body = "<html><head><title>500 Internal Server Error</title></head>"
-                          "<body><h1>Internal Server Error</h1></body></html>";
+            answer.body =
+                "<html><head><title>500 Internal Server Error</title></head>"
+                "<body><h1>Internal Server Error</h1></body></html>";
             break;
         case Fault::nonJson:
             answer.contentType = "text/plain";
@@ -293,8 +294,9 @@ FakeService::Answer FakeService::faultAnswer(Fault fault) {
                           faultMessage().toUtf8() + "\", \"matches\": [], \"comments\": []}";
             break;
         case Fault::truncatedBody:
-            answer.body = "{\"count\": 2, \"comments\": [{\"cid\": 1, \"p\": \"1.5,1,16777215,[s]u\", "
-                          "\"m\": \"first\"}, {\"cid\": 2, \"p\": \"3,1,255,[s]u\", \"m\": \"second\"}]}";
+            answer.body =
+                "{\"count\": 2, \"comments\": [{\"cid\": 1, \"p\": \"1.5,1,16777215,[s]u\", "
+                "\"m\": \"first\"}, {\"cid\": 2, \"p\": \"3,1,255,[s]u\", \"m\": \"second\"}]}";
             answer.truncate = true;
             break;
         case Fault::trickle:

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
-
 #include <cstdlib>
 #include <string>
 
@@ -18,7 +17,8 @@ QString& rootPath() {
 // back to the owner so that the profile can be emptied.
 void openUp(const QString& folder) {
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    for (const QFileInfo& entry :
+         QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         if (!entry.isSymLink()) {
             openUp(entry.filePath());
         }
@@ -55,7 +55,8 @@ void TestProfile::setUp() {
 
 void TestProfile::renew() {
     QDir rootDir(root());
-    for (const QFileInfo& entry : rootDir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    for (const QFileInfo& entry :
+         rootDir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
         if (entry.isDir() && !entry.isSymLink()) {
             openUp(entry.filePath());
             QDir(entry.filePath()).removeRecursively();
