@@ -36,7 +36,10 @@ std::optional<quint64> secondOf(double time) {
     return time < 0 ? 0 : static_cast<quint64>(time);
 }
 
-// Fills a table entry by entry.
+// Fills a table entry by entry, in time linear in the entries and memory proportional to them
+// whatever their order: each second's list grows by itself, never sized after another second.
+// (Sizing a new second after the last one let one busy second followed by alternating sparse
+// ones reserve the busy size again for every sparse second.)
 class TableBuilder {
 public:
     void add(Comment&& comment) {
@@ -46,13 +49,8 @@ public:
         }
         // Entries mostly come in time order: remember the last second's list.
         if (!list_ || listKey_ != *key) {
-            const size_t previous = list_ ? list_->size() : 0;
             list_ = &table_[*key];
             listKey_ = *key;
-            // The next second is likely as busy as the last: room for that many at once.
-            if (list_->empty()) {
-                list_->reserve(previous + previous / 4 + 1);
-            }
         }
         list_->emplace_back(std::move(comment));
     }

@@ -28,7 +28,9 @@ bool isDirectoryEntry(const dirent* entry, const QByteArray& fullPath) {
     return false;
 }
 
-QString reasonText(int errorNumber) {
+}  // namespace
+
+QString FolderReader::reasonText(int errorNumber) {
     switch (errorNumber) {
         case ENOENT:
             return QCoreApplication::translate("FolderReader", "文件夹不存在");
@@ -41,8 +43,6 @@ QString reasonText(int errorNumber) {
             return QString::fromLocal8Bit(std::strerror(errorNumber));
     }
 }
-
-}  // namespace
 
 Error FolderReader::readError(const QString& folderPath, int errorNumber) {
     return Error(errorDomain, errorNumber,

@@ -15,4 +15,6 @@ public:
 
     static Result<QList<QUrl>> list(const QString& folderPath);
     static Error readError(const QString& folderPath, int errorNumber);
+    // The reason for a system error number in the user's words ("没有读取权限"…).
+    static QString reasonText(int errorNumber);
 };

@@ -1,44 +1,65 @@
 #include "network/FileHashCache.h"
 
-#include <plist/plist++.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <memory>
-#include <string>
-#include <vector>
+#include <cstdio>
 
+#include "network/HashCachePlist.h"
 #include "storage/CacheManager.h"
+#include "storage/CorruptFile.h"
 #include "support/TvlCategory.h"
 
 namespace {
 
 const QString kDomain = QStringLiteral("FileHashCache");
+const QString kHashField = QStringLiteral("hash");
 
-// The stored dictionary, or none when the file is missing, unreadable or of another shape.
-std::unique_ptr<PList::Dictionary> readDictionary() {
-    QFile file(FileHashCache::path());
+void diagnostic(const QString& line) {
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// The stored entries: none for a missing or unreadable file. A file that is there but is
+// not a hash cache is moved aside (one diagnostic line) and counts as empty, so that the
+// next stored hash starts a fresh one.
+HashCachePlist::Entries readEntries() {
+    const QString path = FileHashCache::path();
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return nullptr;
+        return {};
     }
     const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty()) {
-        return nullptr;
+    file.close();
+    Result<HashCachePlist::Entries> parsed = HashCachePlist::parse(bytes);
+    if (parsed) {
+        return std::move(parsed.value());
     }
-    std::unique_ptr<PList::Structure> structure;
-    if (bytes.startsWith("bplist00")) {
-        structure.reset(PList::Structure::FromBin(std::vector<char>(bytes.begin(), bytes.end())));
+    const QString aside = CorruptFile::moveAside(path);
+    if (aside.isEmpty()) {
+        diagnostic(QStringLiteral("FileHashCache: %1 is not a hash cache (%2) and could not be moved aside; "
+                                  "going on without it")
+                       .arg(QDir::toNativeSeparators(path), parsed.error().description()));
     } else {
-        structure.reset(PList::Structure::FromXml(bytes.toStdString()));
+        diagnostic(QStringLiteral("FileHashCache: %1 is not a hash cache (%2); moved it to %3")
+                       .arg(QDir::toNativeSeparators(path), parsed.error().description(),
+                            QDir::toNativeSeparators(aside)));
     }
-    if (auto* dictionary = dynamic_cast<PList::Dictionary*>(structure.get())) {
-        structure.release();
-        return std::unique_ptr<PList::Dictionary>(dictionary);
+    return {};
+}
+
+std::optional<QString> hashIn(const HashCachePlist::Entries& entries, const QString& key) {
+    const auto entry = entries.find(key);
+    if (entry == entries.end()) {
+        return std::nullopt;
     }
-    return nullptr;
+    const auto hash = entry->second.find(kHashField);
+    if (hash == entry->second.end()) {
+        return std::nullopt;
+    }
+    return hash->second;
 }
 
 }  // namespace
@@ -52,38 +73,14 @@ QString FileHashCache::keyForUrl(const QUrl& url) {
 }
 
 std::optional<QString> FileHashCache::hashForUrl(const QUrl& url) {
-    const std::unique_ptr<PList::Dictionary> dictionary = readDictionary();
-    if (!dictionary) {
-        return std::nullopt;
-    }
-    const auto entry = dictionary->Find(keyForUrl(url).toStdString());
-    if (entry == dictionary->End()) {
-        return std::nullopt;
-    }
-    auto* fields = dynamic_cast<PList::Dictionary*>(entry->second);
-    if (!fields) {
-        return std::nullopt;
-    }
-    const auto hash = fields->Find("hash");
-    if (hash == fields->End()) {
-        return std::nullopt;
-    }
-    auto* text = dynamic_cast<PList::String*>(hash->second);
-    if (!text) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(text->GetValue());
+    return hashIn(readEntries(), keyForUrl(url));
 }
 
 std::optional<Error> FileHashCache::storeHash(const QUrl& url, const QString& hash) {
-    std::unique_ptr<PList::Dictionary> dictionary = readDictionary();
-    if (!dictionary) {
-        dictionary = std::make_unique<PList::Dictionary>();
-    }
-    PList::Dictionary entry;
-    entry.Set("hash", PList::String(hash.toStdString()));
-    dictionary->Set(keyForUrl(url).toStdString(), entry);
-    const std::string xml = dictionary->ToXml();
+    HashCachePlist::Entries entries = readEntries();
+    const QString key = keyForUrl(url);
+    entries[key] = HashCachePlist::Fields{{kHashField, hash}};
+    const QByteArray xml = HashCachePlist::serialize(entries);
 
     const QString target = path();
     if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
@@ -95,9 +92,14 @@ std::optional<Error> FileHashCache::storeHash(const QUrl& url, const QString& ha
     if (!file.open(QIODevice::WriteOnly)) {
         return Error(kDomain, static_cast<int>(file.error()), file.errorString());
     }
-    if (file.write(xml.data(), static_cast<qint64>(xml.size())) != static_cast<qint64>(xml.size()) ||
-        !file.commit()) {
+    if (file.write(xml) != xml.size() || !file.commit()) {
         return Error(kDomain, static_cast<int>(file.error()), file.errorString());
+    }
+    // What was written must come back: a hash that cannot be read is no hash stored.
+    if (hashIn(readEntries(), key) != hash) {
+        return Error(kDomain, 2,
+                     QCoreApplication::translate("FileHashCache", "写入的文件哈希无法读回：%1")
+                         .arg(QDir::toNativeSeparators(target)));
     }
     return std::nullopt;
 }

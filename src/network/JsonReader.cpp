@@ -6,7 +6,7 @@
 
 #include "network/NetworkError.h"
 
-Result<QJsonValue> JsonReader::parse(const QByteArray& bytes) {
+Result<QJsonValue> JsonReader::parse(const QByteArray& bytes, int httpStatus) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error == QJsonParseError::NoError) {
@@ -19,7 +19,7 @@ Result<QJsonValue> JsonReader::parse(const QByteArray& bytes) {
     if (wrappedError.error == QJsonParseError::NoError && wrapped.array().size() == 1) {
         return wrapped.array().at(0);
     }
-    return NetworkError::parse(error);
+    return NetworkError::parse(error, httpStatus);
 }
 
 std::optional<qint64> JsonReader::integer(const QJsonObject& object, const QString& key) {

@@ -13,8 +13,9 @@
 class JsonReader {
 public:
     // The bytes as one JSON value of any kind (object, array, string, number, boolean or null);
-    // otherwise a parse error (domain NetworkError::parseDomain) with the parser's text.
-    static Result<QJsonValue> parse(const QByteArray& bytes);
+    // otherwise a parse error (domain NetworkError::parseDomain) naming the HTTP status the
+    // bytes came with and the parser's text.
+    static Result<QJsonValue> parse(const QByteArray& bytes, int httpStatus = 200);
 
     // A JSON number with a whole value that fits in 64 bits.
     static std::optional<qint64> integer(const QJsonObject& object, const QString& key);

@@ -53,6 +53,41 @@ QString percentEncodedQuery(const NetworkManager::Parameters& parameters) {
     return items.join(QLatin1Char('&'));
 }
 
+// What a transport failure means for the user, in their words; Qt's own text is kept where
+// it says more than a category.
+Error transportError(QNetworkReply::NetworkError code, const QString& qtText, const QString& host, int status,
+                     int transferTimeout) {
+    switch (code) {
+        case QNetworkReply::OperationCanceledError:
+            // Nothing else aborts a request: the transfer time-out ran out.
+            return NetworkError::transferStalled(transferTimeout);
+        case QNetworkReply::TimeoutError:
+            return NetworkError::transferStalled(transferTimeout);
+        case QNetworkReply::ConnectionRefusedError:
+            return NetworkError::unreachable(code, host,
+                                             QCoreApplication::translate("NetworkError", "连接被拒绝"));
+        case QNetworkReply::HostNotFoundError:
+            return NetworkError::unreachable(code, host,
+                                             QCoreApplication::translate("NetworkError", "找不到这个主机"));
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyNotFoundError:
+            return NetworkError::unreachable(code, host, qtText);
+        case QNetworkReply::RemoteHostClosedError:
+            return NetworkError::cutOff(code, host);
+        default:
+            break;
+    }
+    const int number = static_cast<int>(code);
+    if (number >= 100 && status > 0) {
+        // An HTTP error status without a body.
+        return NetworkError::emptyAnswer(code, status);
+    }
+    return NetworkError::transport(code, qtText);
+}
+
 // Transport-level failures: no connection, time-out, TLS, unknown protocol… An error for an
 // HTTP status (4xx, 5xx) is not among them: such an answer still carries a body to decode.
 bool isTransportFailure(QNetworkReply::NetworkError error) {
@@ -85,6 +120,11 @@ QNetworkAccessManager& NetworkManager::defaultSession() {
 
 void NetworkManager::setTransferTimeout(int milliseconds) {
     transferTimeout_ = milliseconds;
+}
+
+void NetworkManager::setDeadlines(int commentMilliseconds, int otherMilliseconds) {
+    commentDeadline_ = commentMilliseconds;
+    deadline_ = otherMilliseconds;
 }
 
 QString NetworkManager::baseAddress(const QString& host) {
@@ -134,7 +174,7 @@ Result<QString> NetworkManager::fileHash(const File& file) {
 }
 
 void NetworkManager::send(Method method, const QString& urlText, const std::optional<QByteArray>& jsonBody,
-                          RawCompletion completion) {
+                          int deadline, RawCompletion completion) {
     QNetworkAccessManager& session = defaultSession();
     const QUrl url(urlText);
     const QString scheme = url.scheme().toLower();
@@ -146,7 +186,7 @@ void NetworkManager::send(Method method, const QString& urlText, const std::opti
             QNetworkReply::ProtocolUnknownError,
             QCoreApplication::translate("QNetworkReply", "Protocol \"%1\" is unknown").arg(url.scheme()));
         QTimer::singleShot(0, &session,
-                           [completion = std::move(completion), error] { completion({}, error); });
+                           [completion = std::move(completion), error] { completion({}, 0, error); });
         return;
     }
 
@@ -159,49 +199,71 @@ void NetworkManager::send(Method method, const QString& urlText, const std::opti
     } else {
         reply = session.get(request);
     }
+    // The transfer time-out restarts with every byte: a service sending one byte a second
+    // would hold the request for ever. The deadline aborts it however the bytes come.
+    auto* deadlineTimer = new QTimer(reply);
+    deadlineTimer->setSingleShot(true);
+    QObject::connect(deadlineTimer, &QTimer::timeout, reply, [reply] {
+        reply->setProperty("tovaluDeadlinePassed", true);
+        reply->abort();
+    });
+    deadlineTimer->start(deadline);
+    const QString host =
+        url.port() > 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
+    const int transferTimeout = transferTimeout_;
     // Queued, so that even a reply that fails at once answers after the call has returned.
     QObject::connect(
         reply, &QNetworkReply::finished, reply,
-        [reply, completion = std::move(completion)] {
+        [reply, deadline, transferTimeout, host, completion = std::move(completion)] {
             reply->deleteLater();
             // An aborted reply (time-out) is closed and has nothing left to read.
             const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             const QNetworkReply::NetworkError code = reply->error();
+            if (reply->property("tovaluDeadlinePassed").toBool()) {
+                completion({}, status, NetworkError::deadlinePassed(deadline));
+                return;
+            }
             if (code != QNetworkReply::NoError && (isTransportFailure(code) || body.isEmpty())) {
-                completion({}, NetworkError::transport(code, reply->errorString()));
+                completion({}, status,
+                           transportError(code, reply->errorString(), host, status, transferTimeout));
                 return;
             }
             if (body.isEmpty()) {
-                completion({}, NetworkError::transport(
-                                   QNetworkReply::UnknownContentError,
-                                   QCoreApplication::translate("NetworkError", "服务器的应答是空的")));
+                completion({}, status, NetworkError::emptyAnswer(QNetworkReply::UnknownContentError, status));
                 return;
             }
-            completion(body, std::nullopt);
+            completion(body, status, std::nullopt);
         },
         Qt::QueuedConnection);
 }
 
 template <class T>
 void NetworkManager::perform(Method method, const QString& urlText, const std::optional<QByteArray>& jsonBody,
-                             const Operation& operation,
+                             int deadline, const Operation& operation,
                              std::function<void(const QByteArray&, const Response<T>&)> beforeCompletion,
                              std::function<void(const Response<T>&)> completion) {
-    send(method, urlText, jsonBody,
+    send(method, urlText, jsonBody, deadline,
          [operation, beforeCompletion = std::move(beforeCompletion), completion = std::move(completion)](
-             const QByteArray& body, const std::optional<Error>& transportError) {
+             const QByteArray& body, int httpStatus, const std::optional<Error>& transportError) {
              if (transportError) {
                  completion(Response<T>{std::nullopt, transportError});
                  HTTP_LOG(operation.function, operation.requestFailure + transportError->description());
                  return;
              }
-             Result<QJsonValue> parsed = JsonReader::parse(body);
+             Result<QJsonValue> parsed = JsonReader::parse(body, httpStatus);
              if (!parsed) {
                  completion(Response<T>{std::nullopt, parsed.error()});
                  HTTP_LOG(operation.function, operation.parseFailure + parsed.error().description());
                  return;
              }
-             const Response<T> response = Response<T>::decode(parsed.value());
+             Response<T> response = Response<T>::decode(parsed.value());
+             if (!parsed.value().isObject()) {
+                 response.error = NetworkError::make(
+                     NetworkError::dataFormat,
+                     QCoreApplication::translate("NetworkError", "服务器的应答（HTTP %1）不是一个 JSON 对象")
+                         .arg(httpStatus));
+             }
              if (beforeCompletion) {
                  beforeCompletion(body, response);
              }
@@ -259,7 +321,7 @@ void NetworkManager::sendMatchRequest(const File& file, const QString& hash, Mat
         {QStringLiteral("matchMode"), text(matchMode)},
     };
     perform<MatchCollection>(Method::post, baseAddress() + QStringLiteral("/match"),
-                             QJsonDocument(body).toJson(QJsonDocument::Compact), operation, {},
+                             QJsonDocument(body).toJson(QJsonDocument::Compact), deadline_, operation, {},
                              [completion = std::move(completion)](const Response<MatchCollection>& response) {
                                  if (completion) {
                                      completion(response.result, response.error);
@@ -342,12 +404,17 @@ void NetworkManager::danmakuWithEpisodeId(qint64 episodeId, std::optional<qint64
         } else if (!parsed.value().isObject()) {
             cacheError = NetworkError::make(NetworkError::dataFormat);
         }
+        std::optional<Response<CommentCollection>> response;
+        if (!cacheError) {
+            response = Response<CommentCollection>::decode(parsed.value());
+            // A refusal stored by an earlier version is no episode's comments.
+            cacheError = response->error;
+        }
         if (!cacheError) {
             HTTP_LOG(kCommentFunction, QStringLiteral("根据文件下载弹幕 匹配到缓存 episodeId: %1 md5Str: %2")
                                            .arg(QString::number(episodeId), key));
-            const Response<CommentCollection> response = Response<CommentCollection>::decode(parsed.value());
             if (completion) {
-                completion(response.result, std::nullopt);
+                completion(response->result, std::nullopt);
             }
             return;
         }
@@ -359,7 +426,7 @@ void NetworkManager::danmakuWithEpisodeId(qint64 episodeId, std::optional<qint64
     const QString url = baseAddress() + QStringLiteral("/comment/") + QString::number(episodeId) +
                         QLatin1Char('?') + percentEncodedQuery(parameters);
     perform<CommentCollection>(
-        Method::get, url, std::nullopt, operation,
+        Method::get, url, std::nullopt, commentDeadline_, operation,
         [episodeId, key](const QByteArray& body, const Response<CommentCollection>& response) {
             if (!response.error) {
                 CacheManager::shared().storeData(episodeId, key, body);
@@ -379,7 +446,7 @@ void NetworkManager::searchWithKeyword(const QString& keyword, SearchCompletion 
     HTTP_LOG(kSearchFunction, QStringLiteral("搜索 parameters: ") + parameterTableText(parameters));
     const QString url = baseAddress() + QStringLiteral("/search/episodes") + QLatin1Char('?') +
                         percentEncodedQuery(parameters);
-    perform<SearchResult>(Method::get, url, std::nullopt, operation, {},
+    perform<SearchResult>(Method::get, url, std::nullopt, deadline_, operation, {},
                           [completion = std::move(completion)](const Response<SearchResult>& response) {
                               if (completion) {
                                   completion(response.result, response.error);
@@ -394,7 +461,7 @@ void NetworkManager::checkUpdate(UpdateCompletion completion) {
     HTTP_LOG(kUpdateFunction, QStringLiteral("检查更新"));
     // Plain concatenation: this address has no "api/v2" and the host is not parsed first.
     const QString url = Preferences::shared().host.get() + QStringLiteral("/api/v1/update/mac");
-    perform<UpdateInfo>(Method::get, url, std::nullopt, operation, {},
+    perform<UpdateInfo>(Method::get, url, std::nullopt, deadline_, operation, {},
                         [completion = std::move(completion)](const Response<UpdateInfo>& response) {
                             if (completion) {
                                 completion(response);

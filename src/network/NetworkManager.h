@@ -40,6 +40,9 @@ public:
 
     static constexpr qint64 kHashedLength = 16777216;  // bytes of a file that make its hash
     static constexpr int kDefaultTransferTimeout = 10000;
+    // However the bytes trickle in, a request ends by its deadline.
+    static constexpr int kDefaultCommentDeadline = 30000;
+    static constexpr int kDefaultDeadline = 15000;
 
     static NetworkManager& shared();
 
@@ -49,6 +52,11 @@ public:
     // Milliseconds without any transfer after which a request fails (10 s by default).
     void setTransferTimeout(int milliseconds);
     int transferTimeout() const { return transferTimeout_; }
+    // Milliseconds after which a request fails however its answer is coming along: one for
+    // comment downloads (30 s by default), one for every other request (15 s). The error says so.
+    void setDeadlines(int commentMilliseconds, int otherMilliseconds);
+    int commentDeadline() const { return commentDeadline_; }
+    int deadline() const { return deadline_; }
 
     // host + "/api/v2" with exactly one slash between them; "" for a host that is not an
     // absolute URL with a scheme and a host name (every request then fails).
@@ -95,22 +103,25 @@ private:
 
     struct Operation;
     enum class Method { get, post };
-    using RawCompletion =
-        std::function<void(const QByteArray& body, const std::optional<Error>& transportError)>;
+    // The answer's bytes and HTTP status (0 when none came), or the transport failure.
+    using RawCompletion = std::function<void(const QByteArray& body, int httpStatus,
+                                             const std::optional<Error>& transportError)>;
 
     void sendMatchRequest(const File& file, const QString& hash, MatchMode matchMode,
                           MatchCompletion completion);
     // Sends one request; the body or the transport failure arrives later on the GUI thread.
-    void send(Method method, const QString& urlText, const std::optional<QByteArray>& jsonBody,
+    void send(Method method, const QString& urlText, const std::optional<QByteArray>& jsonBody, int deadline,
               RawCompletion completion);
     // Sends a request and turns its answer into a Response of T with the operation's log
     // lines. beforeCompletion sees the raw bytes of an answer that parsed.
     template <class T>
     void perform(Method method, const QString& urlText, const std::optional<QByteArray>& jsonBody,
-                 const Operation& operation,
+                 int deadline, const Operation& operation,
                  std::function<void(const QByteArray&, const Response<T>&)> beforeCompletion,
                  std::function<void(const Response<T>&)> completion);
 
     QPointer<QNetworkAccessManager> defaultSession_;
     int transferTimeout_ = kDefaultTransferTimeout;
+    int commentDeadline_ = kDefaultCommentDeadline;
+    int deadline_ = kDefaultDeadline;
 };

@@ -1,5 +1,6 @@
 #include "network/ResponseError.h"
 
+#include <QCoreApplication>
 #include <limits>
 
 #include "network/JsonReader.h"
@@ -8,6 +9,21 @@ ResponseError ResponseError::fromJson(const QJsonObject& object) {
     ResponseError error;
     if (auto v = JsonReader::integer(object, QStringLiteral("code"))) error.code = *v;
     error.message = JsonReader::string(object, QStringLiteral("message"));
+    if (error.code != 0) {
+        return error;
+    }
+    const std::optional<qint64> errorCode = JsonReader::integer(object, QStringLiteral("errorCode"));
+    const bool refused = JsonReader::boolean(object, QStringLiteral("success")) == false;
+    if ((errorCode && *errorCode != 0) || refused) {
+        error.code = errorCode && *errorCode != 0 ? *errorCode : 1;
+        if (!error.message) {
+            error.message = JsonReader::string(object, QStringLiteral("errorMessage"));
+        }
+        if (!error.message || error.message->isEmpty()) {
+            error.message = QCoreApplication::translate("ResponseError", "弹幕服务拒绝了请求（错误码 %1）")
+                                .arg(error.code);
+        }
+    }
     return error;
 }
 

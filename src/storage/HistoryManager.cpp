@@ -45,6 +45,11 @@ void HistoryManager::removeWatchTime(const QString& key) {
     write();
 }
 
+void HistoryManager::reload() {
+    loaded_ = false;
+    storeObject_.clear();
+}
+
 void HistoryManager::load() {
     if (loaded_) {
         return;

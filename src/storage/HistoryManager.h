@@ -13,6 +13,9 @@ public:
     const QHash<QString, double>& storeObject();
     void saveWatchTime(const QString& key, double position);
     void removeWatchTime(const QString& key);
+    // Forgets what was read, so that the next use reads the settings again (after another
+    // process, or a new profile, changed them).
+    void reload();
 
 private:
     void load();

@@ -44,29 +44,6 @@ constexpr KeyNameEntry kKeyNames[] = {
     {KeyName::lastUpdateVersion, "lastUpdateVersion"},
 };
 
-std::optional<QStringList> decodeStringArray(const QByteArray& bytes, QString* error) {
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        *error = parseError.errorString();
-        return std::nullopt;
-    }
-    if (!doc.isArray()) {
-        *error = QStringLiteral("expected a JSON array of strings");
-        return std::nullopt;
-    }
-    QStringList list;
-    const QJsonArray array = doc.array();
-    for (const QJsonValue& item : array) {
-        if (!item.isString()) {
-            *error = QStringLiteral("expected a JSON array of strings, found a non-string element");
-            return std::nullopt;
-        }
-        list.append(item.toString());
-    }
-    return list;
-}
-
 }  // namespace
 
 QString rawValue(KeyName key) {
@@ -199,11 +176,34 @@ std::optional<QStringList> Preferences::subtitleLoadOrder() const {
         return std::nullopt;
     }
     QString error;
-    std::optional<QStringList> order = decodeStringArray(*bytes, &error);
+    std::optional<QStringList> order = decodeSubtitleLoadOrder(*bytes, &error);
     if (!order) {
         writeDebugLine(QStringLiteral("读取 subtitleLoadOrder 失败 error: ") + error);
     }
     return order;
+}
+
+std::optional<QStringList> Preferences::decodeSubtitleLoadOrder(const QByteArray& bytes, QString* error) {
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = parseError.errorString();
+        return std::nullopt;
+    }
+    if (!doc.isArray()) {
+        *error = QStringLiteral("expected a JSON array of strings");
+        return std::nullopt;
+    }
+    QStringList list;
+    const QJsonArray array = doc.array();
+    for (const QJsonValue& item : array) {
+        if (!item.isString()) {
+            *error = QStringLiteral("expected a JSON array of strings, found a non-string element");
+            return std::nullopt;
+        }
+        list.append(item.toString());
+    }
+    return list;
 }
 
 void Preferences::setSubtitleLoadOrder(const std::optional<QStringList>& order) {

@@ -90,8 +90,11 @@ public:
     PlayerMode playerMode() const;
     void setPlayerMode(PlayerMode mode);
 
-    // Absent: the user has set no order.
+    // Absent: the user has set no order (or the stored one is unreadable: one diagnostic line).
     std::optional<QStringList> subtitleLoadOrder() const;
+    // The stored form of the order, a JSON array of strings; absent with the reason in *error
+    // for anything else.
+    static std::optional<QStringList> decodeSubtitleLoadOrder(const QByteArray& bytes, QString* error);
     void setSubtitleLoadOrder(const std::optional<QStringList>& order);
 
     Store& store() const { return *store_; }

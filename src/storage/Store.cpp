@@ -2,13 +2,14 @@
 
 #include <sqlite3.h>
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <array>
 #include <cstdio>
+
+#include "storage/CorruptFile.h"
 
 namespace {
 
@@ -187,19 +188,11 @@ struct Store::Impl {
     // Keeps the damaged file (and its journal) under a name of its own; gives that name, or the
     // empty text when the file could not be moved.
     QString moveAside() {
-        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        QString target = path + QStringLiteral(".corrupt-") + stamp;
-        for (int n = 1; QFileInfo::exists(target) || QFileInfo::exists(target + "-wal"); ++n) {
-            target = path + QStringLiteral(".corrupt-") + stamp + QStringLiteral("-%1").arg(n);
+        const QString target = CorruptFile::moveAside(path, {QStringLiteral("-wal")});
+        if (!target.isEmpty()) {
+            // The shared-memory index holds no data of its own and is rebuilt by SQLite.
+            QFile::remove(path + "-shm");
         }
-        if (!QFile::rename(path, target)) {
-            return {};
-        }
-        if (QFileInfo::exists(path + "-wal")) {
-            QFile::rename(path + "-wal", target + "-wal");
-        }
-        // The shared-memory index holds no data of its own and is rebuilt by SQLite.
-        QFile::remove(path + "-shm");
         return target;
     }
 
@@ -268,6 +261,11 @@ Store::Store(const QString& directory) : impl_(std::make_unique<Impl>()) {
 }
 
 Store::~Store() = default;
+
+void Store::reopen() {
+    impl_->close();
+    impl_->open();
+}
 
 bool Store::available() const {
     return impl_->db != nullptr;

@@ -30,6 +30,9 @@ public:
     Store& operator=(const Store&) = delete;
 
     bool available() const;
+    // Closes the database and opens it again from its folder: a fresh store when the file was
+    // removed in between (a new profile under a long-running process, as between test cases).
+    void reopen();
 
     // Generic write: double, float, string, integer, boolean, byte block, in that order;
     // any other type writes nothing and gives false.

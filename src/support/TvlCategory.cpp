@@ -30,6 +30,42 @@ std::optional<QDateTime> dateByAddingDays(const QDateTime& date, qint64 days) {
 
 namespace {
 
+// Whether any element lies deeper than the limit below the root (the root at depth 1). An
+// explicit walk: the document itself may be far deeper than the stack allows recursion.
+bool nestsDeeperThan(const pugi::xml_node& root, int limit) {
+    int depth = 1;
+    pugi::xml_node node = root;
+    for (;;) {
+        pugi::xml_node child = node.first_child();
+        while (child && child.type() != pugi::node_element) {
+            child = child.next_sibling();
+        }
+        if (child) {
+            node = child;
+            if (++depth > limit) {
+                return true;
+            }
+            continue;
+        }
+        // Up until a later element sibling turns up.
+        for (;;) {
+            if (node == root) {
+                return false;
+            }
+            pugi::xml_node sibling = node.next_sibling();
+            while (sibling && sibling.type() != pugi::node_element) {
+                sibling = sibling.next_sibling();
+            }
+            if (sibling) {
+                node = sibling;
+                break;
+            }
+            node = node.parent();
+            --depth;
+        }
+    }
+}
+
 QVariantMap elementToMap(const pugi::xml_node& element) {
     QVariantMap map;
     for (const pugi::xml_attribute& attr : element.attributes()) {
@@ -84,7 +120,7 @@ std::optional<QVariantMap> dictionaryWithXML(const QByteArray& bytes) {
         return std::nullopt;
     }
     pugi::xml_node root = doc.document_element();
-    if (!root) {
+    if (!root || nestsDeeperThan(root, kMaxXMLDepth)) {
         return std::nullopt;
     }
     return elementToMap(root);

@@ -195,6 +195,33 @@ TEST(DanmakuManager, KeysAreTruncatedSecondsInEntryOrder) {
     EXPECT_EQ(table.at(12).size(), 1u);
 }
 
+TEST(DanmakuManager, TableMemoryFollowsTheEntriesWhateverTheirOrder) {
+    // One busy second, then entries alternating between a new second and the busy one: a
+    // table that sized each new second after the last one reserved the busy size every time.
+    constexpr int kBusy = 20000;
+    QByteArray entries;
+    for (int i = 0; i < kBusy; ++i) {
+        entries += "<d p=\"1000.5,1,25,16711935\">b</d>";
+    }
+    for (int i = 0; i < kBusy; ++i) {
+        entries += "<d p=\"" + QByteArray::number(2000 + i) + ".5,1,25,1\">s</d><d p=\"1000.5,1,25,1\">b</d>";
+    }
+    const QString folder = TestProfile::makeDir(QStringLiteral("order"));
+    const auto table =
+        DanmakuManager::shared().parseLocalDanmaku(writeFile(folder, "busy.xml", document(entries)));
+    ASSERT_TRUE(table);
+    size_t held = 0;
+    size_t room = 0;
+    for (const auto& [second, list] : table.value()) {
+        held += list.size();
+        room += list.capacity();
+    }
+    EXPECT_EQ(held, 3u * kBusy);
+    EXPECT_EQ(table.value().size(), static_cast<size_t>(kBusy) + 1);
+    // Growth by doubling leaves at most as much room again as there are entries.
+    EXPECT_LE(room, 2 * held);
+}
+
 TEST(DanmakuManager, ItemsFollowTheModeAndThePreferencesAtCallTime) {
     Preferences& preferences = Preferences::shared();
     preferences.danmakuFontSize.set(20);

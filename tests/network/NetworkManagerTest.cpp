@@ -2,121 +2,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QNetworkReply>
-#include <QThread>
 
 #include "NetworkTestSupport.h"
 #include "network/FileHashCache.h"
 #include "storage/CacheManager.h"
 #include "support/TvlCategory.h"
-
-namespace {
-
-// Collects what a completion delivered; it stays valid however late the completion runs.
-template <class T>
-class Probe {
-public:
-    auto completion() const {
-        return [state = state_, returned = returned_](const std::optional<T>& result,
-                                                      const std::optional<Error>& error) {
-            state->called = true;
-            ++state->calls;
-            state->insideCall = !*returned;
-            state->onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-            state->result = result;
-            state->error = error;
-        };
-    }
-    void returned() const { *returned_ = true; }
-    bool wait(int ms = kWaitMs) const {
-        return QTest::qWaitFor([state = state_] { return state->called; }, ms);
-    }
-    const Outcome<T>& operator*() const { return *state_; }
-    const Outcome<T>* operator->() const { return state_.get(); }
-
-private:
-    std::shared_ptr<Outcome<T>> state_ = std::make_shared<Outcome<T>>();
-    std::shared_ptr<bool> returned_ = std::make_shared<bool>(false);
-};
-
-Probe<SearchResult> search(const QString& keyword) {
-    Probe<SearchResult> probe;
-    NetworkManager::shared().searchWithKeyword(keyword, probe.completion());
-    probe.returned();
-    probe.wait();
-    return probe;
-}
-
-Probe<CommentCollection> comments(qint64 episodeId, std::optional<qint64> from = std::nullopt,
-                                  bool withRelated = true, std::optional<bool> lanConvert = std::nullopt) {
-    Probe<CommentCollection> probe;
-    NetworkManager::shared().danmakuWithEpisodeId(episodeId, from, withRelated, lanConvert,
-                                                  probe.completion());
-    probe.returned();
-    probe.wait();
-    return probe;
-}
-
-struct MatchRun {
-    Probe<MatchCollection> probe;
-    QList<double> progress;
-};
-
-MatchRun match(const File& file, MatchMode mode = MatchMode::hashAndFileName) {
-    MatchRun run;
-    auto progress = std::make_shared<QList<double>>();
-    NetworkManager::shared().matchWithFile(
-        file, mode, [progress](double fraction) { progress->append(fraction); }, run.probe.completion());
-    run.probe.returned();
-    run.probe.wait();
-    run.progress = *progress;
-    return run;
-}
-
-// Everything danmakuWithFile reported.
-struct DanmakuRun {
-    std::shared_ptr<QList<double>> progress = std::make_shared<QList<double>>();
-    Probe<MatchCollection> matchProbe;
-    std::shared_ptr<int> danmakuCalls = std::make_shared<int>(0);
-    std::shared_ptr<std::optional<CommentCollection>> comments =
-        std::make_shared<std::optional<CommentCollection>>();
-    std::shared_ptr<qint64> episodeId = std::make_shared<qint64>(-1);
-    std::shared_ptr<std::optional<Error>> danmakuError = std::make_shared<std::optional<Error>>();
-};
-
-DanmakuRun danmakuWithFile(const File& file) {
-    DanmakuRun run;
-    NetworkManager::shared().danmakuWithFile(
-        file, [p = run.progress](double fraction) { p->append(fraction); }, run.matchProbe.completion(),
-        [calls = run.danmakuCalls, comments = run.comments, episodeId = run.episodeId,
-         error = run.danmakuError](const std::optional<CommentCollection>& c, qint64 id,
-                                   const std::optional<Error>& e) {
-            ++*calls;
-            *comments = c;
-            *episodeId = id;
-            *error = e;
-        });
-    run.matchProbe.returned();
-    static_cast<void>(
-        QTest::qWaitFor([&run] { return run.matchProbe->called || *run.danmakuCalls > 0; }, kWaitMs));
-    return run;
-}
-
-QString commentCacheKey() {
-    return *TvlCategory::md5String(QStringLiteral("[\"withRelated\": \"true\"]"));
-}
-
-QString commentCachePath(qint64 episodeId) {
-    return CacheManager::cacheDirectory() + "/" + QString::number(episodeId) + "/" + commentCacheKey();
-}
-
-FakeService::Answer answer(int status, const QByteArray& body) {
-    FakeService::Answer a;
-    a.status = status;
-    a.body = body;
-    return a;
-}
-
-}  // namespace
 
 // ---- Match -------------------------------------------------------------------------------
 
@@ -551,8 +441,8 @@ TEST_F(ServiceTest, AnswerHandlingCases) {
         {"empty body", answer(200, ""), false, NetworkError::transportDomain, nullptr, "搜索 请求失败: "},
         {"not JSON", answer(502, "<html>bad gateway</html>"), false, NetworkError::parseDomain, nullptr,
          "搜索 解析失败: "},
-        {"JSON array", answer(200, "[{\"animes\": []}]"), false, NetworkError::domain, "数据格式错误",
-         "搜索 请求成功"},
+        {"JSON array", answer(200, "[{\"animes\": []}]"), false, NetworkError::domain,
+         "数据格式错误：服务器的应答（HTTP 200）不是一个 JSON 对象", "搜索 请求成功"},
         {"only code 0", answer(200, R"({"code": 0})"), true, QString(), nullptr, "搜索 请求成功"},
         {"non-zero code", answer(503, R"({"code": 42, "message": "服务维护中", "hasMore": true})"), true,
          ResponseError::domain, "服务维护中", "搜索 请求成功"},
@@ -590,7 +480,7 @@ TEST_F(ServiceTest, AnswerHandlingCases) {
     EXPECT_TRUE(search("keyword")->result->hasMore);
 }
 
-TEST_F(ServiceTest, ATimedOutRequestIsAnOperationCancelled) {
+TEST_F(ServiceTest, AStalledRequestSaysThatTheServiceSentNothing) {
     NetworkManager::shared().setTransferTimeout(200);
     FakeService::Answer slow = answer(200, "{}");
     slow.delayMs = 5000;
@@ -598,7 +488,8 @@ TEST_F(ServiceTest, ATimedOutRequestIsAnOperationCancelled) {
     const Probe<CommentCollection> probe = comments(1001);
     ASSERT_TRUE(probe->called);
     ASSERT_TRUE(probe->error);
-    EXPECT_EQ(probe->error->code(), QNetworkReply::OperationCanceledError);
+    EXPECT_EQ(probe->error->code(), QNetworkReply::TimeoutError);
+    EXPECT_EQ(probe->error->description(), "网络请求超时：服务器 0.2 秒没有传来任何数据");
     EXPECT_FALSE(QFile::exists(commentCachePath(1001)));
     expectLogLine("根据文件下载弹幕 请求失败: " + probe->error->description(), kCommentFunction);
 }

@@ -2,20 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QThread>
 #include <memory>
 
 #include "files/LocalFile.h"
 #include "network/NetworkManager.h"
+#include "storage/CacheManager.h"
 #include "storage/Preferences.h"
 #include "support/FakeService.h"
 #include "support/OmkLog.h"
 #include "support/TestProfile.h"
+#include "support/TvlCategory.h"
 
 // How long a test waits for an answer from loopback before it fails.
 inline constexpr int kWaitMs = 5000;
@@ -30,8 +34,17 @@ protected:
         Preferences::shared().host.set(service.hostUrl());
         Preferences::shared().fastMatch.set(true);
         OmkLogHelper::setObserver([this](const OmkLogLine& line) { logs.append(line); });
+        cacheHome = qgetenv("XDG_CACHE_HOME");
     }
-    void TearDown() override { OmkLogHelper::setObserver({}); }
+    // The client is one for the process: what a case changed must not reach the next case
+    // when the cases share a process.
+    void TearDown() override {
+        OmkLogHelper::setObserver({});
+        NetworkManager& manager = NetworkManager::shared();
+        manager.setTransferTimeout(NetworkManager::kDefaultTransferTimeout);
+        manager.setDeadlines(NetworkManager::kDefaultCommentDeadline, NetworkManager::kDefaultDeadline);
+        qputenv("XDG_CACHE_HOME", cacheHome);
+    }
 
     static QJsonObject episode(qint64 episodeId, qint64 animeId, const QString& animeTitle,
                                const QString& episodeTitle, const QStringList& hashes,
@@ -106,6 +119,7 @@ protected:
 
     FakeService service;
     QList<OmkLogLine> logs;
+    QByteArray cacheHome;
 };
 
 inline const QString kMatchFunction = "matchWithFile(_:matchMode:parseDataProgress:completion:)";
@@ -125,3 +139,109 @@ struct Outcome {
     std::optional<T> result;
     std::optional<Error> error;
 };
+
+// Collects what a completion delivered; it stays valid however late the completion runs.
+template <class T>
+class Probe {
+public:
+    auto completion() const {
+        return [state = state_, returned = returned_](const std::optional<T>& result,
+                                                      const std::optional<Error>& error) {
+            state->called = true;
+            ++state->calls;
+            state->insideCall = !*returned;
+            state->onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            state->result = result;
+            state->error = error;
+        };
+    }
+    void returned() const { *returned_ = true; }
+    bool wait(int ms = kWaitMs) const {
+        return QTest::qWaitFor([state = state_] { return state->called; }, ms);
+    }
+    const Outcome<T>& operator*() const { return *state_; }
+    const Outcome<T>* operator->() const { return state_.get(); }
+
+private:
+    std::shared_ptr<Outcome<T>> state_ = std::make_shared<Outcome<T>>();
+    std::shared_ptr<bool> returned_ = std::make_shared<bool>(false);
+};
+
+inline Probe<SearchResult> search(const QString& keyword) {
+    Probe<SearchResult> probe;
+    NetworkManager::shared().searchWithKeyword(keyword, probe.completion());
+    probe.returned();
+    probe.wait();
+    return probe;
+}
+
+inline Probe<CommentCollection> comments(qint64 episodeId, std::optional<qint64> from = std::nullopt,
+                                         bool withRelated = true,
+                                         std::optional<bool> lanConvert = std::nullopt) {
+    Probe<CommentCollection> probe;
+    NetworkManager::shared().danmakuWithEpisodeId(episodeId, from, withRelated, lanConvert,
+                                                  probe.completion());
+    probe.returned();
+    probe.wait();
+    return probe;
+}
+
+struct MatchRun {
+    Probe<MatchCollection> probe;
+    QList<double> progress;
+};
+
+inline MatchRun match(const File& file, MatchMode mode = MatchMode::hashAndFileName) {
+    MatchRun run;
+    auto progress = std::make_shared<QList<double>>();
+    NetworkManager::shared().matchWithFile(
+        file, mode, [progress](double fraction) { progress->append(fraction); }, run.probe.completion());
+    run.probe.returned();
+    run.probe.wait();
+    run.progress = *progress;
+    return run;
+}
+
+// Everything danmakuWithFile reported.
+struct DanmakuRun {
+    std::shared_ptr<QList<double>> progress = std::make_shared<QList<double>>();
+    Probe<MatchCollection> matchProbe;
+    std::shared_ptr<int> danmakuCalls = std::make_shared<int>(0);
+    std::shared_ptr<std::optional<CommentCollection>> comments =
+        std::make_shared<std::optional<CommentCollection>>();
+    std::shared_ptr<qint64> episodeId = std::make_shared<qint64>(-1);
+    std::shared_ptr<std::optional<Error>> danmakuError = std::make_shared<std::optional<Error>>();
+};
+
+inline DanmakuRun danmakuWithFile(const File& file) {
+    DanmakuRun run;
+    NetworkManager::shared().danmakuWithFile(
+        file, [p = run.progress](double fraction) { p->append(fraction); }, run.matchProbe.completion(),
+        [calls = run.danmakuCalls, comments = run.comments, episodeId = run.episodeId,
+         error = run.danmakuError](const std::optional<CommentCollection>& c, qint64 id,
+                                   const std::optional<Error>& e) {
+            ++*calls;
+            *comments = c;
+            *episodeId = id;
+            *error = e;
+        });
+    run.matchProbe.returned();
+    static_cast<void>(
+        QTest::qWaitFor([&run] { return run.matchProbe->called || *run.danmakuCalls > 0; }, kWaitMs));
+    return run;
+}
+
+inline QString commentCacheKey() {
+    return *TvlCategory::md5String(QStringLiteral("[\"withRelated\": \"true\"]"));
+}
+
+inline QString commentCachePath(qint64 episodeId) {
+    return CacheManager::cacheDirectory() + "/" + QString::number(episodeId) + "/" + commentCacheKey();
+}
+
+inline FakeService::Answer answer(int status, const QByteArray& body) {
+    FakeService::Answer a;
+    a.status = status;
+    a.body = body;
+    return a;
+}

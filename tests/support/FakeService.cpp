@@ -173,7 +173,21 @@ bool FakeService::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
 
     const Answer answer =
         scripts_.contains(record.path) ? scripts_.value(record.path) : catalogueAnswer(record);
-    if (answer.delayMs <= 0 && !answer.closeConnection) {
+    if (answer.never) {
+        // The socket stays open until the client gives up or the service goes.
+    } else if (answer.trickleMs > 0) {
+        // The head at once, so that the client sees an answer under way; then the body.
+        const QByteArray bytes = wireBytes(answer);
+        const qsizetype headerEnd = bytes.indexOf("\r\n\r\n") + 4;
+        socket->write(bytes.left(headerEnd));
+        trickle(socket, bytes.mid(headerEnd), answer.trickleMs);
+    } else if (answer.truncate) {
+        const QByteArray bytes = wireBytes(answer);
+        const qsizetype headerEnd = bytes.indexOf("\r\n\r\n") + 4;
+        socket->write(bytes.left(headerEnd + answer.body.size() / 2));
+        socket->flush();
+        socket->disconnectFromHost();
+    } else if (answer.delayMs <= 0 && !answer.closeConnection) {
         write(socket, answer);
     } else {
         // The client may give up first; then the socket is gone and nothing is sent.
@@ -197,7 +211,7 @@ void FakeService::missingHandler(const QHttpServerRequest& request, QTcpSocket* 
     write(socket, jsonAnswer(failure(404, QStringLiteral("not found")), 404));
 }
 
-void FakeService::write(QTcpSocket* socket, const Answer& answer) {
+QByteArray FakeService::wireBytes(const Answer& answer) {
     QByteArray bytes =
         "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
     if (!answer.contentType.isEmpty()) {
@@ -205,7 +219,96 @@ void FakeService::write(QTcpSocket* socket, const Answer& answer) {
     }
     bytes += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
     bytes += answer.body;
-    socket->write(bytes);
+    return bytes;
+}
+
+void FakeService::write(QTcpSocket* socket, const Answer& answer) {
+    socket->write(wireBytes(answer));
+}
+
+void FakeService::trickle(QTcpSocket* socket, const QByteArray& bytes, int intervalMs) {
+    auto* timer = new QTimer(this);
+    timer->setInterval(intervalMs);
+    connect(timer, &QTimer::timeout, this,
+            [timer, socket = QPointer<QTcpSocket>(socket), bytes, sent = qsizetype(0)]() mutable {
+                if (!socket || socket->state() != QAbstractSocket::ConnectedState || sent >= bytes.size()) {
+                    timer->deleteLater();
+                    return;
+                }
+                socket->write(bytes.mid(sent, 1));
+                ++sent;
+            });
+    timer->start();
+}
+
+QList<FakeService::Fault> FakeService::allFaults() {
+    return {Fault::http500Html, Fault::nonJson,       Fault::jsonArray, Fault::successFalse,
+            Fault::errorCode,   Fault::truncatedBody, Fault::trickle,   Fault::noAnswer};
+}
+
+QString FakeService::faultName(Fault fault) {
+    switch (fault) {
+        case Fault::http500Html:
+            return QStringLiteral("http500Html");
+        case Fault::nonJson:
+            return QStringLiteral("nonJson");
+        case Fault::jsonArray:
+            return QStringLiteral("jsonArray");
+        case Fault::successFalse:
+            return QStringLiteral("successFalse");
+        case Fault::errorCode:
+            return QStringLiteral("errorCode");
+        case Fault::truncatedBody:
+            return QStringLiteral("truncatedBody");
+        case Fault::trickle:
+            return QStringLiteral("trickle");
+        case Fault::noAnswer:
+            return QStringLiteral("noAnswer");
+    }
+    return {};
+}
+
+FakeService::Answer FakeService::faultAnswer(Fault fault) {
+    Answer answer;
+    switch (fault) {
+        case Fault::http500Html:
+            answer.status = 500;
+            answer.contentType = "text/html";
+            answer.body =
+                "<html><head><title>500 Internal Server Error</title></head>"
+                "<body><h1>Internal Server Error</h1></body></html>";
+            break;
+        case Fault::nonJson:
+            answer.contentType = "text/plain";
+            answer.body = "service is warming up";
+            break;
+        case Fault::jsonArray:
+            answer.body = "[{\"animes\": [], \"matches\": [], \"comments\": []}]";
+            break;
+        case Fault::successFalse:
+            answer.body = "{\"success\": false, \"errorCode\": 0, \"errorMessage\": \"" +
+                          faultMessage().toUtf8() + "\", \"matches\": [], \"comments\": []}";
+            break;
+        case Fault::errorCode:
+            answer.body = "{\"success\": true, \"errorCode\": 9, \"errorMessage\": \"" +
+                          faultMessage().toUtf8() + "\", \"matches\": [], \"comments\": []}";
+            break;
+        case Fault::truncatedBody:
+            answer.body =
+                "{\"count\": 2, \"comments\": [{\"cid\": 1, \"p\": \"1.5,1,16777215,[s]u\", "
+                "\"m\": \"first\"}, {\"cid\": 2, \"p\": \"3,1,255,[s]u\", \"m\": \"second\"}]}";
+            answer.truncate = true;
+            break;
+        case Fault::trickle:
+            // A minute at this pace: longer than any request's deadline.
+            answer.body = "{" + QByteArray(300, ' ') + "\"comments\": [], \"matches\": []}";
+            answer.trickleMs = 200;
+            break;
+        case Fault::noAnswer:
+            answer.never = true;
+            break;
+    }
+    return answer;
 }
 
 FakeService::Answer FakeService::catalogueAnswer(const Request& request) const {

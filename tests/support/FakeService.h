@@ -52,7 +52,27 @@ public:
         QByteArray contentType = QByteArrayLiteral("application/json");
         int delayMs = 0;               // answer this much later
         bool closeConnection = false;  // drop the connection instead of answering
+        bool never = false;            // keep the connection open and never answer
+        int trickleMs = 0;             // send the head, then the body one byte every trickleMs
+        bool truncate = false;         // announce the whole body, send half of it, then close
     };
+
+    // The ways a misbehaving service answers, for fault tests of the client and the player.
+    enum class Fault {
+        http500Html,    // HTTP 500 with an HTML error page
+        nonJson,        // HTTP 200 with a body that is not JSON
+        jsonArray,      // HTTP 200 with a JSON array
+        successFalse,   // an object with "success": false and an "errorMessage"
+        errorCode,      // an object with a non-zero "errorCode" and an "errorMessage"
+        truncatedBody,  // a JSON object cut off half-way, the connection then closed
+        trickle,        // a valid object, its body one byte every 200 ms (a minute in all)
+        noAnswer,       // the connection accepted, never answered
+    };
+    static QList<Fault> allFaults();
+    static QString faultName(Fault fault);
+    // The answer that shows the fault; the error texts it carries are faultMessage().
+    static Answer faultAnswer(Fault fault);
+    static QString faultMessage() { return QStringLiteral("服务暂时不可用"); }
 
     explicit FakeService(QObject* parent = nullptr);
 
@@ -93,7 +113,9 @@ private:
     QJsonObject matchAnswer(const QJsonObject& body) const;
     QJsonObject commentAnswer(qint64 episodeId) const;
     QJsonObject searchAnswer(const QString& keyword) const;
+    static QByteArray wireBytes(const Answer& answer);
     static void write(QTcpSocket* socket, const Answer& answer);
+    void trickle(QTcpSocket* socket, const QByteArray& bytes, int intervalMs);
 
     QJsonObject catalogue_;
     QHash<QString, Answer> scripts_;

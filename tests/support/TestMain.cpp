@@ -8,6 +8,33 @@
 #ifdef TOVALU_HAVE_SUPPORT
 #include "support/AppIdentity.h"
 #endif
+#ifdef TOVALU_HAVE_STORAGE
+#include "storage/HistoryManager.h"
+#include "storage/Store.h"
+#endif
+
+namespace {
+
+// CTest runs every case in a process of its own; run directly, a test program runs them all in
+// one. Each case after the first then gets the profile and the stored state the first had.
+class FreshProfilePerCase : public testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const testing::TestInfo&) override {
+        if (started_++ == 0) {
+            return;
+        }
+        tovalu::test::TestProfile::renew();
+#ifdef TOVALU_HAVE_STORAGE
+        Store::shared().reopen();
+        HistoryManager::shared().reload();
+#endif
+    }
+
+private:
+    int started_ = 0;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     tovalu::test::TestProfile::setUp();
@@ -16,6 +43,7 @@ int main(int argc, char** argv) {
     AppIdentity::apply();
 #endif
     testing::InitGoogleMock(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshProfilePerCase);
     int rc = RUN_ALL_TESTS();
     tovalu::test::TestProfile::tearDown();
     return rc;

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
-
+#include <QFileInfo>
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +13,18 @@ QString& rootPath() {
     static QString path;
     return path;
 }
+// A case may leave folders without permissions behind (unreadable-folder tests): give them
+// back to the owner so that the profile can be emptied.
+void openUp(const QString& folder) {
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const QFileInfo& entry :
+         QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (!entry.isSymLink()) {
+            openUp(entry.filePath());
+        }
+    }
+}
+
 }  // namespace
 
 QString TestProfile::root() { return rootPath(); }
@@ -35,6 +47,23 @@ void TestProfile::setUp() {
         std::abort();
     }
     rootPath() = QString::fromLocal8Bit(made);
+    renew();
+    if (!getenv("QT_QPA_PLATFORM")) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+}
+
+void TestProfile::renew() {
+    QDir rootDir(root());
+    for (const QFileInfo& entry :
+         rootDir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (entry.isDir() && !entry.isSymLink()) {
+            openUp(entry.filePath());
+            QDir(entry.filePath()).removeRecursively();
+        } else {
+            QFile::remove(entry.filePath());
+        }
+    }
     for (const QString& dir : {home(), dataHome(), configHome(), cacheHome(), root() + "/runtime",
                                home() + "/Documents"}) {
         QDir().mkpath(dir);
@@ -47,9 +76,6 @@ void TestProfile::setUp() {
     setenv("XDG_CACHE_HOME", cacheHome().toLocal8Bit().constData(), 1);
     setenv("XDG_RUNTIME_DIR", (root() + "/runtime").toLocal8Bit().constData(), 1);
     setenv("XDG_DOCUMENTS_DIR", (home() + "/Documents").toLocal8Bit().constData(), 1);
-    if (!getenv("QT_QPA_PLATFORM")) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
 }
 
 void TestProfile::tearDown() {

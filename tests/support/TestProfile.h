@@ -17,6 +17,9 @@ public:
     static QString makeDir(const QString& name);
 
     static void setUp();     // called once by the test main, before QApplication
+    // Empties the profile and sets its environment again, so that the next test case starts
+    // as the first one did (the test main calls it between cases run in one process).
+    static void renew();
     static void tearDown();  // removes the profile unless TOVALU_KEEP_TEST_PROFILE is set
 };
 

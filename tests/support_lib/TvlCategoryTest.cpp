@@ -57,3 +57,16 @@ TEST(TvlCategory, XmlNeverExpandsDoctypeEntities) {
         EXPECT_LT(text.size(), 100);
     }
 }
+
+TEST(TvlCategory, XmlNestedTooDeepIsRefusedWithoutExhaustingTheStack) {
+    const auto nested = [](int depth) {
+        return QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+    };
+    EXPECT_TRUE(TvlCategory::dictionaryWithXML(nested(TvlCategory::kMaxXMLDepth)));
+    EXPECT_FALSE(TvlCategory::dictionaryWithXML(nested(TvlCategory::kMaxXMLDepth + 1)));
+    // Deep enough to overflow the stack when read or freed recursively.
+    EXPECT_FALSE(TvlCategory::dictionaryWithXML(nested(200000)));
+    // Depth counts along one branch, not across siblings.
+    const QByteArray wide = "<r>" + nested(TvlCategory::kMaxXMLDepth - 1).repeated(50) + "</r>";
+    EXPECT_TRUE(TvlCategory::dictionaryWithXML(wide));
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "support/Error.h"
+
+// Why a file or folder the user named cannot be used, in the system's own terms: missing,
+// no permission (on it or on a folder above it), not a folder… "No such file" for a file that
+// lies in a folder the user may not enter would send them looking in the wrong place.
+class PathAccess {
+public:
+    // Absent when the path names a file that can be opened for reading or a folder that can be
+    // listed; otherwise the error: domain FolderReader::errorDomain, code the system's error
+    // number, the description naming the path and the reason.
+    static std::optional<Error> readError(const QString& path);
+};

@@ -1,0 +1,48 @@
+// Writes one kind of stored value over and over, printing the number of each write once it
+// has returned, until it is killed. The kill test reads the stores back after SIGKILL.
+//
+//   tovalu-kill-writer store|history|hashcache|commentcache
+#include <QCoreApplication>
+#include <QUrl>
+#include <cstdio>
+#include <cstring>
+
+#include "network/FileHashCache.h"
+#include "storage/CacheManager.h"
+#include "storage/HistoryManager.h"
+#include "storage/Store.h"
+#include "support/AppIdentity.h"
+#include "support/TvlCategory.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    AppIdentity::apply();
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tovalu-kill-writer store|history|hashcache|commentcache\n");
+        return 2;
+    }
+    const char* mode = argv[1];
+    const QUrl video = QUrl::fromLocalFile(QStringLiteral("/videos/episode.mkv"));
+    for (qint64 n = 1;; ++n) {
+        bool ok = true;
+        if (std::strcmp(mode, "store") == 0) {
+            ok = Store::shared().setInt(n, QStringLiteral("killProbe")) &&
+                 Store::shared().setString(QString::number(n).repeated(50), QStringLiteral("killText"));
+        } else if (std::strcmp(mode, "history") == 0) {
+            HistoryManager::shared().saveWatchTime(QStringLiteral("1001"), static_cast<double>(n));
+        } else if (std::strcmp(mode, "hashcache") == 0) {
+            ok = !FileHashCache::storeHash(video, *TvlCategory::md5String(QString::number(n)));
+        } else if (std::strcmp(mode, "commentcache") == 0) {
+            CacheManager::shared().storeData(
+                1001, QStringLiteral("key"),
+                "{\"n\": " + QByteArray::number(n) + ", \"pad\": \"" + QByteArray(4096, 'x') + "\"}");
+        } else {
+            return 2;
+        }
+        if (!ok) {
+            return 1;
+        }
+        std::printf("%lld\n", static_cast<long long>(n));
+        std::fflush(stdout);
+    }
+}

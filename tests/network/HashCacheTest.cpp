@@ -1,0 +1,142 @@
+// The file-hash cache against hostile files: refused before any property-list library sees
+// them, moved aside with one line, and a write that must read back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+
+#include "network/FileHashCache.h"
+#include "network/HashCachePlist.h"
+#include "storage/CacheManager.h"
+
+namespace {
+
+QByteArray fixture(const QString& name) {
+    QFile file(QStringLiteral(TOVALU_FUZZ_CORPUS "/hash_cache_plist/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+void writeCache(const QByteArray& bytes) {
+    QDir().mkpath(CacheManager::cacheDirectory());
+    QFile cache(FileHashCache::path());
+    ASSERT_TRUE(cache.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cache.write(bytes);
+}
+
+QStringList movedAside() {
+    return QDir(CacheManager::cacheDirectory()).entryList({QStringLiteral("fileHash.plist.corrupt-*")});
+}
+
+// What the call wrote to the standard error, line by line.
+template <class Call>
+QStringList stderrLines(Call call) {
+    QTemporaryFile capture;
+    EXPECT_TRUE(capture.open());
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(capture.handle(), STDERR_FILENO);
+    call();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    capture.seek(0);
+    return QString::fromLocal8Bit(capture.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+const QUrl kVideo = QUrl::fromLocalFile(QStringLiteral("/videos/episode 1.mkv"));
+const QString kHash = QStringLiteral("92eb5ffee6ae2fec3ad71c777531578f");
+
+}  // namespace
+
+TEST(HashCacheTest, HostileFilesAreMovedAsideAndTheCacheStartsAfresh) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        // Each of these aborted the process inside the property-list library, or stored a hash
+        // that could not be read back.
+        {"binary list, NUL in a UTF-16 key", fixture("plist-nul-key.bplist")},
+        {"binary list, NUL in a hash", fixture("plist-nul-hash.bplist")},
+        {"binary list, a key twice", fixture("plist-dupkey.bplist")},
+        {"not XML", QByteArray("not a property list at all \x01\x02")},
+        {"an array at the top", "<?xml version=\"1.0\"?><plist><array><string>x</string></array></plist>"},
+        {"an entry that is a string", fixture("flat.plist")},
+        {"a field that is a number",
+         "<plist><dict><key>k</key><dict><key>hash</key><integer>1</integer>"
+         "</dict></dict></plist>"},
+        {"a key without a value", "<plist><dict><key>k</key></dict></plist>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(CacheManager::cacheDirectory()).removeRecursively();
+        writeCache(c.bytes);
+        const QStringList lines = stderrLines([] { EXPECT_FALSE(FileHashCache::hashForUrl(kVideo)); });
+        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines.first().startsWith("FileHashCache: ")) << lines.first().toStdString();
+        ASSERT_EQ(movedAside().size(), 1);
+        QFile aside(CacheManager::cacheDirectory() + "/" + movedAside().first());
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), c.bytes);  // kept as it was
+        EXPECT_FALSE(QFile::exists(FileHashCache::path()));
+
+        EXPECT_FALSE(FileHashCache::storeHash(kVideo, kHash));
+        EXPECT_EQ(FileHashCache::hashForUrl(kVideo), kHash);
+        EXPECT_EQ(movedAside().size(), 1);
+    }
+}
+
+TEST(HashCacheTest, AWrittenCacheReadsBackWithEveryEntry) {
+    const QUrl other = QUrl::fromLocalFile(QStringLiteral("/videos/第2话 & <more>.mkv"));
+    ASSERT_FALSE(FileHashCache::storeHash(kVideo, kHash));
+    ASSERT_FALSE(FileHashCache::storeHash(other, QStringLiteral("hash with <xml> & \"quotes\"")));
+    EXPECT_EQ(FileHashCache::hashForUrl(kVideo), kHash);
+    EXPECT_EQ(FileHashCache::hashForUrl(other), QStringLiteral("hash with <xml> & \"quotes\""));
+    EXPECT_TRUE(movedAside().isEmpty());
+}
+
+TEST(HashCacheTest, AHashThatDoesNotReadBackIsAFailedWrite) {
+    const QString withNul = QStringLiteral("abc") + QChar(0) + QStringLiteral("def");
+    const std::optional<Error> error = FileHashCache::storeHash(kVideo, withNul);
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->description().isEmpty());
+    EXPECT_NE(FileHashCache::hashForUrl(kVideo), withNul);
+}
+
+TEST(HashCacheTest, TheReaderTakesOnlyDictionariesOfStrings) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool accepted;
+        int entries;
+    } cases[] = {
+        {"as written", fixture("written.plist"), true, 2},
+        {"empty file", "", true, 0},
+        {"empty dictionary", "<plist><dict/></plist>", true, 0},
+        {"comments between elements",
+         "<plist><!-- c --><dict><key>k</key><!-- c --><dict><key>hash</key>"
+         "<string>h</string></dict></dict></plist>",
+         true, 1},
+        {"a key twice: the last counts", "<plist><dict><key>k</key><dict/><key>k</key><dict/></dict></plist>",
+         true, 1},
+        {"two dictionaries", "<plist><dict/><dict/></plist>", false, 0},
+        {"another root", "<dict/>", false, 0},
+        {"nested dictionary in a field",
+         "<plist><dict><key>k</key><dict><key>h</key><dict/></dict></dict></plist>", false, 0},
+        {"text between pairs", "<plist><dict>x<key>k</key><dict/></dict></plist>", false, 0},
+        {"binary", "bplist00\x01\x02", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<HashCachePlist::Entries> parsed = HashCachePlist::parse(c.bytes);
+        ASSERT_EQ(parsed.ok(), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(static_cast<int>(parsed.value().size()), c.entries);
+        } else {
+            EXPECT_EQ(parsed.error().domain(), HashCachePlist::errorDomain);
+            EXPECT_FALSE(parsed.error().description().isEmpty());
+        }
+    }
+}
