@@ -16,6 +16,7 @@
 #include "app/Application.h"
 #include "app/InfoPlistUtils.h"
 #include "app/WindowController.h"
+#include "danmaku/render/DanmakuStatsLog.h"
 #include "files/DragView.h"
 #include "files/LocalFile.h"
 #include "network/NetworkManager.h"
@@ -71,6 +72,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         Q_UNUSED(window);
     }
 
+    DanmakuStatsLog::startFromEnvironment(playerViewController()->danmakuEngine(), this);
     checkUpdate();
     openLaunchPaths();
 }
