@@ -15,9 +15,10 @@
 #include "app/AppVersionViewController.h"
 #include "app/Application.h"
 #include "app/InfoPlistUtils.h"
-#include "ui/WindowController.h"
+#include "danmaku/render/DanmakuStatsLog.h"
 #include "ui/DragView.h"
 #include "ui/PickFileDialog.h"
+#include "ui/WindowController.h"
 #include "files/LocalFile.h"
 #include "network/NetworkManager.h"
 #include "network/UpdateDecision.h"
@@ -76,6 +77,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         }
     }
 
+    DanmakuStatsLog::startFromEnvironment(playerViewController()->danmakuEngine(), this);
     checkUpdate();
     openLaunchPaths();
 }

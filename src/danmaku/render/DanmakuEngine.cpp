@@ -255,6 +255,7 @@ void DanmakuEngine::paint(QPainter& painter, qreal devicePixelRatio) {
     const double now = time();
     advance(now);
     draw(painter, now, devicePixelRatio);
+    stats_.countFrame(static_cast<int>(active_.size()), isStarted());
 }
 
 void DanmakuEngine::collect(double now, qreal devicePixelRatio, std::vector<Blit>& blits) {
@@ -465,10 +466,12 @@ bool DanmakuEngine::activate(Active& active, double now) {
     const int lane = chooseLane(active, now, active_);
     if (lane < 0) {
         ++droppedCount_;
+        stats_.countDropped();
         return false;
     }
     active.lane = lane;
     active.y = laneY(active, lane);
+    stats_.countShown();
     return true;
 }
 
@@ -492,6 +495,7 @@ void DanmakuEngine::relayout(double now) {
         const int lane = chooseLane(active, now, placed, active.lane);
         if (lane < 0) {
             ++droppedCount_;
+            stats_.countDropped();
             unwatch(active.item);
             continue;
         }

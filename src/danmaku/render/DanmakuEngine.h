@@ -14,6 +14,7 @@
 #include "danmaku/render/DanmakuClock.h"
 #include "danmaku/render/DanmakuHolder.h"
 #include "danmaku/render/DanmakuSprite.h"
+#include "danmaku/render/DanmakuStats.h"
 
 class QPainter;
 
@@ -106,6 +107,8 @@ public:
 
     // Items that found no free lane.
     quint64 droppedCount() const { return droppedCount_; }
+    // Counts of what was drawn and dropped, and frame intervals, for measuring.
+    DanmakuStats& stats() { return stats_; }
 
     // Whether the repaint timer runs.
     bool isRepainting() const { return frameTimer_.isActive(); }
@@ -172,6 +175,7 @@ private:
     int flag_ = avoidOverlap;
     double opacity_ = 1;
     quint64 droppedCount_ = 0;
+    DanmakuStats stats_;
     quint64 nextSeq_ = 0;
     QSizeF size_;
     qreal targetDpr_ = 1;
