@@ -144,6 +144,13 @@ void AppDelegate::buildMainMenu() {
     open->setData(kOpenItemTag);
     // Inert until the player screen takes it over.
     open->setEnabled(false);
+    QAction* rematch = file->addAction(tr("重新匹配弹幕"));
+    rematch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(rematch, &QAction::triggered, this, [this] {
+        if (PlayerViewController* player = playerViewController()) {
+            player->searchDanmakuForCurrentFile();
+        }
+    });
 
     mainMenu_ = bar;
     fileMenu_ = file;

@@ -27,6 +27,7 @@ auto EpisodeLoader::current(F&& function) {
 void EpisodeLoader::load(const FileRef& file) {
     ++generation_;
     file_ = file;
+    playing_ = false;
     serviceFailure_.reset();
     if (!file) {
         return;
@@ -131,7 +132,13 @@ void EpisodeLoader::readLocalDanmaku(const FileRef& file, qint64 episodeId, cons
 }
 
 void EpisodeLoader::finish(qint64 episodeId, const DanmakuTable& table, Origin origin) {
-    emit danmakuReady(file_, episodeId, table, origin);
+    if (playing_) {
+        // A new choice for an item that already plays: the video goes on.
+        emit danmakuReplaced(episodeId, table, origin);
+    } else {
+        playing_ = true;
+        emit danmakuReady(file_, episodeId, table, origin);
+    }
     // Said after playback began, so that it is the message left on screen.
     if (const std::optional<Error> failure = std::exchange(serviceFailure_, std::nullopt)) {
         emit failed(*failure);

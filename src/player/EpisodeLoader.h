@@ -35,7 +35,8 @@ public:
     // The item being loaded or played.
     FileRef file() const { return file_; }
 
-    // Starts a new item: hash, match, comments (for one certain match), local danmaku.
+    // Starts a new item: hash, match, comments (for one certain match), local danmaku. The
+    // episode chosen in a match panel later (re-matching) replaces the item's danmaku.
     void load(const FileRef& file);
     // The episode chosen for the current item: its comments, then the local danmaku.
     void selectEpisode(qint64 episodeId);
@@ -62,6 +63,8 @@ signals:
     void matchNeeded(const FileRef& file, bool isMatched, const std::optional<QList<Match>>& matches);
     // The item's danmaku are ready: playback may begin.
     void danmakuReady(const FileRef& file, qint64 episodeId, const DanmakuTable& table, Origin origin);
+    // An episode chosen again (or none) for the item that already plays: its danmaku from now on.
+    void danmakuReplaced(qint64 episodeId, const DanmakuTable& table, Origin origin);
     // A danmaku file the user picked mid-play was read.
     void danmakuFileLoaded(const DanmakuTable& table);
     void subtitleReady(const SubtitleRef& subtitle);
@@ -83,6 +86,8 @@ private:
     PlayerServices services_;
     quint64 generation_ = 0;
     FileRef file_;
+    // The item's danmaku were handed over once: later choices replace them.
+    bool playing_ = false;
     // Why the service's danmaku could not be had, told once the item plays.
     std::optional<Error> serviceFailure_;
 };

@@ -290,6 +290,18 @@ void PlayerViewController::connectLoader() {
                     showHUD(this, tr("加载本地弹幕成功！"));
                 }
             });
+    connect(loader_, &EpisodeLoader::danmakuReplaced, this,
+            [this](qint64 episodeId, const DanmakuTable& table, EpisodeLoader::Origin) {
+                if (const FileRef file = loader_->file()) {
+                    if (const auto item = playItemMap_.value(file->url())) {
+                        item->episodeId = episodeId;
+                    }
+                }
+                // From the current time on, without restarting the video.
+                feeder_->setTable(table);
+                feeder_->seek(danmakuEngine()->time() + danmakuEngine()->offsetTime());
+                emit danmakuReplaced(episodeId);
+            });
     connect(loader_, &EpisodeLoader::danmakuFileLoaded, this, [this](const DanmakuTable& table) {
         // The renderer's clock and the last second stay: the new danmaku start with the next
         // second handed over.

@@ -187,6 +187,8 @@ public:
 signals:
     // Playback of the file at url began (its danmaku installed, libVLC told to play).
     void playbackBegan(const QUrl& url, qint64 episodeId);
+    // The playing item's danmaku were replaced by a new choice (episode 0: none).
+    void danmakuReplaced(qint64 episodeId);
     // A resume prompt was shown for the position.
     void resumePromptShown(double position);
     // The match window opened.

@@ -657,3 +657,35 @@ TEST_F(PlayerViewControllerTest, TheSavedSpeedHoldsWhenPlaybackStarts) {
     EXPECT_DOUBLE_EQ(controller->danmakuEngine()->rate(), 1.5);
     EXPECT_TRUE(waitUntil([&] { return std::abs(controller->player()->rate() - 1.5f) < 0.01f; }));
 }
+
+TEST_F(PlayerViewControllerTest, ReMatchingMidPlayKeepsThePositionAndReplacesTheDanmaku) {
+    const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
+    QJsonObject other = episode(a, 2002, {4.5, 6.5});
+    other["fileHashes"] = QJsonArray{};
+    serve({episode(a, 1001, {2.5}), other});
+    QSignalSpy began(controller.get(), &PlayerViewController::playbackBegan);
+    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }));
+    MediaPlayer* player = controller->player();
+    ASSERT_TRUE(waitUntil([&] { return player->length() > 0; }));
+    controller->seek(0.5);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(player->position() - 0.5f) < 0.05f; }));
+
+    QSignalSpy replaced(controller.get(), &PlayerViewController::danmakuReplaced);
+    controller->searchDanmakuForCurrentFile();
+    ASSERT_TRUE(controller->matchWindowController());
+    controller->selectEpisode(a, 2002);
+    ASSERT_TRUE(replaced.wait(10000));
+    EXPECT_EQ(replaced.first().at(0).toLongLong(), 2002);
+    EXPECT_EQ(controller->danmakuDic().count(2), 0u);
+    EXPECT_EQ(controller->danmakuDic().count(4), 1u);
+    EXPECT_EQ(controller->playItemMap().value(a->url())->episodeId, 2002);
+    EXPECT_EQ(began.size(), 1);  // the video was not restarted
+    EXPECT_GT(player->position(), 0.45f);
+
+    // Choosing no danmaku clears them, and the video still goes on.
+    controller->playNow(a);
+    ASSERT_TRUE(replaced.wait(10000));
+    EXPECT_EQ(replaced.last().at(0).toLongLong(), 0);
+    EXPECT_TRUE(controller->danmakuDic().empty());
+    EXPECT_EQ(began.size(), 1);
+}
