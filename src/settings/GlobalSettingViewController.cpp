@@ -1,15 +1,10 @@
 #include "settings/GlobalSettingViewController.h"
 
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 #include "settings/SubtitleOrderViewController.h"
 #include "settings/TextFieldAlert.h"
 #include "storage/Preferences.h"
-#include "ui/ScrollView.h"
-#include "ui/SwitchDetailTableViewCell.h"
-#include "ui/TableView.h"
-#include "ui/TitleDetailTableViewCell.h"
 
 namespace {
 
@@ -19,53 +14,45 @@ Preferences& prefs() {
 
 }  // namespace
 
-GlobalSettingViewController::GlobalSettingViewController(QWidget* parent) : ViewController(parent) {
+GlobalSettingViewController::GlobalSettingViewController(QWidget* parent)
+    : SettingTableViewController(QSize(500, 600), parent) {
     // Set before presenting: the window takes its title from here.
     setTitle(tr("设置"));
 }
 
-GlobalSettingViewController::~GlobalSettingViewController() = default;
+GlobalSettingViewController::~GlobalSettingViewController() {
+    // An editor still open goes with the presenter's base, after this panel's table: it must not
+    // reach back into the table then.
+    if (subtitleOrderEditor_) subtitleOrderEditor_->didClockCallBack = nullptr;
+}
+
+std::vector<SettingRow> GlobalSettingViewController::makeRows() {
+    std::vector<SettingRow> rows;
+    const auto add = [&](CellType type, SettingRow row) {
+        dataSource_.push_back(type);
+        rows.push_back(std::move(row));
+    };
+    add(CellType::fastMatch,
+        SettingRow::detailToggle(tr("快速匹配弹幕"), tr("关闭则手动关联"), &Preferences::fastMatch));
+    add(CellType::autoLoadCustomDanmaku,
+        SettingRow::detailToggle(tr("自动加载本地弹幕"), tr("自动加载本地弹幕"),
+                                 &Preferences::autoLoadCustomDanmaku));
+    add(CellType::danmakuCacheDay,
+        SettingRow::detailCommand(
+            tr("弹幕缓存时间"), [] { return cacheDayText(prefs().danmakuCacheDay.get()); },
+            [this] { showCacheDayDialog(); }));
+    add(CellType::subtitleLoadOrder,
+        SettingRow::detailCommand(
+            tr("字幕加载顺序"), [] { return subtitleOrderText(prefs().subtitleLoadOrder()); },
+            [this] { showSubtitleOrderEditor(); }));
+    add(CellType::host, SettingRow::detailCommand(
+                            tr("请求域名"), [] { return prefs().host.get(); }, [this] { showHostDialog(); }));
+    return rows;
+}
 
 const std::vector<GlobalSettingViewController::CellType>& GlobalSettingViewController::dataSource() {
-    if (!dataSource_) {
-        dataSource_ =
-            std::vector<CellType>{CellType::fastMatch, CellType::autoLoadCustomDanmaku,
-                                  CellType::danmakuCacheDay, CellType::subtitleLoadOrder, CellType::host};
-    }
-    return *dataSource_;
-}
-
-TableView* GlobalSettingViewController::tableView() {
-    scrollView();
-    return tableView_;
-}
-
-ScrollView* GlobalSettingViewController::scrollView() {
-    if (!scrollView_) {
-        auto* table = new TableView;
-        table->setDataSource(this);
-        table->setDelegate(this);
-        table->registerNibCell<SwitchDetailTableViewCell>();
-        table->registerNibCell<TitleDetailTableViewCell>();
-        QPointer<GlobalSettingViewController> self(this);
-        table->setDoubleAction([self](TableView*) {
-            if (self) self->doubleClickTableView();
-        });
-        tableView_ = table;
-        scrollView_ = new ScrollView(table, this);
-    }
-    return scrollView_;
-}
-
-void GlobalSettingViewController::loadView() {
-    setPreferredContentSize(QSize(500, 600));
-}
-
-void GlobalSettingViewController::viewDidLoad() {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scrollView());
-    tableView()->reloadData();
+    rows();
+    return dataSource_;
 }
 
 void GlobalSettingViewController::viewWillAppear() {
@@ -97,78 +84,8 @@ std::optional<qint64> GlobalSettingViewController::parseCacheDays(const QString&
     return days;
 }
 
-int GlobalSettingViewController::numberOfRowsInTableView(TableView*) {
-    return static_cast<int>(dataSource().size());
-}
-
-double GlobalSettingViewController::tableViewHeightOfRow(TableView*, int) {
-    return kRowHeight;
-}
-
-QWidget* GlobalSettingViewController::tableViewViewForRow(TableView* tableView, int row) {
-    const auto& rows = dataSource();
-    if (row < 0 || row >= static_cast<int>(rows.size())) return nullptr;
-    const CellType type = rows[static_cast<std::size_t>(row)];
-    Preferences& preferences = prefs();
-
-    switch (type) {
-        case CellType::fastMatch:
-        case CellType::autoLoadCustomDanmaku: {
-            auto* cell = tableView->dequeueReusableCell<SwitchDetailTableViewCell>();
-            const bool fast = type == CellType::fastMatch;
-            cell->titleLabel()->setText(fast ? tr("快速匹配弹幕") : tr("自动加载本地弹幕"));
-            cell->subtitleLabel()->setText(fast ? tr("关闭则手动关联") : tr("自动加载本地弹幕"));
-            cell->aSwitch()->setOn(fast ? preferences.fastMatch.get()
-                                        : preferences.autoLoadCustomDanmaku.get());
-            cell->setOnTouchSliderCallBack([fast](SwitchDetailTableViewCell* cell) {
-                const bool on = cell->aSwitch()->isOn();
-                if (fast)
-                    prefs().fastMatch.set(on);
-                else
-                    prefs().autoLoadCustomDanmaku.set(on);
-            });
-            return cell;
-        }
-        case CellType::danmakuCacheDay: {
-            auto* cell = tableView->dequeueReusableCell<TitleDetailTableViewCell>();
-            cell->titleLabel()->setText(tr("弹幕缓存时间"));
-            cell->subtitleLabel()->setText(cacheDayText(preferences.danmakuCacheDay.get()));
-            return cell;
-        }
-        case CellType::subtitleLoadOrder: {
-            auto* cell = tableView->dequeueReusableCell<TitleDetailTableViewCell>();
-            cell->titleLabel()->setText(tr("字幕加载顺序"));
-            cell->subtitleLabel()->setText(subtitleOrderText(preferences.subtitleLoadOrder()));
-            return cell;
-        }
-        case CellType::host: {
-            auto* cell = tableView->dequeueReusableCell<TitleDetailTableViewCell>();
-            cell->titleLabel()->setText(tr("请求域名"));
-            cell->subtitleLabel()->setText(preferences.host.get());
-            return cell;
-        }
-    }
-    return nullptr;
-}
-
 void GlobalSettingViewController::doubleClickTableView() {
-    const int row = tableView()->selectedRow();
-    const auto& rows = dataSource();
-    if (row < 0 || row >= static_cast<int>(rows.size())) return;
-    switch (rows[static_cast<std::size_t>(row)]) {
-        case CellType::danmakuCacheDay:
-            showCacheDayDialog();
-            break;
-        case CellType::subtitleLoadOrder:
-            showSubtitleOrderEditor();
-            break;
-        case CellType::host:
-            showHostDialog();
-            break;
-        case CellType::fastMatch:
-        case CellType::autoLoadCustomDanmaku:
-            break;
-    }
+    runSelectedRowAction();
 }
 
 std::optional<QString> GlobalSettingViewController::runAlert(TextFieldAlert* alert) {
@@ -209,7 +126,7 @@ void GlobalSettingViewController::showSubtitleOrderEditor() {
     auto* editor = new SubtitleOrderViewController;
     QPointer<GlobalSettingViewController> self(this);
     editor->didClockCallBack = [self] {
-        if (self && self->tableView_) self->tableView_->reloadData();
+        if (self) self->tableView()->reloadData();
     };
     subtitleOrderEditor_ = editor;
     presentAsModalWindow(editor);

@@ -5,12 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "ui/ViewController.h"
 #include "settings/SubtitleOrderViewController.h"
-#include "ui/ScrollView.h"
-#include "ui/TableView.h"
-#include "ui/TableViewDataSource.h"
-#include "ui/TableViewDelegate.h"
+#include "ui/SettingTableViewController.h"
 
 class TextFieldAlert;
 
@@ -18,12 +14,11 @@ class TextFieldAlert;
 // lifetime, the subtitle keyword order and the service address. Switches are stored at once;
 // the other rows open a dialog or the subtitle order editor on a double click. Nothing is
 // applied to a playing file: whoever reads a preference next sees the new value.
-class GlobalSettingViewController : public ViewController,
-                                    public TableViewDataSource,
-                                    public TableViewDelegate {
+class GlobalSettingViewController : public SettingTableViewController {
     Q_OBJECT
 
 public:
+    // One case per row, in table order.
     enum class CellType : int {
         fastMatch,
         autoLoadCustomDanmaku,
@@ -32,14 +27,11 @@ public:
         host,
     };
 
-    static constexpr double kRowHeight = 70;
-
     explicit GlobalSettingViewController(QWidget* parent = nullptr);
     ~GlobalSettingViewController() override;
 
+    // The rows' types, in table order.
     const std::vector<CellType>& dataSource();
-    ScrollView* scrollView();
-    TableView* tableView();
 
     // Detail texts of the rows.
     static QString cacheDayText(qint64 days);
@@ -56,26 +48,18 @@ public:
     // The editor opened last, while it is open.
     SubtitleOrderViewController* subtitleOrderEditor() const { return subtitleOrderEditor_; }
 
-    // TableViewDataSource, TableViewDelegate.
-    int numberOfRowsInTableView(TableView* tableView) override;
-    QWidget* tableViewViewForRow(TableView* tableView, int row) override;
-    double tableViewHeightOfRow(TableView* tableView, int row) override;
-
 signals:
     // A dialog of the panel is about to run (tests answer it from here).
     void alertWillRun(TextFieldAlert* alert);
 
 protected:
-    void loadView() override;
-    void viewDidLoad() override;
+    std::vector<SettingRow> makeRows() override;
     void viewWillAppear() override;
 
 private:
     // Runs the alert (this panel owns it until it is answered); the text on "确定".
     std::optional<QString> runAlert(TextFieldAlert* alert);
 
-    std::optional<std::vector<CellType>> dataSource_;
-    QPointer<ScrollView> scrollView_;
-    QPointer<TableView> tableView_;
+    std::vector<CellType> dataSource_;
     QPointer<SubtitleOrderViewController> subtitleOrderEditor_;
 };

@@ -3,15 +3,17 @@
 #include <QLineEdit>
 #include <memory>
 
+#include "settings/AlertAnswer.h"
 #include "settings/GlobalSettingViewController.h"
-#include "settings/SettingsTestSupport.h"
 #include "settings/SubtitleOrderViewController.h"
 #include "storage/Preferences.h"
 #include "ui/SwitchDetailTableViewCell.h"
+#include "ui/TableTestSupport.h"
 #include "ui/TableView.h"
 #include "ui/TitleDetailTableViewCell.h"
 
 using namespace settingstest;
+using namespace tabletest;
 using CellType = GlobalSettingViewController::CellType;
 
 namespace {
@@ -210,4 +212,18 @@ TEST(GlobalSettingPanel, ClosingTheSubtitleOrderEditorRefreshesTheSummaryOnce) {
     Preferences::shared().setSubtitleLoadOrder(QStringList{});
     QCoreApplication::processEvents();
     EXPECT_EQ(p.detail(CellType::subtitleLoadOrder), "cht,chs");  // no further refresh
+}
+
+TEST(GlobalSettingPanel, ClosingThePanelWithTheEditorOpenKeepsTheEditorsChanges) {
+    auto panel = std::make_unique<GlobalSettingViewController>();
+    panel->view();
+    panel->show();
+    doubleClickRow(panel->tableView(), int(CellType::subtitleLoadOrder));
+    QPointer<SubtitleOrderViewController> editor = panel->subtitleOrderEditor();
+    ASSERT_FALSE(editor.isNull());
+    editor->addKeyword(QStringLiteral("chs"));
+    // The editor goes with its presenter, after the panel's table.
+    panel.reset();
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_EQ(Preferences::shared().subtitleLoadOrder(), QStringList{"chs"});
 }

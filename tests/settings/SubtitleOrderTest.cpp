@@ -6,15 +6,17 @@
 #include <QMimeData>
 #include <memory>
 
+#include "settings/AlertAnswer.h"
 #include "settings/GlobalSettingViewController.h"
-#include "settings/SettingsTestSupport.h"
 #include "settings/SubtitleOrderViewController.h"
 #include "storage/Preferences.h"
+#include "ui/TableTestSupport.h"
 #include "ui/TableView.h"
 #include "ui/TitleDetailTableViewCell.h"
 #include "ui/TitleTableViewCell.h"
 
 using namespace settingstest;
+using namespace tabletest;
 using Move = SubtitleOrderViewController::RowMove;
 using DropOperation = TableViewDelegate::DropOperation;
 

@@ -1,27 +1,20 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
-#include <optional>
 #include <utility>
 #include <vector>
 
-#include "ui/ViewController.h"
 #include "player/settings/DanmakuSettingViewControllerDelegate.h"
-#include "ui/ScrollView.h"
-#include "ui/TableView.h"
-#include "ui/TableViewDataSource.h"
-#include "ui/TableViewDelegate.h"
+#include "ui/SettingTableViewController.h"
 #include "ui/WeakDelegate.h"
 
 // The popover of the danmaku settings button: how danmaku look and behave. Every change is
 // stored at once and then handed to the delegate; nothing is kept besides the rows.
-class DanmakuSettingViewController : public ViewController,
-                                     public TableViewDataSource,
-                                     public TableViewDelegate {
+class DanmakuSettingViewController : public SettingTableViewController {
     Q_OBJECT
 
 public:
+    // One case per row, in table order.
     enum class CellType : int {
         danmakuFontSize,
         danmakuSpeed,
@@ -44,11 +37,8 @@ public:
     DanmakuSettingViewControllerDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(DanmakuSettingViewControllerDelegate* delegate) { delegate_.reset(delegate); }
 
+    // The rows' types, in table order.
     const std::vector<CellType>& dataSource();
-    ScrollView* scrollView();
-    TableView* tableView();
-
-    static double heightOfRow(CellType type);
 
     // The ratio as a fraction of the screen, "1/4屏".
     static QString fractionText(double ratio);
@@ -64,20 +54,10 @@ public:
     // Double-click action of the table.
     void doubleClickTableView();
 
-    // TableViewDataSource, TableViewDelegate.
-    int numberOfRowsInTableView(TableView* tableView) override;
-    QWidget* tableViewViewForRow(TableView* tableView, int row) override;
-    double tableViewHeightOfRow(TableView* tableView, int row) override;
-
 protected:
-    void loadView() override;
-    void viewDidLoad() override;
+    std::vector<SettingRow> makeRows() override;
 
 private:
-    QWidget* sliderCell(TableView* tableView, CellType type);
-
-    std::optional<std::vector<CellType>> dataSource_;
-    QPointer<ScrollView> scrollView_;
-    QPointer<TableView> tableView_;
+    std::vector<CellType> dataSource_;
     WeakDelegate<DanmakuSettingViewControllerDelegate> delegate_;
 };

@@ -1,30 +1,25 @@
 #pragma once
 
 #include <QPointer>
-#include <QStringList>
+#include <QString>
 #include <optional>
 #include <vector>
 
-#include "ui/ViewController.h"
 #include "media/AudioChannel.h"
 #include "media/MediaPlayer.h"
 #include "media/SubtitleProtocol.h"
 #include "player/settings/MediaSettingViewControllerDelegate.h"
-#include "ui/ScrollView.h"
-#include "ui/TableView.h"
-#include "ui/TableViewDataSource.h"
-#include "ui/TableViewDelegate.h"
+#include "ui/SettingTableViewController.h"
 #include "ui/WeakDelegate.h"
 
 // The popover of the media settings button: subtitle safe area, subtitle and audio tracks of
 // the engine, speed, play mode and loading a subtitle file. Track picks go to the engine; the
 // rest is stored at once and handed to the delegate.
-class MediaSettingViewController : public ViewController,
-                                   public TableViewDataSource,
-                                   public TableViewDelegate {
+class MediaSettingViewController : public SettingTableViewController {
     Q_OBJECT
 
 public:
+    // One case per row, in table order.
     enum class CellType : int {
         subtitleSafeArea,
         subtitleTrack,
@@ -42,11 +37,8 @@ public:
     MediaSettingViewControllerDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(MediaSettingViewControllerDelegate* delegate) { delegate_.reset(delegate); }
 
+    // The rows' types, in table order.
     const std::vector<CellType>& dataSource();
-    ScrollView* scrollView();
-    TableView* tableView();
-
-    static double heightOfRow(CellType type);
 
     // The engine's tracks as the rows list them, and the title of the current one. A subtitle file
     // chosen explicitly is listed under its own name when libVLC lists it under another.
@@ -58,21 +50,14 @@ public:
     // Double-click action of the table.
     void onClickTableView();
 
-    // TableViewDataSource, TableViewDelegate.
-    int numberOfRowsInTableView(TableView* tableView) override;
-    QWidget* tableViewViewForRow(TableView* tableView, int row) override;
-    double tableViewHeightOfRow(TableView* tableView, int row) override;
-
 protected:
-    void loadView() override;
-    void viewDidLoad() override;
+    std::vector<SettingRow> makeRows() override;
 
 private:
-    void reloadTable();
+    SettingRow::Choices subtitleChoices();
+    SettingRow::Choices audioChoices();
 
-    std::optional<std::vector<CellType>> dataSource_;
-    QPointer<ScrollView> scrollView_;
-    QPointer<TableView> tableView_;
+    std::vector<CellType> dataSource_;
     QPointer<MediaPlayer> player_;
     WeakDelegate<MediaSettingViewControllerDelegate> delegate_;
 };

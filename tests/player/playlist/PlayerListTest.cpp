@@ -6,25 +6,45 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <memory>
 
-#include "ui/ViewController.h"
 #include "files/LocalFile.h"
 #include "media/MediaPlayer.h"
 #include "player/playlist/PlayerListTableViewCell.h"
 #include "player/playlist/PlayerListViewController.h"
-#include "settings/SettingsTestSupport.h"
+#include "player/playlist/PlayerListViewControllerDelegate.h"
 #include "support/TestProfile.h"
 #include "ui/Appearance.h"
 #include "ui/BaseView.h"
 #include "ui/Hud.h"
+#include "ui/TableTestSupport.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
+#include "ui/ViewController.h"
 
-using namespace settingstest;
+using namespace tabletest;
 using tovalu::test::TestProfile;
 
 namespace {
+
+// Stands in for the player screen: the real engine, a record of the rest.
+class FakePlayerListDelegate : public QObject, public PlayerListViewControllerDelegate {
+public:
+    explicit FakePlayerListDelegate(MediaPlayer* engine) : engine(engine) {}
+    MediaPlayer* player() override { return engine; }
+    void dismissPresentedPanels() override {
+        calls << QStringLiteral("dismiss");
+        if (onDismiss) onDismiss();
+    }
+    void playFile(const FileRef& file) override {
+        calls << QStringLiteral("play ") + (file ? file->url().fileName() : QString());
+    }
+
+    MediaPlayer* engine;
+    QStringList calls;
+    std::function<void()> onDismiss;
+};
 
 const QString kLongName = QStringLiteral(
     "[Group] A very long episode title that surely needs more than one line in the play list 第01话 "

@@ -8,15 +8,17 @@
 #include "media/ExternalSubtitle.h"
 #include "media/MediaPlayer.h"
 #include "player/settings/MediaSettingViewController.h"
-#include "settings/SettingsTestSupport.h"
+#include "player/settings/PanelDelegates.h"
 #include "storage/Preferences.h"
 #include "ui/SheetTableViewCell.h"
 #include "ui/SliderTableViewCell.h"
 #include "ui/SwitchTableViewCell.h"
+#include "ui/TableTestSupport.h"
 #include "ui/TableView.h"
 #include "ui/TitleTableViewCell.h"
 
-using namespace settingstest;
+using namespace panelstest;
+using namespace tabletest;
 using CellType = MediaSettingViewController::CellType;
 
 namespace {

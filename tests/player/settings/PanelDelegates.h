@@ -1,50 +1,13 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QLineEdit>
 #include <QObject>
-#include <QPointer>
-#include <QPushButton>
 #include <QStringList>
-#include <QTimer>
-#include <functional>
-#include <optional>
 
-#include "files/File.h"
-#include "player/playlist/PlayerListViewControllerDelegate.h"
 #include "player/settings/DanmakuSettingViewControllerDelegate.h"
 #include "player/settings/MediaSettingViewControllerDelegate.h"
-#include "settings/TextFieldAlert.h"
 
-class MediaPlayer;
-class TableView;
-class QWidget;
-
-namespace settingstest {
-
-// Runs the event loop until `condition` holds or `ms` pass; whether it held.
-bool waitUntil(const std::function<bool()>& condition, int ms = 10000);
-
-// Double-clicks a row of the table as the pointer would.
-void doubleClickRow(TableView* table, int row);
-// Opens the table's context menu over a row (the row becomes the clicked row) and closes it.
-void openContextMenuAt(TableView* table, int row);
-
-// Answers an alert once its modal loop runs: types `text` and presses "确定", or presses "取消"
-// when no text is given.
-inline void answer(TextFieldAlert* alert, std::optional<QString> text) {
-    QPointer<TextFieldAlert> guard(alert);
-    QTimer::singleShot(0, alert, [guard, text] {
-        if (!guard) return;
-        if (text) {
-            guard->textField()->setText(*text);
-            guard->okButton()->click();
-        } else {
-            guard->cancelButton()->click();
-        }
-    });
-}
+// Stand-ins for the player screen behind the danmaku and media settings panels.
+namespace panelstest {
 
 // Records every call of the danmaku settings panel.
 class FakeDanmakuDelegate : public QObject, public DanmakuSettingViewControllerDelegate {
@@ -85,22 +48,4 @@ public:
     void mediaSettingDidSelectLoadSubtitle() override { calls << QStringLiteral("loadSubtitle"); }
 };
 
-// Stands in for the player screen: the real engine, a record of the rest.
-class FakePlayerListDelegate : public QObject, public PlayerListViewControllerDelegate {
-public:
-    explicit FakePlayerListDelegate(MediaPlayer* engine) : engine(engine) {}
-    MediaPlayer* player() override { return engine; }
-    void dismissPresentedPanels() override {
-        calls << QStringLiteral("dismiss");
-        if (onDismiss) onDismiss();
-    }
-    void playFile(const FileRef& file) override {
-        calls << QStringLiteral("play ") + (file ? file->url().fileName() : QString());
-    }
-
-    MediaPlayer* engine;
-    QStringList calls;
-    std::function<void()> onDismiss;
-};
-
-}  // namespace settingstest
+}  // namespace panelstest

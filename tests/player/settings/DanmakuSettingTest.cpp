@@ -3,15 +3,17 @@
 #include <memory>
 
 #include "player/settings/DanmakuSettingViewController.h"
-#include "settings/SettingsTestSupport.h"
+#include "player/settings/PanelDelegates.h"
 #include "storage/Preferences.h"
 #include "ui/SliderTableViewCell.h"
 #include "ui/StepTableViewCell.h"
 #include "ui/SwitchTableViewCell.h"
+#include "ui/TableTestSupport.h"
 #include "ui/TableView.h"
 #include "ui/TitleTableViewCell.h"
 
-using namespace settingstest;
+using namespace panelstest;
+using namespace tabletest;
 using CellType = DanmakuSettingViewController::CellType;
 
 namespace {

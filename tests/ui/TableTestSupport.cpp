@@ -1,12 +1,14 @@
-#include "settings/SettingsTestSupport.h"
+#include "ui/TableTestSupport.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QTest>
 
 #include "ui/TableView.h"
 
-namespace settingstest {
+namespace tabletest {
 
 bool waitUntil(const std::function<bool()>& condition, int ms) {
     QDeadlineTimer deadline(ms);
@@ -40,4 +42,4 @@ void openContextMenuAt(TableView* table, int row) {
     if (QMenu* menu = table->menu()) menu->hide();
 }
 
-}  // namespace settingstest
+}  // namespace tabletest
