@@ -161,6 +161,10 @@ runs, they go to that player, and its window comes to the front.
         <source>满屏</source>
         <translation>Full screen</translation>
     </message>
+    <message>
+        <source>重新匹配弹幕</source>
+        <translation type="unfinished">Match Danmaku Again</translation>
+    </message>
 </context>
 <context>
     <name>EpisodeLoader</name>
@@ -411,6 +415,21 @@ runs, they go to that player, and its window comes to the front.
     </message>
 </context>
 <context>
+    <name>NowPlaying</name>
+    <message>
+        <source>弹幕服务：%1（%2），%3 条</source>
+        <translation>Danmaku service: %1 (%2), %3 comments</translation>
+    </message>
+    <message>
+        <source>本地弹幕文件：%1，%2 条</source>
+        <translation>Local danmaku file: %1, %2 comments</translation>
+    </message>
+    <message>
+        <source>当前没有弹幕</source>
+        <translation>No danmaku now</translation>
+    </message>
+</context>
+<context>
     <name>PathAccess</name>
     <message>
         <source>无法读取“%1”：%2</source>
@@ -426,6 +445,10 @@ runs, they go to that player, and its window comes to the front.
     <message>
         <source>删除</source>
         <translation>Remove</translation>
+    </message>
+    <message>
+        <source>重新匹配弹幕</source>
+        <translation type="unfinished">Match Danmaku Again</translation>
     </message>
 </context>
 <context>

@@ -166,12 +166,9 @@ WindowController* AppDelegate::mainWindowController() {
     if (mainMenu_) {
         window->setMenuBar(mainMenu_);
     }
-    // The player screen looks the Open item up while it builds its view.
-    PlayerViewController::setFileMenuProvider([] {
-        AppDelegate* delegate = AppDelegate::current();
-        return delegate ? delegate->fileMenu() : nullptr;
-    });
-    controller->setContentViewController(new PlayerViewController(services_, nullptr));
+    auto* player = new PlayerViewController(services_, nullptr);
+    player->takeOverOpenItem(menuItemWithTag(fileMenu_, kOpenItemTag));
+    controller->setContentViewController(player);
     controller->setWindowTitle(InfoPlistUtils::appName());
     controller->setReleasedWhenClosed(true);
     controller->setFrameAutosaveName(QStringLiteral("MainWindow"));

@@ -330,7 +330,8 @@ void NetworkManager::sendMatchRequest(const File& file, const QString& hash, Mat
 }
 
 void NetworkManager::danmakuWithFile(const File& file, ProgressCallBack progress,
-                                     MatchCompletion matchCompletion, DanmakuCompletion danmakuCompletion) {
+                                     MatchCompletion matchCompletion, DanmakuCompletion danmakuCompletion,
+                                     std::function<void(const Match&)> matchedCallBack) {
     HTTP_LOG(kDanmakuWithFileFunction, QStringLiteral("根据文件直接搜索弹幕 file: ") + describe(file));
     const auto report = [progress](double fraction) {
         if (progress) {
@@ -339,7 +340,7 @@ void NetworkManager::danmakuWithFile(const File& file, ProgressCallBack progress
     };
     matchWithFile(
         file, MatchMode::hashAndFileName, [report](double fraction) { report(fraction / 2); },
-        [this, report, matchCompletion, danmakuCompletion](const std::optional<MatchCollection>& result,
+        [this, report, matchCompletion, danmakuCompletion, matchedCallBack](const std::optional<MatchCollection>& result,
                                                            const std::optional<Error>& error) {
             if (error) {
                 HTTP_LOG(kDanmakuWithFileFunction,
@@ -357,6 +358,9 @@ void NetworkManager::danmakuWithFile(const File& file, ProgressCallBack progress
                 HTTP_LOG(kDanmakuWithFileFunction,
                          QStringLiteral("根据文件直接搜索弹幕 精确匹配 matched: ") + match.description());
                 const qint64 episodeId = match.episodeId;
+                if (matchedCallBack) {
+                    matchedCallBack(match);
+                }
                 danmakuWithEpisodeId(
                     episodeId, std::nullopt, true, std::nullopt,
                     [report, danmakuCompletion, episodeId](const std::optional<CommentCollection>& comments,

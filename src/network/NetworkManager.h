@@ -80,8 +80,11 @@ public:
     // downloads that episode's comments: danmakuCompletion then gets them, otherwise
     // matchCompletion gets the match answer. Exactly one of the two is called. progress runs
     // 0…0.5 while the file is read, 0.7 when the comment download starts, 1.0 at the end.
+    // matchedCallBack (when given) hears of the one certain match before its comments download,
+    // so that the caller knows which episode the comments are of.
     void danmakuWithFile(const File& file, ProgressCallBack progress, MatchCompletion matchCompletion,
-                         DanmakuCompletion danmakuCompletion);
+                         DanmakuCompletion danmakuCompletion,
+                         std::function<void(const Match&)> matchedCallBack = {});
 
     // An episode's comments: from the comment cache while it is valid (completing inside
     // this call), otherwise from the service; a good answer is cached. lanConvert is sent

@@ -28,6 +28,8 @@ void EpisodeLoader::load(const FileRef& file) {
     ++generation_;
     file_ = file;
     playing_ = false;
+    match_.reset();
+    localDanmakuName_.clear();
     serviceFailure_.reset();
     if (!file) {
         return;
@@ -52,7 +54,8 @@ void EpisodeLoader::load(const FileRef& file) {
                 return;
             }
             prepareDanmaku(episodeId, comments ? comments->collection : QList<Comment>());
-        }));
+        }),
+        current([this](const Match& match) { match_ = match; }));
 }
 
 void EpisodeLoader::playAfterServiceFailure(const Error& error) {
@@ -67,11 +70,15 @@ void EpisodeLoader::playAfterServiceFailure(const Error& error) {
     prepareDanmaku(0, {});
 }
 
-void EpisodeLoader::selectEpisode(qint64 episodeId) {
+void EpisodeLoader::selectEpisode(qint64 episodeId, const std::optional<Match>& choice) {
     services_.network.danmakuWithEpisodeId(
         episodeId, std::nullopt, true, std::nullopt,
-        current([this, episodeId](const std::optional<CommentCollection>& comments,
-                                  const std::optional<Error>& error) {
+        current([this, episodeId, choice](const std::optional<CommentCollection>& comments,
+                                          const std::optional<Error>& error) {
+            if (!error) {
+                match_ = choice ? choice : std::optional<Match>(Match{});
+                match_->episodeId = episodeId;
+            }
             emit commentsAnswered(!error);
             if (error) {
                 playAfterServiceFailure(*error);
@@ -82,6 +89,7 @@ void EpisodeLoader::selectEpisode(qint64 episodeId) {
 }
 
 void EpisodeLoader::playWithoutService() {
+    match_.reset();
     prepareDanmaku(0, {});
 }
 
@@ -112,7 +120,8 @@ void EpisodeLoader::prepareDanmaku(qint64 episodeId, const QList<Comment>& comme
 
 void EpisodeLoader::readLocalDanmaku(const FileRef& file, qint64 episodeId, const QList<Comment>& comments) {
     DanmakuManager& danmaku = services_.danmaku;
-    danmaku.cacheLocalDanmaku(*file, current([this, episodeId, comments](const Result<QUrl>& copy) {
+    const QString name = file->url().fileName();
+    danmaku.cacheLocalDanmaku(*file, current([this, episodeId, comments, name](const Result<QUrl>& copy) {
         const Result<DanmakuTable> table = copy.ok() ? services_.danmaku.parseLocalDanmaku(copy.value())
                                                      : Result<DanmakuTable>(copy.error());
         if (!table.ok()) {
@@ -127,6 +136,7 @@ void EpisodeLoader::readLocalDanmaku(const FileRef& file, qint64 episodeId, cons
             return;
         }
         // The local file's danmaku replace the service's entirely.
+        localDanmakuName_ = name;
         finish(episodeId, table.value(), Origin::localFile);
     }));
 }
@@ -170,12 +180,14 @@ void EpisodeLoader::loadDanmakuFile(const FileRef& file) {
     if (!file) {
         return;
     }
-    services_.danmaku.cacheLocalDanmaku(*file, current([this](const Result<QUrl>& copy) {
+    const QString name = file->url().fileName();
+    services_.danmaku.cacheLocalDanmaku(*file, current([this, name](const Result<QUrl>& copy) {
         const Result<DanmakuTable> table = copy.ok() ? services_.danmaku.parseLocalDanmaku(copy.value())
                                                      : Result<DanmakuTable>(copy.error());
         if (table.ok() && table.value().empty()) {
             emit notice(tr("本地弹幕文件中没有弹幕"));
         } else if (table.ok()) {
+            localDanmakuName_ = name;
             emit danmakuFileLoaded(table.value());
         } else {
             emit failed(table.error());

@@ -34,12 +34,17 @@ public:
     quint64 generation() const { return generation_; }
     // The item being loaded or played.
     FileRef file() const { return file_; }
+    // The episode the item's danmaku are of, once known (a certain match or a choice).
+    const std::optional<Match>& match() const { return match_; }
+    // The name of the local danmaku file in use, when the danmaku came from one.
+    const QString& localDanmakuName() const { return localDanmakuName_; }
 
     // Starts a new item: hash, match, comments (for one certain match), local danmaku. The
     // episode chosen in a match panel later (re-matching) replaces the item's danmaku.
     void load(const FileRef& file);
-    // The episode chosen for the current item: its comments, then the local danmaku.
-    void selectEpisode(qint64 episodeId);
+    // The episode chosen for the current item: its comments, then the local danmaku. The
+    // choice's titles, when the panel knows them, name the episode.
+    void selectEpisode(qint64 episodeId, const std::optional<Match>& choice = std::nullopt);
     // The current item plays without the service's danmaku (local ones still count).
     void playWithoutService();
     // Drops whatever is on its way for the current item.
@@ -86,6 +91,8 @@ private:
     PlayerServices services_;
     quint64 generation_ = 0;
     FileRef file_;
+    std::optional<Match> match_;
+    QString localDanmakuName_;
     // The item's danmaku were handed over once: later choices replace them.
     bool playing_ = false;
     // Why the service's danmaku could not be had, told once the item plays.

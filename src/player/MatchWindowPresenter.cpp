@@ -11,6 +11,21 @@ MatchWindowPresenter::~MatchWindowPresenter() {
     close();
 }
 
+std::optional<Match> MatchWindowPresenter::choiceFor(const MatchsViewController& panel, qint64 episodeId) {
+    for (const MatchItemRef& anime : panel.dataSource()) {
+        for (const MatchItemRef& episode : anime->items().value_or(MatchItemList())) {
+            if (episode->episodeId() == episodeId) {
+                Match choice;
+                choice.episodeId = episodeId;
+                choice.animeTitle = anime->title();
+                choice.episodeTitle = episode->title();
+                return choice;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 void MatchWindowPresenter::close() {
     if (QPointer<WindowController> controller = controller_) {
         controller_ = nullptr;

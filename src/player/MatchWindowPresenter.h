@@ -8,6 +8,7 @@
 #include "files/File.h"
 #include "network/Match.h"
 
+class MatchsViewController;
 class MatchsViewControllerDelegate;
 class QWidget;
 class WindowController;
@@ -27,6 +28,9 @@ public:
               MatchsViewControllerDelegate* delegate);
     void close();
     WindowController* windowController() const { return controller_.data(); }
+
+    // The chosen episode with its titles, when the panel's list holds it.
+    static std::optional<Match> choiceFor(const MatchsViewController& panel, qint64 episodeId);
 
 signals:
     void shown();

@@ -18,6 +18,7 @@
 #include "media/SubtitleManager.h"
 #include "network/NetworkManager.h"
 #include "player/DanmakuLayer.h"
+#include "player/ItemTitle.h"
 #include "player/LoadingProgressHud.h"
 #include "player/MatchWindowPresenter.h"
 #include "player/PlayerRules.h"
@@ -37,17 +38,6 @@
 #include "ui/Hud.h"
 #include "ui/MediaView.h"
 #include "ui/WindowController.h"
-
-namespace {
-
-std::function<QMenu*()>& fileMenuProvider() {
-    static std::function<QMenu*()> provider;
-    return provider;
-}
-
-constexpr int kOpenItemTag = 100;
-
-}  // namespace
 
 PlayerViewController::PlayerViewController(QWidget* parent)
     : PlayerViewController(PlayerServices::shared(), parent) {}
@@ -73,10 +63,6 @@ PlayerViewController::~PlayerViewController() {
     if (player_) {
         player_->setDelegate(nullptr);
     }
-}
-
-void PlayerViewController::setFileMenuProvider(std::function<QMenu*()> provider) {
-    fileMenuProvider() = std::move(provider);
 }
 
 // MARK: - Parts
@@ -163,26 +149,18 @@ void PlayerViewController::viewDidLoad() {
     layoutViews();
 
     player()->setPlayMode(services_.preferences.playerMode());
-    takeOverOpenItem();
-
     // Pointer movement anywhere over the screen brings the bars back; the player's keys work
     // wherever the focus is inside the screen.
     qApp->installEventFilter(this);
 }
 
-void PlayerViewController::takeOverOpenItem() {
-    QMenu* menu = fileMenuProvider() ? fileMenuProvider()() : nullptr;
-    if (!menu) {
+void PlayerViewController::takeOverOpenItem(QAction* open) {
+    if (!open) {
         return;
     }
-    for (QAction* item : menu->actions()) {
-        if (item->data().isValid() && item->data().toInt() == kOpenItemTag) {
-            item->disconnect(this);
-            connect(item, &QAction::triggered, this, &PlayerViewController::pickFile);
-            item->setEnabled(true);
-            return;
-        }
-    }
+    open->disconnect(this);
+    connect(open, &QAction::triggered, this, &PlayerViewController::pickFile);
+    open->setEnabled(true);
 }
 
 void PlayerViewController::resizeEvent(QResizeEvent* event) {
@@ -271,9 +249,26 @@ void PlayerViewController::playFile(const FileRef& file) {
     saveWatchPosition();
     player()->stop();
     closeMatchWindow();
-    uiView()->setTitle(file->url().fileName());
     loadingHud_->showMatching();
     loader_->load(file);
+    nowPlaying_.reset();
+    updateTitle();
+}
+
+void PlayerViewController::updateTitle() {
+    const FileRef file = loader_->file();
+    const QString fileName = file ? file->url().fileName() : QString();
+    const std::optional<Match>& match = loader_->match();
+    uiView()->setTitle(NowPlaying::barTitle(match, fileName));
+    const QString title = ItemTitle::windowTitle(match, fileName, QCoreApplication::applicationName());
+    if (QWidget* shown = window(); shown && shown != this) {
+        shown->setWindowTitle(title);
+    }
+    emit titleChanged(ItemTitle::name(match, fileName));
+}
+
+QString PlayerViewController::danmakuSettingSourceText() {
+    return nowPlaying_.sourceText(loader_->match(), loader_->localDanmakuName());
 }
 
 void PlayerViewController::connectLoader() {
@@ -284,6 +279,8 @@ void PlayerViewController::connectLoader() {
     connect(loader_, &EpisodeLoader::danmakuReady, this,
             [this](const FileRef& file, qint64 episodeId, const DanmakuTable& table,
                    EpisodeLoader::Origin origin) {
+                nowPlaying_.noteDanmaku(origin, table);
+                updateTitle();
                 beginPlayback(file, episodeId, table);
                 loader_->loadSubtitles();
                 if (origin == EpisodeLoader::Origin::localFile) {
@@ -291,7 +288,9 @@ void PlayerViewController::connectLoader() {
                 }
             });
     connect(loader_, &EpisodeLoader::danmakuReplaced, this,
-            [this](qint64 episodeId, const DanmakuTable& table, EpisodeLoader::Origin) {
+            [this](qint64 episodeId, const DanmakuTable& table, EpisodeLoader::Origin origin) {
+                nowPlaying_.noteDanmaku(origin, table);
+                updateTitle();
                 if (const FileRef file = loader_->file()) {
                     if (const auto item = playItemMap_.value(file->url())) {
                         item->episodeId = episodeId;
@@ -306,6 +305,7 @@ void PlayerViewController::connectLoader() {
         // The renderer's clock and the last second stay: the new danmaku start with the next
         // second handed over.
         feeder_->setTable(table);
+        nowPlaying_.noteDanmaku(EpisodeLoader::Origin::localFile, table);
         showHUD(this, tr("加载本地弹幕成功！"));
     });
     connect(loader_, &EpisodeLoader::subtitleReady, this, &PlayerViewController::applySubtitle);
@@ -326,7 +326,7 @@ void PlayerViewController::didSelectEpisode(MatchsViewController* panel, qint64 
     if (!panel) {
         return;
     }
-    selectEpisode(panel->file(), episodeId);
+    selectEpisode(panel->file(), episodeId, MatchWindowPresenter::choiceFor(*panel, episodeId));
 }
 
 void PlayerViewController::didSelectPlayNow(MatchsViewController* panel) {
@@ -336,13 +336,14 @@ void PlayerViewController::didSelectPlayNow(MatchsViewController* panel) {
     playNow(panel->file());
 }
 
-void PlayerViewController::selectEpisode(const FileRef& file, qint64 episodeId) {
+void PlayerViewController::selectEpisode(const FileRef& file, qint64 episodeId,
+                                         const std::optional<Match>& choice) {
     closeMatchWindow();
     if (!file || !loader_->file() || file->url() != loader_->file()->url()) {
         return;
     }
     loadingHud_->showEpisode();
-    loader_->selectEpisode(episodeId);
+    loader_->selectEpisode(episodeId, choice);
 }
 
 void PlayerViewController::playNow(const FileRef& file) {

@@ -20,6 +20,7 @@
 #include "player/DanmakuLayer.h"
 #include "player/DanmakuScheduler.h"
 #include "player/EpisodeLoader.h"
+#include "player/NowPlaying.h"
 #include "player/PlayItem.h"
 #include "player/PlayerServices.h"
 #include "player/playlist/PlayerListViewControllerDelegate.h"
@@ -40,6 +41,7 @@ class DanmakuEngine;
 class DragView;
 class HudProgressView;
 class MediaPlayer;
+class QAction;
 class QMenu;
 class LoadingProgressHud;
 class MatchWindowPresenter;
@@ -69,9 +71,8 @@ public:
     PlayerViewController(PlayerServices services, QWidget* parent);
     ~PlayerViewController() override;
 
-    // Where the controller finds the File menu whose Open item (tag 100) it takes over; the
-    // application sets it before the main window is built.
-    static void setFileMenuProvider(std::function<QMenu*()> provider);
+    // The application's Open item now opens the dialog over this screen.
+    void takeOverOpenItem(QAction* open);
 
     // Parts made on first use.
     DragView* dragView();
@@ -104,7 +105,8 @@ public:
     // the service itself.
     void showMatchWindow(bool isMatched, const std::optional<QList<Match>>& matches, const FileRef& file);
     // An episode chosen for file (the match panel's file): loads its comments, then plays.
-    void selectEpisode(const FileRef& file, qint64 episodeId);
+    void selectEpisode(const FileRef& file, qint64 episodeId,
+                       const std::optional<Match>& choice = std::nullopt);
     // file plays without the service's danmaku.
     void playNow(const FileRef& file);
     void beginPlayback(const FileRef& file, qint64 episodeId, DanmakuTable danmaku);
@@ -124,7 +126,7 @@ public:
     void changeVolume(double delta);
     void playNext();
     void dismissPresentedPanels() override;
-    void searchDanmakuForCurrentFile();
+    void searchDanmakuForCurrentFile() override;
     void toggleFullScreen();
     // Presents a settings or play list panel as a popover anchored at button's origin.
     void presentPanel(ViewController* panel, QWidget* button);
@@ -177,6 +179,7 @@ public:
     void danmakuSettingDidChangeOffsetTime(int offset) override;
     void danmakuSettingDidSelectSearchDanmaku() override { searchDanmakuForCurrentFile(); }
     void danmakuSettingDidSelectLoadDanmaku() override { pickFile(); }
+    QString danmakuSettingSourceText() override;
 
     // What the media settings panel asks for (the preference is already stored).
     void mediaSettingDidChangeSubtitleSafeArea(bool on) override;
@@ -187,6 +190,8 @@ public:
 signals:
     // Playback of the file at url began (its danmaku installed, libVLC told to play).
     void playbackBegan(const QUrl& url, qint64 episodeId);
+    // What names the playing item changed: its episode's titles, or its file name.
+    void titleChanged(const QString& name);
     // The playing item's danmaku were replaced by a new choice (episode 0: none).
     void danmakuReplaced(qint64 episodeId);
     // A resume prompt was shown for the position.
@@ -206,11 +211,11 @@ protected:
 private:
     // Handles the player's keys; false for any other key.
     bool handleKey(int key);
-    void takeOverOpenItem();
     void layoutViews();
     void closeMatchWindow();
     void updateOpenButton();
     void connectLoader();
+    void updateTitle();
 
     QPointer<DragView> dragView_;
     QPointer<PlayerUIView> uiView_;
@@ -224,4 +229,5 @@ private:
     QHash<QUrl, std::shared_ptr<PlayItem>> playItemMap_;
     MatchWindowPresenter* matchWindow_ = nullptr;
     LoadingProgressHud* loadingHud_ = nullptr;
+    NowPlaying nowPlaying_;
 };

@@ -47,9 +47,18 @@ ScrollView* PlayerListViewController::scrollView() {
         QObject::connect(item, &QAction::triggered, item, [self] {
             if (self) self->onClickDeleteItem();
         });
+        // Re-matching is for the item that plays.
+        auto* rematch = menu->addAction(tr("重新匹配弹幕"));
+        QObject::connect(rematch, &QAction::triggered, rematch, [self] {
+            if (self) self->onClickRematchItem();
+        });
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [self, rematch] {
+            if (self) rematch->setEnabled(self->clickedIsCurrent());
+        });
         table->setMenu(menu);
         menu_ = menu;
         deleteAction_ = item;
+        rematchAction_ = rematch;
 
         tableView_ = table;
         scrollView_ = new ScrollView(table, this);
@@ -128,6 +137,19 @@ void PlayerListViewController::onDoubleClickTableRow() {
     // Closing the panels deletes this one later; the delegate stays.
     delegate->dismissPresentedPanels();
     delegate->playFile(file);
+}
+
+bool PlayerListViewController::clickedIsCurrent() {
+    auto* delegate = delegate_.get();
+    MediaPlayer* player = delegate ? delegate->player() : nullptr;
+    const FileRef file = entry(tableView()->clickedRow());
+    return file && player && player->currentPlayItem() && player->currentPlayItem()->url() == file->url();
+}
+
+void PlayerListViewController::onClickRematchItem() {
+    auto* delegate = delegate_.get();
+    if (!delegate || !clickedIsCurrent()) return;
+    delegate->searchDanmakuForCurrentFile();
 }
 
 void PlayerListViewController::onClickDeleteItem() {

@@ -6,13 +6,13 @@
 #include <QPointer>
 #include <optional>
 
-#include "ui/ViewController.h"
 #include "files/File.h"
 #include "player/playlist/PlayerListViewControllerDelegate.h"
 #include "ui/ScrollView.h"
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
+#include "ui/ViewController.h"
 #include "ui/WeakDelegate.h"
 
 // The popover of the play list button: the engine's play list, one file name a row, the playing
@@ -38,6 +38,7 @@ public:
     TableView* tableView();
     QMenu* menu() const { return menu_; }
     QAction* deleteAction() const { return deleteAction_; }
+    QAction* rematchAction() const { return rematchAction_; }
 
     // Row heights computed so far, by row index; kept for the life of the panel.
     const QHash<int, double>& cellHeightDic() const { return cellHeightDic_; }
@@ -49,6 +50,9 @@ public:
     void onDoubleClickTableRow();
     // "删除": takes the clicked row's file off the play list.
     void onClickDeleteItem();
+    void onClickRematchItem();
+    // Whether the row the menu is for holds the playing item.
+    bool clickedIsCurrent();
 
     // TableViewDataSource, TableViewDelegate.
     int numberOfRowsInTableView(TableView* tableView) override;
@@ -66,6 +70,7 @@ private:
     QPointer<TableView> tableView_;
     QPointer<QMenu> menu_;
     QPointer<QAction> deleteAction_;
+    QPointer<QAction> rematchAction_;
     QHash<int, double> cellHeightDic_;
     WeakDelegate<PlayerListViewControllerDelegate> delegate_;
 };

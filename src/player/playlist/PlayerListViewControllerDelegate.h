@@ -15,4 +15,6 @@ public:
     virtual void dismissPresentedPanels() = 0;
     // Stops what plays, matches the file, loads its danmaku and plays it.
     virtual void playFile(const FileRef& file) = 0;
+    // Opens the match panel for the playing item, to choose its episode again.
+    virtual void searchDanmakuForCurrentFile() = 0;
 };

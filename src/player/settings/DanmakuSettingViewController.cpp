@@ -59,6 +59,15 @@ std::vector<SettingRow> DanmakuSettingViewController::makeRows() {
     add(CellType::loadDanmaku,
         SettingRow::command(tr("加载本地弹幕..."),
                             SettingRow::tell(this, &Delegate::danmakuSettingDidSelectLoadDanmaku)));
+    // Where the danmaku on screen came from, and choosing their episode again.
+    add(CellType::rematchDanmaku,
+        SettingRow::detailCommand(
+            tr("重新匹配弹幕"),
+            [this] {
+                Delegate* delegate = this->delegate();
+                return delegate ? delegate->danmakuSettingSourceText() : QString();
+            },
+            SettingRow::tell(this, &Delegate::danmakuSettingDidSelectSearchDanmaku)));
     return rows;
 }
 

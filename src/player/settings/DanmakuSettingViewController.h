@@ -25,6 +25,7 @@ public:
         danmakuOffsetTime,
         searchDanmaku,
         loadDanmaku,
+        rematchDanmaku,
     };
 
     // Range of the offset stepper, in seconds.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // What the danmaku settings panel asks of the player screen. Every call comes after the
 // preference it concerns has been stored.
 class DanmakuSettingViewControllerDelegate {
@@ -21,4 +23,6 @@ public:
     virtual void danmakuSettingDidChangeOffsetTime(int offset) = 0;
     virtual void danmakuSettingDidSelectSearchDanmaku() = 0;
     virtual void danmakuSettingDidSelectLoadDanmaku() = 0;
+    // Where the danmaku of the playing item came from and how many there are, for the user.
+    virtual QString danmakuSettingSourceText() { return {}; }
 };

@@ -40,6 +40,7 @@ public:
     void playFile(const FileRef& file) override {
         calls << QStringLiteral("play ") + (file ? file->url().fileName() : QString());
     }
+    void searchDanmakuForCurrentFile() override { calls << QStringLiteral("rematch"); }
 
     MediaPlayer* engine;
     QStringList calls;
@@ -158,6 +159,25 @@ TEST_F(PlayerListTest, DeletingThePlayingFileKeepsPlaybackGoing) {
     // Heights stay with their row index for the life of the panel.
     EXPECT_EQ(panel->cellHeightDic(), heights);
     EXPECT_EQ(panel->tableView()->rowHeight(1), qRound(heights.value(1)));
+}
+
+TEST_F(PlayerListTest, OnlyThePlayingRowOffersReMatching) {
+    engine->add(files[0]);
+    engine->add(files[1]);
+    engine->play(files[1]);
+    ASSERT_TRUE(waitUntil([&] { return engine->isPlaying(); }));
+    openPanel();
+    openContextMenuAt(panel->tableView(), 0);
+    emit panel->menu()->aboutToShow();
+    EXPECT_FALSE(panel->rematchAction()->isEnabled());
+    panel->rematchAction()->trigger();
+    EXPECT_TRUE(delegate->calls.isEmpty());
+
+    openContextMenuAt(panel->tableView(), 1);
+    emit panel->menu()->aboutToShow();
+    EXPECT_TRUE(panel->rematchAction()->isEnabled());
+    panel->rematchAction()->trigger();
+    EXPECT_EQ(delegate->calls, QStringList{QStringLiteral("rematch")});
 }
 
 TEST_F(PlayerListTest, DeletingTheOnlyEntryEmptiesTheList) {
