@@ -21,7 +21,10 @@ MediaPlayer::MediaPlayer(QObject* parent)
     // still busy with an earlier media.
     parseTimer_.setSingleShot(true);
     parseTimer_.setInterval(kParseTimeoutMs + 1000);
-    connect(&parseTimer_, &QTimer::timeout, this, &MediaPlayer::handleParsed);
+    connect(&parseTimer_, &QTimer::timeout, this, [this] {
+        if (vlc_->media()) libvlc_media_parse_stop(vlc_->media());
+        handleParsed();
+    });
 
     if (libvlc_media_player_t* mp = vlc_->player()) coordinator_->attachPlayer(mp);
     fontSize_ = VlcHandles::kDefaultFontSize;
