@@ -1,19 +1,111 @@
 #include "media/Coordinator.h"
 
+#include <vlc/vlc.h>
+
 #include <QMetaObject>
 
-void Coordinator::post(Event event, MediaPlayer::State state) {
-    // Queued on this object: if it is gone by then, the call is dropped with it.
-    QMetaObject::invokeMethod(
-        this, [this, event, state] { deliver(event, state); }, Qt::QueuedConnection);
+#include "media/VlcEventAttachment.h"
+
+namespace {
+
+using State = MediaPlayer::State;
+using Event = Coordinator::Event;
+
+// libVLC threads: only hand the event on, stamped with the media now loaded.
+void onPlayerEvent(const libvlc_event_t* event, void* data) {
+    auto* coordinator = static_cast<Coordinator*>(data);
+    auto post = [&](Event kind, State state = State::nothingSpecial) {
+        coordinator->post(coordinator->generation(), kind, state);
+    };
+    switch (event->type) {
+        case libvlc_MediaPlayerTimeChanged:
+            return post(Event::timeChanged);
+        case libvlc_MediaPlayerOpening:
+            return post(Event::state, State::opening);
+        case libvlc_MediaPlayerBuffering:
+            return post(Event::state, State::buffering);
+        case libvlc_MediaPlayerPlaying:
+            return post(Event::state, State::playing);
+        case libvlc_MediaPlayerPaused:
+            return post(Event::state, State::paused);
+        case libvlc_MediaPlayerStopped:
+            return post(Event::state, State::stopped);
+        case libvlc_MediaPlayerEndReached:
+            return post(Event::state, State::ended);
+        case libvlc_MediaPlayerEncounteredError:
+            return post(Event::state, State::error);
+        case libvlc_MediaPlayerESAdded:
+            return post(Event::state, State::esAdded);
+        default:
+            return;
+    }
 }
 
-void Coordinator::deliver(Event event, MediaPlayer::State state) {
+}  // namespace
+
+// libVLC's preparser thread: done, failed, timed out or skipped all end the parse.
+void Coordinator::onMediaParsed(const libvlc_event_t* event, void* data) {
+    if (event->type != libvlc_MediaParsedChanged || event->u.media_parsed_changed.new_status == 0) return;
+    auto* listener = static_cast<MediaListener*>(data);
+    listener->coordinator->post(listener->generation, Event::parsed);
+}
+
+Coordinator::Coordinator(MediaPlayer* player) : player(player) {}
+
+Coordinator::~Coordinator() {
+    detachAll();
+}
+
+void Coordinator::attachPlayer(libvlc_media_player_t* mediaPlayer) {
+    libvlc_event_manager_t* manager = libvlc_media_player_event_manager(mediaPlayer);
+    for (libvlc_event_type_t type :
+         {libvlc_MediaPlayerOpening, libvlc_MediaPlayerBuffering, libvlc_MediaPlayerPlaying,
+          libvlc_MediaPlayerPaused, libvlc_MediaPlayerStopped, libvlc_MediaPlayerEndReached,
+          libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerESAdded, libvlc_MediaPlayerTimeChanged}) {
+        playerEvents_.push_back(std::make_unique<VlcEventAttachment>(manager, type, onPlayerEvent, this));
+    }
+}
+
+quint64 Coordinator::beginMedia() {
+    return ++generation_;
+}
+
+void Coordinator::attachMedia(libvlc_media_t* media, quint64 generation) {
+    detachMedia();
+    if (!media) return;
+    mediaListener_ = std::make_unique<MediaListener>(MediaListener{this, generation});
+    mediaEvents_ = std::make_unique<VlcEventAttachment>(
+        libvlc_media_event_manager(media), libvlc_MediaParsedChanged, onMediaParsed, mediaListener_.get());
+}
+
+void Coordinator::detachMedia() {
+    mediaEvents_.reset();
+    mediaListener_.reset();
+}
+
+void Coordinator::detachAll() {
+    detachMedia();
+    playerEvents_.clear();
+}
+
+void Coordinator::post(quint64 generation, Event event, State state) {
+    // Queued on this object: if it is gone by then, the call is dropped with it.
+    QMetaObject::invokeMethod(
+        this, [this, generation, event, state] { deliver(generation, event, state); }, Qt::QueuedConnection);
+}
+
+void Coordinator::deliver(quint64 generation, Event event, State state) {
     MediaPlayer* engine = player.data();
-    if (!engine) return;
-    if (event == Event::timeChanged) {
-        engine->handleTimeChanged();
-    } else {
-        engine->handleStateEvent(state);
+    if (!engine || generation != generation_.load()) return;
+    switch (event) {
+        case Event::timeChanged:
+            engine->handleTimeChanged();
+            return;
+        case Event::state:
+            engine->handleStateEvent(state);
+            return;
+        case Event::parsed:
+            engine->handleParsed();
+            return;
     }
 }

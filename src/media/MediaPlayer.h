@@ -11,6 +11,7 @@
 #include "files/File.h"
 #include "media/AudioChannel.h"
 #include "media/PlayMode.h"
+#include "media/PlayQueue.h"
 #include "media/PlayerStatus.h"
 #include "media/Subtitle.h"
 #include "media/SubtitleProtocol.h"
@@ -18,11 +19,15 @@
 class Coordinator;
 class MediaPlayerDelegate;
 class VideoFrameSink;
+class VlcHandles;
 
 // One libVLC media player for the player screen: the play list, the item loaded into
 // libVLC, the video surface, track selection, and three plain statuses for its delegate.
 // At the end of an item it names the next one by its play mode; starting it is the
-// delegate's business. Lives on the GUI thread; libVLC's events are brought there first.
+// delegate's business. Lives on the GUI thread; libVLC's events are brought there first,
+// and those raised for an item loaded before the current one are dropped on the way.
+// Loading an item never waits for libVLC: its metadata is read in the background, and
+// playback asked for meanwhile starts once that read ends (done, failed or timed out).
 class MediaPlayer : public QObject {
     Q_OBJECT
 
@@ -31,8 +36,8 @@ public:
     enum class State { nothingSpecial, opening, buffering, playing, paused, stopped, ended, error, esAdded };
 
     // At or past this position (0…1) an item counts as ended.
-    static constexpr double endFlagProgress = 0.99;
-    // The longest the GUI waits for libVLC to read a media's metadata before playing it.
+    static constexpr double endFlagProgress = PlayQueue::endFlagProgress;
+    // The longest libVLC reads a media's metadata before its playback starts anyway.
     static constexpr int kParseTimeoutMs = 3000;
 
     explicit MediaPlayer(QObject* parent = nullptr);
@@ -53,8 +58,8 @@ public:
     MediaPlayerDelegate* delegate() const;
 
     // Play list and items.
-    const FileList& playList() const { return playList_; }
-    FileRef currentPlayItem() const { return currentPlayItem_; }
+    const FileList& playList() const { return queue_.items(); }
+    FileRef currentPlayItem() const { return queue_.current(); }
     // add(item), make it current, load it into libVLC and play.
     void play(const FileRef& item);
     // Appends unless an entry with the same URL is listed (then nobody is told).
@@ -67,14 +72,15 @@ public:
     // Runs once per pass through the end of a loaded item.
     void itemDidEnd();
 
-    PlayMode playMode() const { return playMode_; }
-    void setPlayMode(PlayMode mode) { playMode_ = mode; }
-    void setPlayMode(PlayerMode stored) { playMode_ = playModeFromPlayerMode(stored); }
+    PlayMode playMode() const { return queue_.playMode(); }
+    void setPlayMode(PlayMode mode) { queue_.setPlayMode(mode); }
+    void setPlayMode(PlayerMode stored) { queue_.setPlayMode(playModeFromPlayerMode(stored)); }
 
     // Subtitle text size for libVLC's text renderer (the picture height divided by it).
     std::optional<int> fontSize() const { return fontSize_; }
 
-    // Transport, straight to libVLC.
+    // Transport, straight to libVLC; while the loaded item's metadata is still being read,
+    // play and a new position wait for the read to end, and pause or stop call them off.
     bool isPlaying() const;
     void play();
     void pause();
@@ -121,23 +127,25 @@ protected:
     // Where libVLC's events arrive, on the GUI thread.
     void handleStateEvent(State state);
     void handleTimeChanged();
+    // The loaded item's metadata read ended (or took too long): start what waited for it.
+    void handleParsed();
 
 private:
     friend class Coordinator;
-    struct Vlc;
 
     void loadCurrentItem();
+    // Tells the delegate and listeners the item the end named, if any.
+    void announceNext(const FileRef& item);
     void evaluateStatus();
     void onStallTimeout();
     MediaPlayerDelegate* liveDelegate() const;
     void notifyPlayListChanged();
 
-    std::unique_ptr<Vlc> vlc_;
-    FileList playList_;
-    FileRef currentPlayItem_;
+    // Released last: the coordinator detaches from its handles first.
+    std::unique_ptr<VlcHandles> vlc_;
+    PlayQueue queue_;
     std::unique_ptr<Coordinator> coordinator_;
     SubtitleRef currentSubTitleFile_;
-    PlayMode playMode_ = PlayMode::autoPlayNext;
     std::optional<int> fontSize_;
     MediaPlayerDelegate* delegate_ = nullptr;
     QPointer<QObject> delegateObject_;
@@ -145,5 +153,10 @@ private:
     QTimer playerTimer_;
     bool timeIsUpdate_ = false;
     State state_ = State::nothingSpecial;
-    bool endHandled_ = false;
+    // The loaded item's metadata is being read; what the transport asked for meanwhile.
+    bool parsing_ = false;
+    bool playWhenParsed_ = false;
+    std::optional<float> positionWhenParsed_;
+    // Ends a read whose end libVLC never reports.
+    QTimer parseTimer_;
 };

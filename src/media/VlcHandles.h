@@ -1,0 +1,68 @@
+#pragma once
+
+#include <vlc/vlc.h>
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <memory>
+#include <vector>
+
+class VideoFrameSink;
+
+// Every libVLC handle one engine owns, each in an RAII owner: the shared instance, the player
+// drawing into the frame sink, and the media it holds. Event callbacks on these handles are
+// the engine's event bridge's; they must be detached before this goes. Private to the media
+// folder: the rest of the program sees no libVLC type.
+class VlcHandles {
+public:
+    // One entry of a libVLC track list: the track's id and its name for a menu.
+    struct Track {
+        int id;
+        QString name;
+    };
+
+    // libVLC 3 sets the text renderer's size per instance: the picture height divided by it.
+    static constexpr int kDefaultFontSize = 20;
+
+    VlcHandles();
+    ~VlcHandles();
+    VlcHandles(const VlcHandles&) = delete;
+    VlcHandles& operator=(const VlcHandles&) = delete;
+
+    // libVLC options added to ours for every instance made after the call.
+    static void setInstanceArguments(const QStringList& arguments);
+    static QStringList instanceArguments();
+
+    // Null when libVLC could not start.
+    libvlc_instance_t* instance() const { return instance_.get(); }
+    libvlc_media_player_t* player() const { return player_.get(); }
+    libvlc_media_t* media() const { return media_.get(); }
+    const std::shared_ptr<VideoFrameSink>& sink() const { return sink_; }
+
+    // Hands the player a new media for the URL (none for an empty URL) and releases the old
+    // one, cancelling its parse if that still runs. Call with the player stopped.
+    libvlc_media_t* replaceMedia(const QUrl& url);
+    // Tells the frame sink the picture the current media's parse found, if it found one.
+    void exposeParsedPicture();
+
+    // The player's track lists as libVLC gives them ("off" first).
+    std::vector<Track> audioTracks() const;
+    std::vector<Track> subtitleTracks() const;
+
+private:
+    template <class T, void (*Free)(T*)>
+    struct Releaser {
+        void operator()(T* handle) const {
+            if (handle) Free(handle);
+        }
+    };
+
+    // Member order is release order reversed: the media before the player, the player (and
+    // so every video callback) before the frame sink, all before the instance.
+    std::shared_ptr<libvlc_instance_t> instance_;
+    std::shared_ptr<VideoFrameSink> sink_;
+    std::unique_ptr<libvlc_media_player_t, Releaser<libvlc_media_player_t, libvlc_media_player_release>>
+        player_;
+    std::unique_ptr<libvlc_media_t, Releaser<libvlc_media_t, libvlc_media_release>> media_;
+};
