@@ -163,7 +163,7 @@ runs, they go to that player, and its window comes to the front.
     </message>
     <message>
         <source>重新匹配弹幕</source>
-        <translation type="unfinished">Match Danmaku Again</translation>
+        <translation>Match Danmaku Again</translation>
     </message>
 </context>
 <context>
@@ -448,7 +448,7 @@ runs, they go to that player, and its window comes to the front.
     </message>
     <message>
         <source>重新匹配弹幕</source>
-        <translation type="unfinished">Match Danmaku Again</translation>
+        <translation>Match Danmaku Again</translation>
     </message>
 </context>
 <context>
