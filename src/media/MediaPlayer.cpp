@@ -172,6 +172,9 @@ PlayerStatus MediaPlayer::statusFor(State state, bool timeIsUpdate) {
 void MediaPlayer::handleStateEvent(State state) {
     state_ = state;
     evaluateStatus();
+    if (state == State::error) {
+        emit playbackFailed(currentPlayItem());
+    }
 }
 
 void MediaPlayer::handleTimeChanged() {

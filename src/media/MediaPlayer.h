@@ -122,6 +122,8 @@ signals:
     void timeChanged();
     void playItemRequested(FileRef item);
     void playListChanged();
+    // libVLC could not play the current item (not a media file, damaged, unreadable).
+    void playbackFailed(FileRef item);
 
 protected:
     // Where libVLC's events arrive, on the GUI thread.

@@ -3,20 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QResizeEvent>
 #include <QTimer>
 
-#include "danmaku/DanmakuManager.h"
-#include "danmaku/render/BaseDanmaku.h"
 #include "danmaku/render/DanmakuEngine.h"
-#include "danmaku/render/ScrollDanmaku.h"
 #include "files/LocalFile.h"
 #include "files/URLFilterType.h"
 #include "match/MatchsViewController.h"
 #include "media/MediaPlayer.h"
-#include "media/SubtitleManager.h"
-#include "network/NetworkManager.h"
 #include "player/DanmakuLayer.h"
 #include "player/ItemTitle.h"
 #include "player/LoadingProgressHud.h"
@@ -27,13 +21,11 @@
 #include "player/settings/MediaSettingViewController.h"
 #include "player/ui/GotoLastWatchPointView.h"
 #include "player/ui/PlayerUIView.h"
-#include "player/ui/TimeTipsView.h"
 #include "storage/HistoryManager.h"
 #include "storage/Preferences.h"
 #include "support/Deliver.h"
 #include "ui/BaseView.h"
 #include "ui/Button.h"
-#include "ui/DanmakuView.h"
 #include "ui/DragView.h"
 #include "ui/Hud.h"
 #include "ui/MediaView.h"
@@ -107,6 +99,12 @@ MediaPlayer* PlayerViewController::player() {
     if (!player_) {
         player_ = new MediaPlayer(this);
         player_->setDelegate(this);
+        // A file libVLC cannot play is said so, and the play list goes on.
+        connect(player_, &MediaPlayer::playbackFailed, this, [this](const FileRef& item) {
+            showError(this, Error(QStringLiteral("MediaPlayer"), 1,
+                                  tr("无法播放 %1").arg(item ? item->url().fileName() : QString())));
+            playNext();
+        });
     }
     return player_;
 }

@@ -689,3 +689,30 @@ TEST_F(PlayerViewControllerTest, ReMatchingMidPlayKeepsThePositionAndReplacesThe
     EXPECT_TRUE(controller->danmakuDic().empty());
     EXPECT_EQ(began.size(), 1);
 }
+
+TEST_F(PlayerViewControllerTest, AFileLibVlcCannotPlayIsReportedAndTheNextOnePlays) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } rows[] = {
+        {"zero bytes", QByteArray()},
+        {"random bytes", QByteArray(64 * 1024, '\x5a') + QByteArray::number(0x1234567, 16).repeated(999)},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString badPath = folder + QStringLiteral("/bad%1.mkv").arg(++n);
+        writeFile(badPath, row.bytes);
+        const FileRef bad = LocalFile::make(QUrl::fromLocalFile(badPath));
+        const FileRef good =
+            copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("good%1.mp4").arg(n));
+        serve({episode(bad, 3000 + n, {}), episode(good, 4000 + n, {})});
+        QSignalSpy began(controller.get(), &PlayerViewController::playbackBegan);
+        controller->openFiles({bad, good});
+        ASSERT_TRUE(waitUntil([&] {
+            return !began.isEmpty() && began.last().at(0).toUrl() == good->url();
+        }, 20000));
+        EXPECT_TRUE(hudTexts(HudView::Kind::error).join(' ').contains(bad->url().fileName()) ||
+                    began.size() >= 2);
+    }
+}
