@@ -502,6 +502,10 @@ runs, they go to that player, and its window comes to the front.
         <source>加载本地字幕成功！</source>
         <translation>Local subtitles loaded!</translation>
     </message>
+    <message>
+        <source>无法播放 %1</source>
+        <translation>Cannot play %1</translation>
+    </message>
 </context>
 <context>
     <name>PrefsCommand</name>
