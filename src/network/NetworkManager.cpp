@@ -8,11 +8,13 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
 
 #include "files/File.h"
+#include "files/LocalFile.h"
 #include "network/FileHashCache.h"
 #include "network/JsonReader.h"
 #include "network/NetworkError.h"
@@ -285,7 +287,22 @@ void NetworkManager::matchWithFile(const File& file, MatchMode matchMode, Progre
     }
 
     HTTP_LOG(kMatchFunction, QStringLiteral("根据文件返回匹配的结果 获取文件解析字节"));
-    const Result<QString> hash = fileHash(file);
+    // Reading 16 MiB from a slow disk or a network share must not freeze the window: the hash
+    // is made on a worker thread, and the rest goes on on the GUI thread.
+    const FileRef target = LocalFile::make(file.url());
+    QThreadPool::globalInstance()->start([this, target, matchMode, parseDataProgress, completion] {
+        Result<QString> hash = fileHash(*target);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, target, matchMode, parseDataProgress, completion, hash = std::move(hash)] {
+                matchWithHash(*target, hash, matchMode, parseDataProgress, completion);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void NetworkManager::matchWithHash(const File& file, const Result<QString>& hash, MatchMode matchMode,
+                                   const ProgressCallBack& parseDataProgress, MatchCompletion completion) {
     if (parseDataProgress) {
         parseDataProgress(1.0);
     }
@@ -340,8 +357,8 @@ void NetworkManager::danmakuWithFile(const File& file, ProgressCallBack progress
     };
     matchWithFile(
         file, MatchMode::hashAndFileName, [report](double fraction) { report(fraction / 2); },
-        [this, report, matchCompletion, danmakuCompletion, matchedCallBack](const std::optional<MatchCollection>& result,
-                                                           const std::optional<Error>& error) {
+        [this, report, matchCompletion, danmakuCompletion, matchedCallBack](
+            const std::optional<MatchCollection>& result, const std::optional<Error>& error) {
             if (error) {
                 HTTP_LOG(kDanmakuWithFileFunction,
                          QStringLiteral("根据文件直接搜索弹幕 请求失败 error: ") + error->description());

@@ -20,8 +20,8 @@ class File;
 class QNetworkAccessManager;
 
 // The client of the danmaku service. Every answer reaches its completion on the GUI thread,
-// later than the call (a comment download served from the cache completes inside the call,
-// and so does a match whose file cannot be read). Requests are never cancelled or retried:
+// later than the call (a comment download served from the cache completes inside the call).
+// Requests are never cancelled or retried:
 // completions must hold their owner weakly (QPointer) and do nothing once it is gone.
 class NetworkManager {
 public:
@@ -71,8 +71,8 @@ public:
 
     // Matches a file with the service: its hash comes from the file-hash cache when the
     // fastMatch preference is on and the file is known, otherwise from reading the file
-    // (parseDataProgress then gets 1.0 once). completion is called exactly once; a file
-    // that cannot be opened completes inside the call.
+    // (parseDataProgress then gets 1.0 once), on a worker thread so that the GUI thread never
+    // waits for the disk. completion is called exactly once, always later than the call.
     void matchWithFile(const File& file, MatchMode matchMode, ProgressCallBack parseDataProgress,
                        MatchCompletion completion);
 
@@ -112,6 +112,9 @@ private:
 
     void sendMatchRequest(const File& file, const QString& hash, MatchMode matchMode,
                           MatchCompletion completion);
+    // The match once the file's bytes were read (on a worker) into hash or failed.
+    void matchWithHash(const File& file, const Result<QString>& hash, MatchMode matchMode,
+                       const ProgressCallBack& parseDataProgress, MatchCompletion completion);
     // Sends one request; the body or the transport failure arrives later on the GUI thread.
     void send(Method method, const QString& urlText, const std::optional<QByteArray>& jsonBody, int deadline,
               RawCompletion completion);

@@ -2,6 +2,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QNetworkReply>
+#include <QTimer>
+#include <sys/stat.h>
 
 #include "NetworkTestSupport.h"
 #include "network/FileHashCache.h"
@@ -109,7 +111,7 @@ TEST_F(ServiceTest, AFileThatCannotBeReadFailsAtOnceWithoutARequest) {
         logs.clear();
         const MatchRun run = match(*file);
         ASSERT_TRUE(run.probe->called);
-        EXPECT_TRUE(run.probe->insideCall);  // nothing was sent, so nothing to wait for
+        EXPECT_FALSE(run.probe->insideCall);  // the file is read on a worker, failing or not
         EXPECT_FALSE(run.probe->result);
         ASSERT_TRUE(run.probe->error);
         EXPECT_EQ(run.probe->error->domain(), NetworkError::fileDomain);
@@ -592,4 +594,29 @@ TEST_F(ServiceTest, UpdateCheckFailuresEndInTheResponse) {
     EXPECT_EQ((*unreachable.response)->error->domain(), NetworkError::transportDomain);
     expectLogLine("更新信息 请求失败: " + (*unreachable.response)->error->description(), kUpdateFunction);
     EXPECT_EQ(service.requests().size(), 1);
+}
+
+TEST_F(ServiceTest, AFileIsHashedWithoutHoldingUpTheGuiThread) {
+    // A FIFO stands for a slow disk: reading it waits until the test writes.
+    const QString path = tovalu::test::TestProfile::makeDir("slow") + "/slow.mkv";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const FileRef file = LocalFile::make(QUrl::fromLocalFile(path));
+    Probe<MatchCollection> probe;
+    NetworkManager::shared().matchWithFile(*file, MatchMode::hashAndFileName, {}, probe.completion());
+    probe.returned();
+
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, 10000));
+    EXPECT_FALSE(probe->called);
+
+    QFile writer(path);
+    ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+    writer.write(exactContent());
+    writer.close();
+    probe.wait();
+    ASSERT_TRUE(probe->called);
+    EXPECT_EQ(jsonBody(service.requests().last()).value("fileHash").toString(), md5(exactContent()));
 }
