@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "danmaku/render/DanmakuEngine.h"
+#include "files/FileManagerProtocol.h"
 #include "files/LocalFile.h"
 #include "files/URLFilterType.h"
 #include "match/MatchsViewController.h"

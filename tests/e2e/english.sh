@@ -8,7 +8,7 @@ export LANG=en_US.UTF-8
 start_display
 start_player
 
-id=$(xdotool search --onlyvisible --name '^Tovalu$' | head -n1)
+id=$(xdotool search --onlyvisible --name '(^| — )Tovalu$' | head -n1)
 open_settings() {
   xdotool windowfocus --sync "$id" 2>/dev/null || true
   xdotool key --clearmodifiers ctrl+comma

@@ -115,8 +115,8 @@ start_player() {
   wait_until 30 main_window_id || fail "the main window did not appear"
 }
 
-main_window_id() { xdotool search --onlyvisible --name '^Tovalu$' 2>/dev/null | head -n1 | grep -q .; }
-main_window_count() { xdotool search --onlyvisible --name '^Tovalu$' 2>/dev/null | wc -l; }
+main_window_id() { xdotool search --onlyvisible --name '(^| — )Tovalu$' 2>/dev/null | head -n1 | grep -q .; }
+main_window_count() { xdotool search --onlyvisible --name '(^| — )Tovalu$' 2>/dev/null | wc -l; }
 window_exists() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 
 shot() {
@@ -138,7 +138,7 @@ count_color() {
 # The main window's geometry as "W H X Y".
 window_geometry() {
   local id
-  id=$(xdotool search --onlyvisible --name '^Tovalu$' | head -n1)
+  id=$(xdotool search --onlyvisible --name '(^| — )Tovalu$' | head -n1)
   eval "$(xdotool getwindowgeometry --shell "$id")"
   echo "$WIDTH $HEIGHT $X $Y"
 }
@@ -156,7 +156,7 @@ count_in_window() {
 
 quit_player() {
   local id
-  id=$(xdotool search --onlyvisible --name '^Tovalu$' | head -n1)
+  id=$(xdotool search --onlyvisible --name '(^| — )Tovalu$' | head -n1)
   xdotool windowfocus --sync "$id" 2>/dev/null || true
   xdotool key --clearmodifiers ctrl+q
   wait_until 20 bash -c "! kill -0 $player_pid 2>/dev/null" || fail "the player did not quit on Ctrl+Q"
