@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QSaveFile>
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "files/LocalFileManager.h"
 #include "storage/CacheManager.h"
 #include "storage/Preferences.h"
+#include "storage/SourceStamp.h"
 #include "support/TvlCategory.h"
 
 namespace {
@@ -137,13 +137,16 @@ void DanmakuManager::cacheLocalDanmaku(const File& file, const CacheCompletion& 
     const QString folder = CacheManager::cacheDirectory();
     const QString name = TvlCategory::md5String(file.url().toString(QUrl::FullyEncoded)).value_or(QString());
     const QString target = folder + QLatin1Char('/') + name;
-    const QFileInfo existing(target);
-    if (existing.exists() && !existing.isDir()) {
+    const QString sourcePath = file.url().toLocalFile();
+    if (SourceStamp::copyIsCurrent(sourcePath, target)) {
         completion(QUrl::fromLocalFile(target));
         return;
     }
 
-    QFile source(file.url().toLocalFile());
+    // Taken before reading: a source that changes while it is read leaves a stamp that no
+    // longer fits it, and is copied again next time.
+    const std::optional<SourceStamp> stamp = SourceStamp::of(sourcePath);
+    QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly)) {
         completion(fileError(source));
         return;
@@ -159,6 +162,10 @@ void DanmakuManager::cacheLocalDanmaku(const File& file, const CacheCompletion& 
     if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit()) {
         completion(fileError(copy));
         return;
+    }
+    // Without its stamp the copy is only made again next time.
+    if (stamp) {
+        stamp->recordFor(target);
     }
     completion(QUrl::fromLocalFile(target));
 }

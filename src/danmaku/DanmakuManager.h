@@ -46,7 +46,8 @@ public:
 
     // Copies the file into the cache folder, named by the MD5 of its absolute URL (with
     // scheme and percent escapes) without extension, written atomically. A copy already
-    // there is used as it is, without reading the source. Calls the completion before
+    // there is used as it is while the source keeps the size and modification time it had
+    // when copied (or is gone); otherwise it is made again. Calls the completion before
     // returning, with the copy's URL or the read or write error.
     void cacheLocalDanmaku(const File& file, const CacheCompletion& completion) const;
 

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <algorithm>
 #include <cstdio>
 
@@ -19,34 +18,12 @@ void writeReadFailure(const Error& error) {
     std::fflush(stderr);
 }
 
-// Directory-URL suffix of the store folder as it would lie in Documents, and the folder
-// where the store really lives; listings leave out both.
-struct StoreExclusion {
-    QString documentsSuffix;
-    QString storePath;
-
-    static StoreExclusion current() {
-        StoreExclusion exclusion;
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (!documents.isEmpty()) {
-            exclusion.documentsSuffix =
-                QDir::cleanPath(documents) + QLatin1Char('/') + Store::directoryName() + QLatin1Char('/');
-        }
-        const QString store = Store::defaultDirectory();
-        if (!store.isEmpty()) {
-            exclusion.storePath = QDir::cleanPath(QFileInfo(store).absoluteFilePath());
-        }
-        return exclusion;
-    }
-
-    bool excludes(const QUrl& url) const {
-        const QString path = url.toLocalFile();
-        if (!documentsSuffix.isEmpty() && path.endsWith(documentsSuffix)) {
-            return true;
-        }
-        return !storePath.isEmpty() && QDir::cleanPath(path) == storePath;
-    }
-};
+// The folder where the store lives; listings leave it out. A folder of the same name
+// anywhere else, the user's Documents included, is the user's own.
+QString storeFolderPath() {
+    const QString store = Store::defaultDirectory();
+    return store.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(store).absoluteFilePath());
+}
 
 bool pathLess(const FileRef& a, const FileRef& b) {
     return a->url().path() < b->url().path();
@@ -76,10 +53,10 @@ Result<FileList> listFolder(const File& folder) {
         writeReadFailure(entries.error());
         return entries.error();
     }
-    const StoreExclusion exclusion = StoreExclusion::current();
+    const QString storePath = storeFolderPath();
     FileList files;
     for (const QUrl& entry : entries.value()) {
-        if (!exclusion.excludes(entry)) {
+        if (storePath.isEmpty() || QDir::cleanPath(entry.toLocalFile()) != storePath) {
             files.push_back(LocalFile::make(entry));
         }
     }

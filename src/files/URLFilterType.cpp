@@ -1,24 +1,38 @@
 #include "files/URLFilterType.h"
 
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QMimeType>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
-// The text after the last dot of the last path component; a directory URL's trailing
-// slash does not end its last component.
-QString pathExtension(const QUrl& url) {
+// The last path component; a directory URL's trailing slash does not end it.
+QString lastComponent(const QUrl& url) {
     QString path = url.path();
     while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
         path.chop(1);
     }
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// The text after the last dot of the last path component.
+QString pathExtension(const QUrl& url) {
+    const QString name = lastComponent(url);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
 bool isVideoMime(const QMimeType& mime) {
+    if (!mime.isValid() || mime.isDefault()) {
+        return false;
+    }
+    // RealMedia is filed under application/ by the database, yet its files (.rm, .rmvb)
+    // are films; the desktop entry offers it as a video type too.
+    if (mime.name() == QLatin1String("application/vnd.rn-realmedia")) {
+        return true;
+    }
     const QString prefix = QStringLiteral("video/");
     if (mime.name().startsWith(prefix)) {
         return true;
@@ -39,13 +53,23 @@ bool isVideoFile(const QUrl& url) {
     if (ext.compare(QLatin1String("mkv"), Qt::CaseInsensitive) == 0) {
         return true;
     }
-    if (ext.isEmpty()) {
+    static const QMimeDatabase db;
+    // A name may fit several types (".ts" is a translation file as well as an MPEG
+    // transport stream): any video one will do.
+    const QString name = lastComponent(url);
+    const QList<QMimeType> byName = name.isEmpty() ? QList<QMimeType>() : db.mimeTypesForFileName(name);
+    if (!byName.isEmpty()) {
+        return std::any_of(byName.begin(), byName.end(), isVideoMime);
+    }
+    // Only a name that says nothing makes the file be opened, and only a local one.
+    if (!url.isLocalFile()) {
         return false;
     }
-    // Only the extension decides, so the file need not exist and is never opened.
-    static const QMimeDatabase db;
-    const QMimeType mime = db.mimeTypeForFile(QStringLiteral("x.") + ext, QMimeDatabase::MatchExtension);
-    return mime.isValid() && !mime.isDefault() && isVideoMime(mime);
+    const QFileInfo info(url.toLocalFile());
+    if (!info.isFile()) {
+        return false;
+    }
+    return isVideoMime(db.mimeTypeForFile(info, QMimeDatabase::MatchContent));
 }
 
 bool isSubtitleFile(const QUrl& url) {

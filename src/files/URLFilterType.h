@@ -2,6 +2,9 @@
 
 #include <QUrl>
 
+// A video when any type the MIME database gives for the name is or inherits video/* (RealMedia
+// and "mkv" count too). Only when the name says nothing is a local file opened, to let its
+// first bytes decide.
 bool isVideoFile(const QUrl& url);
 bool isSubtitleFile(const QUrl& url);
 bool isDanmakuFile(const QUrl& url);

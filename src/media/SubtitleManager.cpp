@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 
 #include "storage/CacheManager.h"
+#include "storage/SourceStamp.h"
 #include "support/OmkLog.h"
 #include "support/TvlCategory.h"
 
@@ -58,13 +58,16 @@ void SubtitleManager::downCustomSubtitle(const File& file, const ExternalSubtitl
     const QString target = directory + QLatin1Char('/') + name;
     const ExternalSubtitle subtitle(source.fileName(), QUrl::fromLocalFile(target));
 
-    if (!name.isEmpty() && QFileInfo(target).isFile()) {
+    const QString sourcePath = source.toLocalFile();
+    if (!name.isEmpty() && SourceStamp::copyIsCurrent(sourcePath, target)) {
         Omk::logInfo(kModule, QStringLiteral("字幕有缓存"), kSource, 41, kDownFunction);
         completion(subtitle);
         return;
     }
 
-    const QString sourcePath = source.toLocalFile();
+    // Taken before reading: a source that changes while it is read leaves a stamp that no
+    // longer fits it, and is copied again next time.
+    const std::optional<SourceStamp> stamp = SourceStamp::of(sourcePath);
     QFile input(sourcePath);
     QByteArray bytes;
     bool read = input.open(QIODevice::ReadOnly);
@@ -95,6 +98,10 @@ void SubtitleManager::downCustomSubtitle(const File& file, const ExternalSubtitl
                      kDownFunction);
         completion(error);
         return;
+    }
+    // Without its stamp the copy is only made again next time.
+    if (stamp) {
+        stamp->recordFor(target);
     }
     completion(subtitle);
 }

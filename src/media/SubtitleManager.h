@@ -19,8 +19,9 @@ public:
     // The subtitle files in the media's folder whose names contain the media's name
     // without its extension, in listing order.
     void findCustomSubtitleWithMedia(const File& media, const FilesCompletion& completion);
-    // Copies the file (once; an existing copy is used as it is) into the caches folder
-    // under the MD5 of its URL and gives a subtitle named after the source that points at
-    // the copy.
+    // Copies the file into the caches folder under the MD5 of its URL and gives a subtitle
+    // named after the source that points at the copy. An existing copy is used as it is
+    // while the source keeps the size and modification time it had when copied (or is
+    // gone); otherwise it is made again.
     void downCustomSubtitle(const File& file, const ExternalSubtitleCompletion& completion);
 };

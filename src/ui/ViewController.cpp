@@ -1,10 +1,14 @@
 #include "ui/ViewController.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHideEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
 
 ViewController::ViewController(QWidget* parent) : QWidget(parent) {}
@@ -94,6 +98,10 @@ void ViewController::presentAsPopover(ViewController* controller, QWidget* ancho
     }
     QWidget* anchorWidget = anchor ? anchor : this;
     controller->setParent(window(), Qt::Popup);
+    // Platforms differ in replaying the press that closes a popup; this controller passes it
+    // on itself (see passOnClosingPress).
+    controller->setAttribute(Qt::WA_NoMouseReplay);
+    controller->popoverAnchor_ = anchorWidget;
     present(controller);
     const QSize size = controller->sizeHint();
     controller->resize(size);
@@ -172,7 +180,45 @@ void ViewController::forget(ViewController* controller) {
     emit controller->dismissed();
 }
 
+bool ViewController::passOnClosingPress(ViewController* popover, QMouseEvent* press) {
+    const QPoint global = press->globalPosition().toPoint();
+    if (popover->rect().contains(popover->mapFromGlobal(global))) {
+        return false;
+    }
+    // Only a button of this window gets the press: a click on the popover's own button just
+    // closes it, and a click anywhere else only closes it, as before.
+    QWidget* top = window();
+    QWidget* hit = top->childAt(top->mapFromGlobal(global));
+    while (hit && hit != top && !qobject_cast<QAbstractButton*>(hit)) {
+        hit = hit->parentWidget();
+    }
+    QPointer<QAbstractButton> button = qobject_cast<QAbstractButton*>(hit);
+    const bool passOn = button && button != popover->popoverAnchor_ && button->isEnabled();
+    popover->close();
+    if (!passOn || !button) {
+        return true;
+    }
+    // Delivered now, before the release that follows, and through the window so that the
+    // release finds the button it belongs to: the button sees one whole click.
+    QWindow* handle = top->windowHandle();
+    if (!handle) {
+        return true;
+    }
+    const QPointF at = handle->mapFromGlobal(press->globalPosition());
+    QMouseEvent again(QEvent::MouseButtonPress, at, at, press->globalPosition(), press->button(),
+                      press->buttons(), press->modifiers(), press->pointingDevice());
+    QCoreApplication::sendEvent(handle, &again);
+    return true;
+}
+
 bool ViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* controller = qobject_cast<ViewController*>(watched);
+        if (controller && controller->presenter_ == this && controller->windowType() == Qt::Popup &&
+            passOnClosingPress(controller, static_cast<QMouseEvent*>(event))) {
+            return true;
+        }
+    }
     // A presented panel that left the screen another way than through dismissViewController:
     // its window's close button, or a click outside a popup.
     if (event->type() == QEvent::Hide) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+class QMouseEvent;
+
 // Base of the player screen and of every panel. The controller is its own view: a QWidget
 // whose content is built once, on the first call of view() (or when it is first shown):
 // loadView() gives it its size, viewDidLoad() adds its children.
@@ -41,7 +43,10 @@ public:
     void presentAsModalWindow(ViewController* controller);
     // Shows controller in a popup next to anchorRect (in anchor's coordinates; an empty rect
     // stands for its top-left point), on the preferred edge when there is room, else on the
-    // opposite one. A click outside the popup dismisses it. This controller takes ownership.
+    // opposite one. A click outside the popup dismisses it; when the click is on another
+    // button of this window, that button is pressed as well, so one click switches from one
+    // panel to another (a click on the anchor only dismisses). This controller takes
+    // ownership.
     void presentAsPopover(ViewController* controller, QWidget* anchor, const QRect& anchorRect = QRect(),
                           Qt::Edge preferredEdge = Qt::TopEdge);
     // Closes a controller presented by this one and deletes it later.
@@ -72,6 +77,9 @@ protected:
 private:
     void present(ViewController* controller);
     void forget(ViewController* controller);
+    // A press outside the popover closes it and, on another button of this window, is
+    // delivered to that button. False when the press is inside the popover.
+    bool passOnClosingPress(ViewController* popover, QMouseEvent* press);
 
     bool viewLoaded_ = false;
     bool loading_ = false;
@@ -79,5 +87,7 @@ private:
     QSize preferredContentSize_;
     QString title_;
     QPointer<ViewController> presenter_;
+    // The widget a popover is anchored at, while it is presented as one.
+    QPointer<QWidget> popoverAnchor_;
     QList<QPointer<ViewController>> presented_;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -299,7 +300,7 @@ TEST(DanmakuManager, ParsesLocalFilesAndReportsWhatCannotBeRead) {
     EXPECT_FALSE(unreadable.error().description().isEmpty());
 }
 
-TEST(DanmakuManager, CachedCopyIsReusedWithoutReadingTheSource) {
+TEST(DanmakuManager, CachedCopyFollowsItsSource) {
     const QString folder = TestProfile::makeDir(QStringLiteral("cache source"));
     const QUrl source = writeFile(folder, "Episode 1.xml", document("<d p=\"1,1,25,0\">old</d>"));
     DanmakuManager& manager = DanmakuManager::shared();
@@ -310,24 +311,53 @@ TEST(DanmakuManager, CachedCopyIsReusedWithoutReadingTheSource) {
         EXPECT_TRUE(got.has_value());  // called before returning
         return got.value_or(Result<QUrl>(Error()));
     };
+    auto cachedMessage = [&](const QUrl& url) -> std::string {
+        auto copy = cache(url);
+        if (!copy) {
+            return "error: " + copy.error().description().toStdString();
+        }
+        auto table = manager.parseLocalDanmaku(copy.value());
+        if (!table || table.value().empty()) {
+            return "unreadable copy";
+        }
+        return table.value().begin()->second[0].comment().message.toStdString();
+    };
 
     auto first = cache(source);
     ASSERT_TRUE(first.ok()) << first.error().description().toStdString();
     const QString expectedName = TvlCategory::md5String(source.toString(QUrl::FullyEncoded)).value();
     EXPECT_EQ(first.value(), QUrl::fromLocalFile(CacheManager::cacheDirectory() + "/" + expectedName));
     EXPECT_TRUE(source.toString(QUrl::FullyEncoded).contains("Episode%201.xml"));
+    const QString copyPath = first.value().toLocalFile();
+    const auto markCopy = [&] {
+        writeFile(QFileInfo(copyPath).path(), expectedName, document("<d p=\"1,1,25,0\">mark</d>"));
+    };
 
-    // The source changes, then disappears: the copy is still the first one.
-    writeFile(folder, "Episode 1.xml", document("<d p=\"1,1,25,0\">new</d>"));
-    auto second = cache(source);
-    ASSERT_TRUE(second.ok());
-    EXPECT_EQ(second.value(), first.value());
+    // While the source is unchanged the copy is used as it is.
+    markCopy();
+    EXPECT_EQ(cachedMessage(source), "mark");
+
+    // Fixed: another size.
+    writeFile(folder, "Episode 1.xml", document("<d p=\"1,1,25,0\">fixed text</d>"));
+    EXPECT_EQ(cachedMessage(source), "fixed text");
+
+    // Replaced by a file of the same size with an older time, as a copy that keeps times makes.
+    writeFile(folder, "Episode 1.xml", document("<d p=\"1,1,25,0\">other text</d>"));
+    QFile replaced(source.toLocalFile());
+    ASSERT_TRUE(replaced.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        replaced.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    replaced.close();
+    EXPECT_EQ(cachedMessage(source), "other text");
+
+    // A copy made before its source's size and time were kept beside it is made again.
+    markCopy();
+    ASSERT_TRUE(QFile::remove(copyPath + ".source"));
+    EXPECT_EQ(cachedMessage(source), "other text");
+
+    // With the source gone, its last copy is all there is.
     QFile::remove(source.toLocalFile());
-    auto third = cache(source);
-    ASSERT_TRUE(third.ok());
-    auto table = manager.parseLocalDanmaku(third.value());
-    ASSERT_TRUE(table.ok());
-    EXPECT_EQ(table.value().at(1)[0].comment().message, "old");
+    EXPECT_EQ(cachedMessage(source), "other text");
 
     // A URL that differs only in letter case is another file with a copy of its own.
     const QUrl upper = writeFile(folder, "EPISODE 1.xml", document("<d p=\"1,1,25,0\">upper</d>"));

@@ -28,7 +28,7 @@ QUrl fileUrl(const char* name) {
 
 }  // namespace
 
-TEST(FileTypes, ClassifiesByExtensionAlone) {
+TEST(FileTypes, ClassifiesByName) {
     const Kind cases[] = {
         {"Movie.MKV", true, false, false},
         {"a.mkv", true, false, false},
@@ -36,6 +36,17 @@ TEST(FileTypes, ClassifiesByExtensionAlone) {
         {"a.MP4", true, false, false},
         {"a.avi", true, false, false},
         {"a.webm", true, false, false},
+        {"a.mov", true, false, false},
+        {"a.wmv", true, false, false},
+        {"a.flv", true, false, false},
+        {"a.m2ts", true, false, false},
+        // Also a translation file by name: one video type among the candidates suffices.
+        {"Show - 01.ts", true, false, false},
+        {"SHOW.TS", true, false, false},
+        // Filed by the database under application/, yet a film.
+        {"a.rmvb", true, false, false},
+        {"A.RMVB", true, false, false},
+        {"a.WebM", true, false, false},
         {"第01话 [1080p].mkv", true, false, false},
         {"a.SRT", false, true, false},
         {"x.rt", false, true, false},
@@ -47,6 +58,10 @@ TEST(FileTypes, ClassifiesByExtensionAlone) {
         {"README", false, false, false},
         {"trailing.", false, false, false},
         {"a.mkv.txt", false, false, false},
+        {"a.mkv/", true, false, false},
+        // Neither the name nor a file to read says anything.
+        {"episode", false, false, false},
+        {"sub.m2ts.srt", false, true, false},
     };
     for (const Kind& c : cases) {
         const QUrl url = fileUrl(c.name);
@@ -54,6 +69,33 @@ TEST(FileTypes, ClassifiesByExtensionAlone) {
         EXPECT_EQ(isSubtitleFile(url), c.subtitle) << c.name;
         EXPECT_EQ(isDanmakuFile(url), c.danmaku) << c.name;
     }
+}
+
+TEST(FileTypes, ContentDecidesWhenTheNameSaysNothing) {
+    const QString dir = TestProfile::makeDir("sniff");
+    // The first bytes of an MP4 and of an AVI file.
+    const QByteArray mp4 = QByteArray::fromHex("000000186674797069736f6d00000200") + "isomiso2";
+    const QByteArray avi = QByteArray::fromHex("5249464624000000") + "AVI LIST";
+    struct Case {
+        const char* name;
+        QByteArray content;
+        bool video;
+    };
+    const Case cases[] = {
+        {"第01话", mp4, true},
+        {"clip", avi, true},
+        {"notes", QByteArray("just some words\n"), false},
+        {"empty", QByteArray(), false},
+        // The name speaks, so the content is not asked.
+        {"clip.txt", avi, false},
+    };
+    for (const Case& c : cases) {
+        const QString path = writeFile(dir + "/" + QString::fromUtf8(c.name), c.content);
+        EXPECT_EQ(isVideoFile(QUrl::fromLocalFile(path)), c.video) << c.name;
+    }
+    // A folder is never read as a file.
+    EXPECT_FALSE(isVideoFile(folderUrl(makeFolder(dir + "/season"))));
+    EXPECT_FALSE(isVideoFile(QUrl::fromLocalFile(dir + "/gone")));
 }
 
 TEST(FileTypes, SubtitleExtensionsInOrder) {

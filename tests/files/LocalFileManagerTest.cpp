@@ -108,33 +108,33 @@ TEST(ContentsOfFolder, UnreadableFolderIsAnErrorWithADiagnosticLine) {
     }
 }
 
-TEST(ContentsOfFolder, LeavesOutTheStoreFolder) {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    ASSERT_FALSE(documents.isEmpty());
-    makeFolder(documents + "/" + Store::directoryName());
-    writeFile(documents + "/a.mkv");
-    makeFolder(documents + "/stored");
-
-    auto result = contents(documents);
-    ASSERT_TRUE(result.ok());
-    EXPECT_THAT(stdNames(result.value()), UnorderedElementsAre("a.mkv", "stored/"));
-
+TEST(ContentsOfFolder, LeavesOutOnlyTheStoreFolder) {
     // Where the store really lives.
     const QString storeDir = Store::defaultDirectory();
     ASSERT_FALSE(storeDir.isEmpty());
     makeFolder(storeDir);
     const QString parent = QFileInfo(storeDir).absolutePath();
     writeFile(parent + "/b.mkv");
-    result = contents(parent);
+    auto result = contents(parent);
     ASSERT_TRUE(result.ok());
     EXPECT_THAT(stdNames(result.value()), UnorderedElementsAre("b.mkv"));
 
-    // A folder of that name elsewhere is the user's own.
+    // A folder of that name elsewhere is the user's own, in Documents (where the store
+    // once lived) as anywhere else.
+    const QString storeName = Store::directoryName() + "/";
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_FALSE(documents.isEmpty());
+    makeFolder(documents + "/" + Store::directoryName());
+    writeFile(documents + "/a.mkv");
+    result = contents(documents);
+    ASSERT_TRUE(result.ok());
+    EXPECT_THAT(stdNames(result.value()), UnorderedElementsAre("a.mkv", storeName.toStdString()));
+
     const QString elsewhere = TestProfile::makeDir("elsewhere");
     makeFolder(elsewhere + "/" + Store::directoryName());
     result = contents(elsewhere);
     ASSERT_TRUE(result.ok());
-    EXPECT_THAT(stdNames(result.value()), UnorderedElementsAre((Store::directoryName() + "/").toStdString()));
+    EXPECT_THAT(stdNames(result.value()), UnorderedElementsAre(storeName.toStdString()));
 }
 
 TEST(KindsOfFiles, KeepListingOrderAndPassErrorsOn) {

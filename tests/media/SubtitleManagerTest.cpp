@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -118,8 +119,7 @@ TEST_F(SubtitleManagerTest, DownloadingCopiesOnceAndKeepsTheSourceName) {
     expectLine(0, QStringLiteral("字幕解析成功 %1").arg(content.size()), 28, down);
     EXPECT_EQ(lines[0].message, QStringLiteral("字幕解析成功 %1").arg(content.size()));
 
-    // The copy is reused as it is, even when the source has changed since.
-    writeFile(dir + QStringLiteral("/Show 01.chs.srt"), "changed");
+    // While the source is unchanged the copy is reused as it is.
     std::optional<Result<ExternalSubtitle>> second;
     SubtitleManager::shared().downCustomSubtitle(*source,
                                                  [&](const Result<ExternalSubtitle>& r) { second = r; });
@@ -127,8 +127,40 @@ TEST_F(SubtitleManagerTest, DownloadingCopiesOnceAndKeepsTheSourceName) {
     EXPECT_EQ(second->value(), first->value());
     ASSERT_EQ(lines.size(), 2u);
     expectLine(1, QStringLiteral("字幕有缓存"), 41, down);
-    copy.seek(0);
-    EXPECT_EQ(copy.readAll(), content);
+}
+
+TEST_F(SubtitleManagerTest, AChangedSourceIsCopiedAgain) {
+    const QString dir = TestProfile::makeDir(QStringLiteral("fixed"));
+    const QString path = dir + QStringLiteral("/Show 01.ass");
+    const FileRef source = fileAt(path);
+    const auto download = [&] {
+        std::optional<Result<ExternalSubtitle>> got;
+        SubtitleManager::shared().downCustomSubtitle(*source,
+                                                     [&](const Result<ExternalSubtitle>& r) { got = r; });
+        EXPECT_TRUE(got.has_value() && got->ok());
+        QFile copy(cachePathFor(source));
+        EXPECT_TRUE(copy.open(QIODevice::ReadOnly));
+        return copy.readAll();
+    };
+    writeFile(path, "first version");
+    ASSERT_EQ(download(), "first version");
+
+    // Fixed: another size.
+    writeFile(path, "the fixed version");
+    EXPECT_EQ(download(), "the fixed version");
+
+    // Replaced by a file of the same size with an older time, as a copy that keeps times makes.
+    writeFile(path, "the other version");
+    QFile replaced(path);
+    ASSERT_TRUE(replaced.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        replaced.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    replaced.close();
+    EXPECT_EQ(download(), "the other version");
+
+    // Each time the source was read and copied anew.
+    ASSERT_EQ(lines.size(), 3u);
+    expectLine(2, QStringLiteral("字幕解析成功 17"), 28, down);
 }
 
 TEST_F(SubtitleManagerTest, AnUnreadableSourceFailsAndLeavesNoCopy) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "player/PlayerViewController.h"
 #include "player/playlist/PlayerListViewController.h"
 #include "player/settings/MediaSettingViewController.h"
+#include "player/ui/PlayerUIBottomView.h"
 #include "player/ui/PlayerUIView.h"
 #include "player/ui/TimeTipsView.h"
 #include "storage/HistoryManager.h"
@@ -31,6 +34,7 @@
 #include "support/MediaFixtures.h"
 #include "support/TestProfile.h"
 #include "ui/BaseView.h"
+#include "ui/Button.h"
 #include "ui/HudView.h"
 
 using namespace tovalu::test;
@@ -559,6 +563,49 @@ TEST_F(PlayerViewControllerTest, OnePanelAtATime) {
 
     controller->dismissPresentedPanels();
     EXPECT_TRUE(controller->presentedViewControllers().isEmpty());
+}
+
+TEST_F(PlayerViewControllerTest, OneClickOnAnotherPanelButtonSwitchesPanels) {
+    // The panels are as tall as the test screen and kept within it: a window beside the
+    // screen keeps them off the bar's buttons, as a larger screen would.
+    controller->move(controller->screen()->geometry().topRight() + QPoint(1, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.get()));
+    PlayerUIBottomView* bar = controller->uiView()->bottomView();
+    // A click as the window system delivers it: to the window, which hands it to an open
+    // popup first.
+    const auto click = [](QWidget* widget) {
+        QWidget* top = widget->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                          widget->mapTo(top, widget->rect().center()));
+    };
+    const auto openPanel = [&]() -> std::string {
+        const QList<ViewController*> panels = controller->presentedViewControllers();
+        if (panels.size() != 1 || QApplication::activePopupWidget() != panels.first()) {
+            return panels.isEmpty() ? "none" : "not one open popup";
+        }
+        return panels.first()->metaObject()->className();
+    };
+
+    click(bar->danmakuSettingButton());
+    EXPECT_EQ(openPanel(), "DanmakuSettingViewController");
+    click(bar->mediaSettingButton());
+    EXPECT_EQ(openPanel(), "MediaSettingViewController");
+    click(bar->playerListButton());
+    EXPECT_EQ(openPanel(), "PlayerListViewController");
+    click(bar->danmakuSettingButton());
+    EXPECT_EQ(openPanel(), "DanmakuSettingViewController");
+    // The open panel's own button closes it.
+    click(bar->danmakuSettingButton());
+    EXPECT_EQ(openPanel(), "none");
+
+    // With nothing to play, the play button (pressed while a panel is open, too) leaves the
+    // icon on play.
+    click(bar->playButton());
+    click(bar->mediaSettingButton());
+    click(bar->playButton());
+    EXPECT_EQ(openPanel(), "none");
+    EXPECT_FALSE(controller->uiView()->isPlay());
+    EXPECT_FALSE(bar->playButton()->state());
 }
 
 TEST_F(PlayerViewControllerTest, PointerMovementBringsTheBarsBack) {

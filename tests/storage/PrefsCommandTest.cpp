@@ -66,6 +66,11 @@ TEST_F(PrefsCommandTest, ListShowsEveryPreferenceInTableOrder) {
     EXPECT_EQ(o.code, 0);
     EXPECT_EQ(o.out, kDefaultList);
     EXPECT_EQ(o.err, "");
+    // Nothing is saved yet, so each `get` prints the default that `list` shows.
+    for (const QString& line : QString::fromUtf8(kDefaultList).split('\n', Qt::SkipEmptyParts)) {
+        const QString key = line.section('\t', 0, 0);
+        EXPECT_EQ(run({"get", key}).out, line.section('\t', 1) + "\n") << key.toStdString();
+    }
 
     prefs.danmakuDensity.set(12.5F);
     prefs.setSubtitleLoadOrder(QStringList{"简体"});
@@ -205,6 +210,7 @@ TEST(PrefsTool, RealBinaryRejectsBadInputAndSharesThePlayersStore) {
     EXPECT_TRUE(bad.err.contains("abc")) << bad.err.toStdString();
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(runTool({"get", "nope"}).code, 2);
+    EXPECT_EQ(runTool({"get", "host"}).out, Preferences::kDefaultHost + "\n");  // nothing saved yet
 
     EXPECT_EQ(runTool({"set", "danmakuCacheDay", "3"}).code, 0);
     EXPECT_EQ(Preferences::shared().danmakuCacheDay.get(), 3);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +17,19 @@ class SizedController : public ViewController {
 protected:
     void loadView() override { setPreferredContentSize(QSize(400, 300)); }
 };
+
+class SmallController : public ViewController {
+protected:
+    void loadView() override { setPreferredContentSize(QSize(120, 60)); }
+};
+
+// A click as the window system delivers it: to the window, which hands it to an open popup
+// first (QTest's widget clicks would reach the widget directly).
+void clickThroughWindow(QWidget* widget, QPoint at = QPoint()) {
+    QWidget* top = widget->window();
+    const QPoint local = at.isNull() ? widget->rect().center() : at;
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, local));
+}
 
 }  // namespace
 
@@ -134,4 +148,50 @@ TEST(ViewControllerTest, PresentedPanelsAreOwnedUntilDismissed) {
     modal->close();
     EXPECT_TRUE(presenter->presentedViewControllers().isEmpty());
     QTRY_VERIFY(modalGuard.isNull());
+}
+
+TEST(ViewControllerTest, AClickOnAnotherButtonClosesThePopoverAndPressesThatButton) {
+    WindowController windowController;
+    auto* presenter = new SizedController;
+    windowController.setContentViewController(presenter);
+    presenter->view();
+    QStringList opened;
+    QList<QPushButton*> buttons;
+    for (const char* name : {"danmaku", "media"}) {
+        auto* button = new QPushButton(QString::fromLatin1(name), presenter);
+        button->setGeometry(20 + 150 * buttons.size(), 220, 100, 30);
+        QObject::connect(button, &QPushButton::clicked, presenter, [&opened, presenter, button] {
+            opened << button->text();
+            presenter->presentAsPopover(new SmallController, button);
+        });
+        buttons << button;
+    }
+    windowController.showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(presenter->window()));
+    const auto openPanels = [presenter] { return presenter->presentedViewControllers().size(); };
+
+    clickThroughWindow(buttons[0]);
+    ASSERT_EQ(openPanels(), 1);
+    QPointer<ViewController> first = presenter->presentedViewControllers().first();
+    EXPECT_EQ(QApplication::activePopupWidget(), first.data());
+
+    // One click: the open panel closes and the other one opens.
+    clickThroughWindow(buttons[1]);
+    EXPECT_EQ(opened.join(',').toStdString(), "danmaku,media");
+    ASSERT_EQ(openPanels(), 1);
+    EXPECT_NE(presenter->presentedViewControllers().first(), first.data());
+    EXPECT_EQ(QApplication::activePopupWidget(), presenter->presentedViewControllers().first());
+    QTRY_VERIFY(first.isNull());
+
+    // The open panel's own button only closes it.
+    clickThroughWindow(buttons[1]);
+    EXPECT_EQ(openPanels(), 0);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    // A click beside the buttons only closes the panel.
+    clickThroughWindow(buttons[0]);
+    ASSERT_EQ(openPanels(), 1);
+    clickThroughWindow(presenter, QPoint(350, 50));
+    EXPECT_EQ(openPanels(), 0);
+    EXPECT_EQ(opened.join(',').toStdString(), "danmaku,media,danmaku");
 }

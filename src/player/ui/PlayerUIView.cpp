@@ -276,7 +276,8 @@ void PlayerUIView::onSliderMouseMove(PlayerSlider* slider, double progress) {
 // MARK: actions
 
 void PlayerUIView::onTouchPlayButton() {
-    setIsPlay(!isPlay_);
+    // The icon waits for the player's status report: a press may change nothing (nothing to
+    // play) or be undone (playback fails).
     if (PlayerUIViewDelegate* d = delegate()) d->playerUIViewDidTouchPlayButton(this);
 }
 

@@ -35,7 +35,8 @@ public:
     // Name in the top bar (cut with an ellipsis, in full as the tool tip); absent shows nothing.
     std::optional<QString> title() const { return title_; }
     void setTitle(const std::optional<QString>& title);
-    // Shown by the play button: pause image when true, play image when false.
+    // Shown by the play button: pause image when true, play image when false. Set from the
+    // player's status; pressing the button does not change it.
     bool isPlay() const { return isPlay_; }
     void setIsPlay(bool isPlay);
     // The centred open button is shown exactly while this is true (initially true).

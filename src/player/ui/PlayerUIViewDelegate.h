@@ -10,7 +10,8 @@ class PlayerUIViewDelegate {
 public:
     virtual ~PlayerUIViewDelegate() = default;
 
-    // The play button was pressed; the overlay has already flipped its isPlay.
+    // The play button was pressed. The overlay leaves its isPlay as it is: the receiver sets it
+    // once the player reports its new status.
     virtual void playerUIViewDidTouchPlayButton(PlayerUIView* view) = 0;
     virtual void playerUIViewDidTouchNextButton(PlayerUIView* view) = 0;
     // The media settings button was pressed: close the presented panels, then present the media

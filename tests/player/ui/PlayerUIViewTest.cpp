@@ -198,29 +198,45 @@ TEST_F(OverlayTest, ClicksOnABarDoNotToggleTheBars) {
 TEST_F(OverlayTest, ButtonsReportToTheDelegate) {
     PlayerUIBottomView* bar = overlay->bottomView();
     QTest::mouseClick(bar->playButton(), Qt::LeftButton);
-    EXPECT_TRUE(overlay->isPlay());
-    EXPECT_TRUE(bar->playButton()->state());
     QTest::mouseClick(bar->nextButton(), Qt::LeftButton);
     QTest::mouseClick(bar->mediaSettingButton(), Qt::LeftButton);
     QTest::mouseClick(bar->danmakuSettingButton(), Qt::LeftButton);
     QTest::mouseClick(bar->playerListButton(), Qt::LeftButton);
     QTest::mouseClick(overlay->openButton(), Qt::LeftButton);
     EXPECT_EQ(controller->calls,
-              (QStringList{QStringLiteral("play:1"), QStringLiteral("next"), QStringLiteral("media"),
+              (QStringList{QStringLiteral("play:0"), QStringLiteral("next"), QStringLiteral("media"),
                            QStringLiteral("dismiss"), QStringLiteral("danmaku"), QStringLiteral("dismiss"),
                            QStringLiteral("list"), QStringLiteral("open")}));
     EXPECT_EQ(controller->buttons, (QList<Button*>{bar->mediaSettingButton(), bar->danmakuSettingButton(),
                                                    bar->playerListButton()}));
-    overlay->setIsPlay(false);
-    EXPECT_FALSE(bar->playButton()->state());
 }
 
-TEST_F(OverlayTest, WithTheControllerGonePressesOnlyFlipThePlayState) {
+TEST_F(OverlayTest, ThePlayIconFollowsTheReportedStatusNotThePress) {
+    Button* play = overlay->bottomView()->playButton();
+    // Nothing reports playing: the icon stays on play however often it is pressed.
+    QTest::mouseClick(play, Qt::LeftButton);
+    QTest::mouseClick(play, Qt::LeftButton);
+    QTest::mouseClick(play, Qt::LeftButton);
+    EXPECT_FALSE(overlay->isPlay());
+    EXPECT_FALSE(play->state());
+
+    overlay->setIsPlay(true);
+    EXPECT_TRUE(play->state());
+    QTest::mouseClick(play, Qt::LeftButton);
+    EXPECT_TRUE(overlay->isPlay());
+    EXPECT_TRUE(play->state());
+    overlay->setIsPlay(false);
+    EXPECT_FALSE(play->state());
+    EXPECT_EQ(controller->calls.count(QStringLiteral("play:0")), 3);
+    EXPECT_EQ(controller->calls.count(QStringLiteral("play:1")), 1);
+}
+
+TEST_F(OverlayTest, WithTheControllerGonePressesDoNothing) {
     controller.reset();
     EXPECT_EQ(overlay->delegate(), nullptr);
     EXPECT_EQ(overlay->dataSource(), nullptr);
     QTest::mouseClick(overlay->bottomView()->playButton(), Qt::LeftButton);
-    EXPECT_TRUE(overlay->isPlay());
+    EXPECT_FALSE(overlay->isPlay());
     QTest::mouseClick(overlay->bottomView()->danmakuSettingButton(), Qt::LeftButton);
     QTest::mouseClick(overlay->openButton(), Qt::LeftButton);
     QTest::mouseDClick(overlay->gestureView(), Qt::LeftButton, {}, QPoint(400, 300));
