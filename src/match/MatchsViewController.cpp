@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "files/ReleaseName.h"
 #include "match/MatchOutlineView.h"
 #include "match/MatchRows.h"
 #include "match/SearchViewController.h"
@@ -148,6 +149,10 @@ void MatchsViewController::searchAction() {
 
     auto* search = new SearchViewController();
     search->setDelegate(this);
+    // Most files are named after their show: a search can start from that name.
+    if (file_) {
+        search->setInitialKeyword(ReleaseName::parse(file_->url().fileName()).animeName);
+    }
     // A child of the panel, so that the panel takes the window along when it goes.
     auto* controller = new WindowController(this);
     controller->setReleasedWhenClosed(true);

@@ -38,6 +38,8 @@ void SearchViewController::loadView() {
     auto* field = new QLineEdit(this);
     field->setPlaceholderText(tr("输入动画名称，按回车搜索"));
     field->setClearButtonEnabled(true);
+    field->setText(initialKeyword_);
+    field->selectAll();
     searchField_ = field;
     layout->addWidget(field);
 

@@ -4,9 +4,9 @@
 #include <QWidget>
 #include <optional>
 
-#include "ui/ViewController.h"
 #include "match/MatchItem.h"
 #include "match/SearchViewControllerDelegate.h"
+#include "ui/ViewController.h"
 #include "ui/WeakDelegate.h"
 
 class Error;
@@ -29,6 +29,9 @@ public:
     void setDelegate(SearchViewControllerDelegate* delegate) { delegate_.reset(delegate); }
 
     QLineEdit* searchField();
+    // The text the search field starts with, all of it selected so that typing replaces it;
+    // set before the view loads (a loaded view keeps its field as it is).
+    void setInitialKeyword(const QString& keyword) { initialKeyword_ = keyword; }
     MatchOutlineView* outlineView();
     const MatchItemList& dataSource() const { return dataSource_; }
 
@@ -48,6 +51,7 @@ private:
     void handleAnswer(const std::optional<SearchResult>& result, const std::optional<Error>& error);
 
     QPointer<QLineEdit> searchField_;
+    QString initialKeyword_;
     QPointer<MatchOutlineView> outlineView_;
     WeakDelegate<SearchViewControllerDelegate> delegate_;
     MatchItemList dataSource_;

@@ -94,3 +94,17 @@ std::optional<QString> PlayerRules::progressText(double progress) {
     }
     return std::nullopt;
 }
+
+QString PlayerRules::mediaTitle(const QString& animeTitle, const QString& episodeTitle,
+                                const QString& fileName) {
+    const QString title = (animeTitle.simplified() + QLatin1Char(' ') + episodeTitle.simplified()).trimmed();
+    return title.isEmpty() ? fileName : title;
+}
+
+QString PlayerRules::mediaTitle(const std::optional<Match>& match, const QString& fileName) {
+    return match ? mediaTitle(match->animeTitle, match->episodeTitle, fileName) : fileName;
+}
+
+QString PlayerRules::windowTitle(const QString& mediaTitle, const QString& appName) {
+    return mediaTitle.isEmpty() ? appName : mediaTitle + QStringLiteral(" — ") + appName;
+}

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <optional>
 
+#include "network/Match.h"
+
 // The player screen's decisions that need no window: which subtitle to load, what the watch
 // history gets, where a jump lands, what plays next. The controller carries them out.
 class PlayerRules {
@@ -50,6 +52,16 @@ public:
     // The progress HUD's text change: the service reports exactly 0.7 when the exact match is
     // in and the comment download starts.
     static std::optional<QString> progressText(double progress);
+
+    // What names the item on screen, in the window title and for the desktop: "<anime title>
+    // <episode title>" (either alone when the other is blank), or the file name when nothing
+    // is matched or the match has no titles.
+    static QString mediaTitle(const QString& animeTitle, const QString& episodeTitle,
+                              const QString& fileName);
+    static QString mediaTitle(const std::optional<Match>& match, const QString& fileName);
+    // The main window's title: "<media title> — <app name>", or the app name alone with
+    // nothing open (an empty media title).
+    static QString windowTitle(const QString& mediaTitle, const QString& appName);
 
     // Share of the container's height the danmaku canvas takes.
     static double canvasHeightFactor(bool subtitleSafeArea) { return subtitleSafeArea ? 0.85 : 1.0; }

@@ -10,13 +10,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ui/WindowController.h"
 #include "match/MatchItemModel.h"
 #include "match/MatchOutlineView.h"
 #include "match/MatchTestSupport.h"
 #include "match/MatchsViewController.h"
 #include "match/SearchViewController.h"
 #include "network/Match.h"
+#include "ui/WindowController.h"
 
 namespace {
 
@@ -303,7 +303,10 @@ TEST_F(MatchPanel, EpisodeChosenInTheSearchReachesThePlayer) {
         qobject_cast<SearchViewController*>(panel.searchWindowController()->contentViewController());
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->delegate(), &panel);
+    // The field starts with the show's name read from the file name ("Sample Episode 01.mkv").
+    EXPECT_EQ(search->searchField()->text(), QStringLiteral("Sample Episode"));
 
+    search->searchField()->clear();
     QTest::keyClicks(search->searchField(), "alpha");
     QTest::keyClick(search->searchField(), Qt::Key_Return);
     WAIT_EQ(rowTitles(search->outlineView()), QStringList({"Alpha"}));

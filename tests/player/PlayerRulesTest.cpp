@@ -102,6 +102,43 @@ TEST(PlayerRulesTest, ProgressTextChangesOnlyAtExactlySevenTenths) {
     }
 }
 
+TEST(PlayerRulesTest, TitleNamesTheMatchedEpisodeOrTheFile) {
+    struct Case {
+        std::optional<Match> match;
+        QString fileName;
+        QString mediaTitle;
+    };
+    const auto match = [](const QString& anime, const QString& episode) {
+        Match m;
+        m.episodeId = 1001;
+        m.animeTitle = anime;
+        m.episodeTitle = episode;
+        return std::optional<Match>(m);
+    };
+    // clang-format off
+    const QList<Case> cases = {
+        // A match names the episode; the file name is not shown.
+        {match("葬送的芙莉莲", "第5话 死者的幻影"), "[Group] Frieren - 05.mkv", "葬送的芙莉莲 第5话 死者的幻影"},
+        // Nothing matched: the file name.
+        {std::nullopt, "[Group] Frieren - 05.mkv", "[Group] Frieren - 05.mkv"},
+        // One title blank: the other alone, without a stray space.
+        {match("Movie", ""), "movie.mkv", "Movie"},
+        {match("", "第1话"), "a.mkv", "第1话"},
+        // Titles from the service with surrounding or doubled white space.
+        {match(" Show\n", "  第1话  Title "), "a.mkv", "Show 第1话 Title"},
+        // A match without titles is no name: the file name.
+        {match("  ", ""), "a.mkv", "a.mkv"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlayerRules::mediaTitle(c.match, c.fileName), c.mediaTitle) << c.fileName.toStdString();
+    }
+    EXPECT_EQ(PlayerRules::windowTitle("葬送的芙莉莲 第5话", "Tovalu"),
+              QStringLiteral("葬送的芙莉莲 第5话 — Tovalu"));
+    // Nothing open: the program's name alone.
+    EXPECT_EQ(PlayerRules::windowTitle("", "Tovalu"), QStringLiteral("Tovalu"));
+}
+
 TEST(DanmakuSchedulerTest, EachSecondIsProcessedOnceInARow) {
     DanmakuScheduler scheduler;
     EXPECT_EQ(scheduler.takeSecond(12.10), 12u);
