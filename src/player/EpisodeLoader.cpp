@@ -6,8 +6,10 @@
 #include "media/ExternalSubtitle.h"
 #include "media/SubtitleManager.h"
 #include "network/NetworkError.h"
+#include "network/FileHashCache.h"
 #include "network/NetworkManager.h"
 #include "player/PlayerRules.h"
+#include "storage/MatchChoices.h"
 #include "storage/Preferences.h"
 #include "support/Deliver.h"
 
@@ -32,6 +34,9 @@ void EpisodeLoader::load(const FileRef& file) {
     localDanmakuName_.clear();
     serviceFailure_.reset();
     if (!file) {
+        return;
+    }
+    if (useRememberedChoice()) {
         return;
     }
     services_.network.danmakuWithFile(
@@ -70,7 +75,50 @@ void EpisodeLoader::playAfterServiceFailure(const Error& error) {
     prepareDanmaku(0, {});
 }
 
+bool EpisodeLoader::useRememberedChoice() {
+    // The file was hashed when it was matched before; without a known hash there is no choice.
+    const std::optional<QString> hash = FileHashCache::hashForUrl(file_->url());
+    const std::optional<MatchChoice> choice = hash ? services_.choices.choiceFor(*hash) : std::nullopt;
+    if (!choice) {
+        return false;
+    }
+    // Later than this call, as every step is.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = generation_, choice = *choice] {
+            if (generation != generation_) {
+                return;
+            }
+            if (!choice.isEpisode()) {
+                playWithoutService();
+                return;
+            }
+            Match match;
+            match.episodeId = choice.episodeId;
+            match.animeTitle = choice.animeTitle;
+            match.episodeTitle = choice.episodeTitle;
+            fetchEpisode(choice.episodeId, match);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void EpisodeLoader::remember(const MatchChoice& choice) {
+    if (!file_) {
+        return;
+    }
+    if (const std::optional<QString> hash = FileHashCache::hashForUrl(file_->url())) {
+        services_.choices.remember(*hash, choice);
+    }
+}
+
 void EpisodeLoader::selectEpisode(qint64 episodeId, const std::optional<Match>& choice) {
+    remember(MatchChoice::episode(episodeId, choice ? choice->animeTitle : QString(),
+                                  choice ? choice->episodeTitle : QString()));
+    fetchEpisode(episodeId, choice);
+}
+
+void EpisodeLoader::fetchEpisode(qint64 episodeId, const std::optional<Match>& choice) {
     services_.network.danmakuWithEpisodeId(
         episodeId, std::nullopt, true, std::nullopt,
         current([this, episodeId, choice](const std::optional<CommentCollection>& comments,
@@ -86,6 +134,11 @@ void EpisodeLoader::selectEpisode(qint64 episodeId, const std::optional<Match>& 
             }
             prepareDanmaku(episodeId, comments ? comments->collection : QList<Comment>());
         }));
+}
+
+void EpisodeLoader::chooseNoDanmaku() {
+    remember(MatchChoice::noDanmaku());
+    playWithoutService();
 }
 
 void EpisodeLoader::playWithoutService() {

@@ -11,6 +11,7 @@
 #include "network/Comment.h"
 #include "network/Match.h"
 #include "player/PlayerServices.h"
+#include "storage/MatchChoice.h"
 #include "support/Error.h"
 
 // Takes one item from its file to what plays with it: the file's hash and match with the
@@ -43,10 +44,12 @@ public:
     // episode chosen in a match panel later (re-matching) replaces the item's danmaku.
     void load(const FileRef& file);
     // The episode chosen for the current item: its comments, then the local danmaku. The
-    // choice's titles, when the panel knows them, name the episode.
+    // choice's titles, when the panel knows them, name the episode. The choice is remembered
+    // for the file (by its hash) and used the next time it opens, before the service is asked.
     void selectEpisode(qint64 episodeId, const std::optional<Match>& choice = std::nullopt);
-    // The current item plays without the service's danmaku (local ones still count).
-    void playWithoutService();
+    // The user chose no danmaku from the service for the current item (local ones still
+    // count); remembered for the file like an episode chosen.
+    void chooseNoDanmaku();
     // Drops whatever is on its way for the current item.
     void cancel();
 
@@ -81,6 +84,11 @@ signals:
 
 private:
     void prepareDanmaku(qint64 episodeId, const QList<Comment>& comments);
+    void playWithoutService();
+    void fetchEpisode(qint64 episodeId, const std::optional<Match>& choice);
+    // A choice the user made for this file before, used instead of asking the service.
+    bool useRememberedChoice();
+    void remember(const MatchChoice& choice);
     void playAfterServiceFailure(const Error& error);
     void readLocalDanmaku(const FileRef& file, qint64 episodeId, const QList<Comment>& comments);
     void finish(qint64 episodeId, const DanmakuTable& table, Origin origin);

@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "player/ItemTitle.h"
+#include "player/PlayerRules.h"
 
 void NowPlaying::noteDanmaku(EpisodeLoader::Origin origin, const DanmakuTable& table) {
     count_ = 0;
@@ -18,7 +18,7 @@ QString NowPlaying::sourceText(const std::optional<Match>& match, const QString&
         case EpisodeLoader::Origin::service:
             if (match && match->episodeId != 0) {
                 return tr("弹幕服务：%1（%2），%3 条")
-                    .arg(ItemTitle::name(match, QString()), QString::number(match->episodeId), count);
+                    .arg(PlayerRules::mediaTitle(match, QString()), QString::number(match->episodeId), count);
             }
             break;
         case EpisodeLoader::Origin::localFile:
@@ -30,6 +30,6 @@ QString NowPlaying::sourceText(const std::optional<Match>& match, const QString&
 }
 
 QString NowPlaying::barTitle(const std::optional<Match>& match, const QString& fileName) {
-    const QString name = ItemTitle::name(match, fileName);
+    const QString name = PlayerRules::mediaTitle(match, fileName);
     return name == fileName ? fileName : fileName + QStringLiteral("  ") + name;
 }

@@ -4,9 +4,10 @@
 #include "media/SubtitleManager.h"
 #include "network/NetworkManager.h"
 #include "storage/HistoryManager.h"
+#include "storage/MatchChoices.h"
 #include "storage/Preferences.h"
 
 PlayerServices PlayerServices::shared() {
     return {Preferences::shared(), NetworkManager::shared(), DanmakuManager::shared(),
-            SubtitleManager::shared(), HistoryManager::shared()};
+            SubtitleManager::shared(), HistoryManager::shared(), MatchChoices::shared()};
 }

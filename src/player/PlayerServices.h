@@ -1,6 +1,7 @@
 #pragma once
 
 class DanmakuManager;
+class MatchChoices;
 class HistoryManager;
 class NetworkManager;
 class Preferences;
@@ -14,6 +15,7 @@ struct PlayerServices {
     DanmakuManager& danmaku;
     SubtitleManager& subtitles;
     HistoryManager& history;
+    MatchChoices& choices;
 
     // The process's own instances of each.
     static PlayerServices shared();

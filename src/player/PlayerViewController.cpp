@@ -13,10 +13,9 @@
 #include "match/MatchsViewController.h"
 #include "media/MediaPlayer.h"
 #include "player/DanmakuLayer.h"
-#include "player/ItemTitle.h"
+#include "player/PlayerRules.h"
 #include "player/LoadingProgressHud.h"
 #include "player/MatchWindowPresenter.h"
-#include "player/PlayerRules.h"
 #include "player/playlist/PlayerListViewController.h"
 #include "player/settings/DanmakuSettingViewController.h"
 #include "player/settings/MediaSettingViewController.h"
@@ -259,11 +258,12 @@ void PlayerViewController::updateTitle() {
     const QString fileName = file ? file->url().fileName() : QString();
     const std::optional<Match>& match = loader_->match();
     uiView()->setTitle(NowPlaying::barTitle(match, fileName));
-    const QString title = ItemTitle::windowTitle(match, fileName, QCoreApplication::applicationName());
+    const QString title =
+        PlayerRules::windowTitle(PlayerRules::mediaTitle(match, fileName), QCoreApplication::applicationName());
     if (QWidget* shown = window(); shown && shown != this) {
         shown->setWindowTitle(title);
     }
-    emit titleChanged(ItemTitle::name(match, fileName));
+    emit titleChanged(PlayerRules::mediaTitle(match, fileName));
 }
 
 QString PlayerViewController::danmakuSettingSourceText() {
@@ -350,7 +350,7 @@ void PlayerViewController::playNow(const FileRef& file) {
     if (!file || !loader_->file() || file->url() != loader_->file()->url()) {
         return;
     }
-    loader_->playWithoutService();
+    loader_->chooseNoDanmaku();
 }
 
 void PlayerViewController::beginPlayback(const FileRef& file, qint64 episodeId, DanmakuTable danmaku) {

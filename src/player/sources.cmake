@@ -4,7 +4,6 @@ target_sources(tovalu_player PRIVATE
   DanmakuLayer.cpp DanmakuLayer.h
   DanmakuScheduler.cpp DanmakuScheduler.h
   EpisodeLoader.cpp EpisodeLoader.h
-  ItemTitle.cpp ItemTitle.h
   LoadingProgressHud.cpp LoadingProgressHud.h
   MatchWindowPresenter.cpp MatchWindowPresenter.h
   NowPlaying.cpp NowPlaying.h

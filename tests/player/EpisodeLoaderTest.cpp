@@ -121,4 +121,31 @@ TEST_F(EpisodeLoaderTest, AChosenEpisodeIsDroppedOnceAnotherItemStarts) {
     EXPECT_EQ(ready.size(), 3);
 }
 
+TEST_F(EpisodeLoaderTest, AChoiceIsRememberedForTheFileAndUsedBeforeTheServiceIsAsked) {
+    QSignalSpy ready(&loader, &EpisodeLoader::danmakuReady);
+    QSignalSpy replaced(&loader, &EpisodeLoader::danmakuReplaced);
+    loader.load(a);
+    ASSERT_TRUE(ready.wait(10000));
+    loader.selectEpisode(2002);
+    ASSERT_TRUE(replaced.wait(10000));
+
+    // The next time the file opens (another run of the player), the choice holds.
+    service.clearRequests();
+    EpisodeLoader next{PlayerServices::shared()};
+    QSignalSpy nextReady(&next, &EpisodeLoader::danmakuReady);
+    next.load(LocalFile::make(a->url()));
+    ASSERT_TRUE(nextReady.wait(10000));
+    EXPECT_EQ(nextReady.first().at(1).toLongLong(), 2002);
+    EXPECT_TRUE(service.requestsFor(FakeService::matchPath()).isEmpty());
+
+    // Choosing no danmaku replaces it.
+    next.chooseNoDanmaku();
+    EpisodeLoader third{PlayerServices::shared()};
+    QSignalSpy thirdReady(&third, &EpisodeLoader::danmakuReady);
+    third.load(LocalFile::make(a->url()));
+    ASSERT_TRUE(thirdReady.wait(10000));
+    EXPECT_EQ(thirdReady.first().at(1).toLongLong(), 0);
+    EXPECT_TRUE(service.requestsFor(FakeService::matchPath()).isEmpty());
+}
+
 }  // namespace
