@@ -65,7 +65,9 @@ DanmakuTable makeTable(int count) {
         Comment comment;
         comment.time = 1440.0 * i / count + (random() % 1000) / 1000.0;
         const unsigned kind = random() % 20;
-        comment.mode = kind == 0 ? Comment::Mode::bottom : kind == 1 ? Comment::Mode::top : Comment::Mode::normal;
+        comment.mode = kind == 0   ? Comment::Mode::bottom
+                       : kind == 1 ? Comment::Mode::top
+                                   : Comment::Mode::normal;
         if (random() % 4 == 0) {
             comment.color = Comment::colorFromCode(random() % 16777216u);
         }
@@ -140,7 +142,8 @@ int main(int argc, char** argv) {
     });
     DanmakuFilter::Count counted;
     const double filtered = measure(runs, [&] { counted = filter.count(table); });
-    const double build = measure(runs, [&] { checksum += DanmakuFilter(rules, DanmakuFilter::Types()).isEmpty(); });
+    const double build =
+        measure(runs, [&] { checksum += DanmakuFilter(rules, DanmakuFilter::Types()).isEmpty(); });
     const double walk = measure(runs, [&] {
         for (const auto& [second, factories] : table) {
             for (const DanmakuFactory& factory : factories) {

@@ -1,8 +1,11 @@
 #include "danmaku/DanmakuFilter.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
 
+#include "danmaku/RequiredText.h"
 #include "danmaku/TextFolding.h"
 #include "storage/DebugLine.h"
 #include "storage/Preferences.h"
@@ -19,6 +22,43 @@ bool combinable(const QString& pattern) {
     return !unsafe.match(pattern).hasMatch();
 }
 
+// Patterns that can only match at the start of a comment: together they are still tried at
+// the start only, which makes a hundred of them cheap.
+bool anchored(const QString& pattern) {
+    return pattern.startsWith(QLatin1Char('^')) && !pattern.contains(QLatin1Char('|'));
+}
+
+// What a pattern needs, when it is worth looking for: a single character is in too many
+// comments to save anything.
+std::optional<QStringList> guardsOf(const QString& pattern) {
+    std::optional<QStringList> needs = RequiredText::of(pattern);
+    if (needs) {
+        for (const QString& need : *needs) {
+            if (need.size() < 2) {
+                return std::nullopt;
+            }
+        }
+    }
+    return needs;
+}
+
+// One expression of the patterns; when the mix does not compile, each goes on its own.
+std::optional<QRegularExpression> combine(const QStringList& patterns,
+                                          std::vector<QRegularExpression>& separate) {
+    if (patterns.isEmpty()) {
+        return std::nullopt;
+    }
+    QRegularExpression combined(patterns.join(QLatin1Char('|')));
+    if (combined.isValid()) {
+        combined.optimize();
+        return combined;
+    }
+    for (const QString& pattern : patterns) {
+        separate.emplace_back(pattern);
+    }
+    return std::nullopt;
+}
+
 bool isWhite(const QColor& color) {
     return (color.rgb() & 0xFFFFFF) == 0xFFFFFF;
 }
@@ -28,6 +68,9 @@ bool isWhite(const QColor& color) {
 DanmakuFilter::DanmakuFilter(const std::vector<BlockRule>& rules, Types types) : types_(types) {
     QStringList texts;
     QStringList combinedPatterns;
+    QStringList anchoredPatterns;
+    QStringList guards;
+    QHash<QString, int> guardIndex;
     for (const BlockRule& rule : rules) {
         switch (rule.kind()) {
             case BlockRule::Kind::text:
@@ -37,8 +80,24 @@ DanmakuFilter::DanmakuFilter(const std::vector<BlockRule>& rules, Types types) :
                 users_.insert(rule.value());
                 break;
             case BlockRule::Kind::pattern:
-                if (combinable(rule.value())) {
-                    combinedPatterns.append(QStringLiteral("(?:") + rule.value() + QLatin1Char(')'));
+                if (const std::optional<QStringList> needs = guardsOf(rule.value())) {
+                    const int pattern = static_cast<int>(guarded_.size());
+                    guarded_.emplace_back(rule.value());
+                    for (const QString& need : *needs) {
+                        auto it = guardIndex.find(need);
+                        if (it == guardIndex.end()) {
+                            it = guardIndex.insert(need, static_cast<int>(guards.size()));
+                            guards.append(need);
+                            guardedBy_.emplace_back();
+                        }
+                        std::vector<int>& patterns = guardedBy_[static_cast<size_t>(*it)];
+                        if (patterns.empty() || patterns.back() != pattern) {
+                            patterns.push_back(pattern);
+                        }
+                    }
+                } else if (combinable(rule.value())) {
+                    (anchored(rule.value()) ? anchoredPatterns : combinedPatterns)
+                        .append(QStringLiteral("(?:") + rule.value() + QLatin1Char(')'));
                 } else {
                     separate_.emplace_back(rule.value());
                 }
@@ -46,22 +105,17 @@ DanmakuFilter::DanmakuFilter(const std::vector<BlockRule>& rules, Types types) :
         }
     }
     texts_ = TextMatcher(texts);
-    if (!combinedPatterns.isEmpty()) {
-        QRegularExpression combined(combinedPatterns.join(QLatin1Char('|')));
-        if (combined.isValid()) {
-            combined.optimize();
-            combined_ = std::move(combined);
-        } else {
-            // Some mix the check above does not know of: each on its own then.
-            for (const QString& pattern : combinedPatterns) {
-                separate_.emplace_back(pattern);
-            }
-        }
-    }
+    guards_ = TextMatcher(guards);
+    combined_ = combine(combinedPatterns, separate_);
+    anchoredCombined_ = combine(anchoredPatterns, separate_);
     for (QRegularExpression& expression : separate_) {
         expression.optimize();
     }
-    empty_ = texts_.isEmpty() && users_.isEmpty() && !combined_ && separate_.empty() && types_ == Types();
+    for (QRegularExpression& expression : guarded_) {
+        expression.optimize();
+    }
+    empty_ = texts_.isEmpty() && users_.isEmpty() && guarded_.empty() && !combined_ && !anchoredCombined_ &&
+             separate_.empty() && types_ == Types();
 }
 
 std::shared_ptr<const DanmakuFilter> DanmakuFilter::fromPreferences(const Preferences& preferences) {
@@ -108,6 +162,25 @@ bool DanmakuFilter::blocks(const Comment& comment) const {
 
 bool DanmakuFilter::blocksText(const QString& message) const {
     if (!texts_.isEmpty() && texts_.containsAny(TextFolding::fold(message))) {
+        return true;
+    }
+    if (!guarded_.empty()) {
+        // The patterns whose text is there, each tried once.
+        std::vector<int> candidates;
+        guards_.forEachMatch(message, [this, &candidates](int guard) {
+            for (const int pattern : guardedBy_[static_cast<size_t>(guard)]) {
+                if (std::find(candidates.begin(), candidates.end(), pattern) == candidates.end()) {
+                    candidates.push_back(pattern);
+                }
+            }
+        });
+        for (const int pattern : candidates) {
+            if (guarded_[static_cast<size_t>(pattern)].match(message).hasMatch()) {
+                return true;
+            }
+        }
+    }
+    if (anchoredCombined_ && anchoredCombined_->match(message).hasMatch()) {
         return true;
     }
     if (combined_ && combined_->match(message).hasMatch()) {

@@ -64,8 +64,13 @@ private:
     bool empty_ = true;
     TextMatcher texts_;
     QSet<QString> users_;
-    // Patterns that can share one expression, and those that cannot (they refer to their
-    // own groups, or set options that would leak into the others).
+    // Patterns that need some text (RequiredText): run only on comments holding it.
+    std::vector<QRegularExpression> guarded_;
+    TextMatcher guards_;                       // every text some guarded pattern needs
+    std::vector<std::vector<int>> guardedBy_;  // by text: the guarded patterns that need it
+    // The other patterns: those that can share one expression, and those that cannot (they
+    // refer to their own groups, or set options that would leak into the others).
     std::optional<QRegularExpression> combined_;
+    std::optional<QRegularExpression> anchoredCombined_;  // those that start with "^"
     std::vector<QRegularExpression> separate_;
 };

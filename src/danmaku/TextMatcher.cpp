@@ -4,7 +4,8 @@
 #include <deque>
 
 TextMatcher::TextMatcher(const QStringList& needles) {
-    for (const QString& needle : needles) {
+    for (qsizetype index = 0; index < needles.size(); ++index) {
+        const QString& needle = needles[index];
         if (needle.isEmpty()) {
             continue;
         }
@@ -21,7 +22,11 @@ TextMatcher::TextMatcher(const QStringList& needles) {
             }
             node = next;
         }
-        nodes_[static_cast<size_t>(node)].output = true;
+        Node& end = nodes_[static_cast<size_t>(node)];
+        end.output = true;
+        if (end.needle < 0) {
+            end.needle = static_cast<int>(index);
+        }
     }
     if (isEmpty()) {
         return;
@@ -47,7 +52,9 @@ TextMatcher::TextMatcher(const QStringList& needles) {
             }
             Node& n = nodes_[static_cast<size_t>(next)];
             n.fail = target < 0 || target == next ? 0 : target;
-            n.output = n.output || nodes_[static_cast<size_t>(n.fail)].output;
+            const Node& failNode = nodes_[static_cast<size_t>(n.fail)];
+            n.output = n.output || failNode.output;
+            n.nextOutput = failNode.needle >= 0 ? n.fail : failNode.nextOutput;
             queue.push_back(next);
         }
     }
@@ -59,21 +66,43 @@ int TextMatcher::child(int node, char16_t unit) const {
     return it != edges.end() && it->first == unit ? it->second : -1;
 }
 
+int TextMatcher::step(int node, char16_t unit) const {
+    int next = -1;
+    while (node != 0 && (next = child(node, unit)) < 0) {
+        node = nodes_[static_cast<size_t>(node)].fail;
+    }
+    return node == 0 ? rootNext_[unit] : next;
+}
+
 bool TextMatcher::containsAny(QStringView text) const {
     if (isEmpty()) {
         return false;
     }
     int node = 0;
     for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        int next = -1;
-        while (node != 0 && (next = child(node, unit)) < 0) {
-            node = nodes_[static_cast<size_t>(node)].fail;
-        }
-        node = node == 0 ? rootNext_[unit] : next;
+        node = step(node, c.unicode());
         if (nodes_[static_cast<size_t>(node)].output) {
             return true;
         }
     }
     return false;
+}
+
+void TextMatcher::forEachMatch(QStringView text, const std::function<void(int)>& found) const {
+    if (isEmpty()) {
+        return;
+    }
+    int node = 0;
+    for (const QChar c : text) {
+        node = step(node, c.unicode());
+        if (!nodes_[static_cast<size_t>(node)].output) {
+            continue;
+        }
+        for (int at = nodes_[static_cast<size_t>(node)].needle >= 0
+                          ? node
+                          : nodes_[static_cast<size_t>(node)].nextOutput;
+             at != 0; at = nodes_[static_cast<size_t>(at)].nextOutput) {
+            found(nodes_[static_cast<size_t>(at)].needle);
+        }
+    }
 }

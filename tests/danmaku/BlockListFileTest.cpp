@@ -8,16 +8,16 @@
 using tovalu::test::TestProfile;
 
 TEST(BlockListFile, ImportKeepsTheGoodLinesAndReportsEachBadOne) {
-    QByteArray bytes = "\xEF\xBB\xBF剧透\r\n";                // a byte order mark and a CRLF ending
-    bytes += "\n   \n";                                      // blank lines: skipped, not reported
-    bytes += "/(unclosed/\n";                                // line 4
-    bytes += "  user:42  \n";                                // kept as written, without the blanks
-    bytes += QByteArray(1001, 'x') + "\n";                   // line 6: too long
-    bytes += "ok \xFF\xFE text\n";                           // line 7: not UTF-8
-    bytes += QByteArray(1000, 'y') + "\n";                   // exactly the limit: kept
-    bytes += "剧透\n";                                        // the same rule again: kept once
-    bytes += QByteArray(5000, '\xE5') + "\n";                // line 10: long and not UTF-8
-    bytes += "/^2{3,}$/";                                    // the last line needs no line end
+    QByteArray bytes = "\xEF\xBB\xBF剧透\r\n";  // a byte order mark and a CRLF ending
+    bytes += "\n   \n";                         // blank lines: skipped, not reported
+    bytes += "/(unclosed/\n";                   // line 4
+    bytes += "  user:42  \n";                   // kept as written, without the blanks
+    bytes += QByteArray(1001, 'x') + "\n";      // line 6: too long
+    bytes += "ok \xFF\xFE text\n";              // line 7: not UTF-8
+    bytes += QByteArray(1000, 'y') + "\n";      // exactly the limit: kept
+    bytes += "剧透\n";                          // the same rule again: kept once
+    bytes += QByteArray(5000, '\xE5') + "\n";   // line 10: long and not UTF-8
+    bytes += "/^2{3,}$/";                       // the last line needs no line end
     const BlockListFile::Import import = BlockListFile::parse(bytes);
     EXPECT_EQ(import.rules, (QStringList{"剧透", "user:42", QString(1000, 'y'), "/^2{3,}$/"}));
     ASSERT_EQ(import.problems.size(), 4) << import.problems.join('\n').toStdString();

@@ -378,7 +378,6 @@ TEST(DanmakuEngine, TimeWritesClearWhatIsShownAndHoldersReachEveryItem) {
     EXPECT_TRUE(f.engine.displayedItems().empty());
 }
 
-
 TEST(DanmakuEngine, RemoveIfTakesMatchingItemsOffAtOnceAndFreesTheirLanes) {
     Fixture f;
     f.engine.sendDanmaku(scroll(0, QStringLiteral("keep")));
@@ -396,8 +395,8 @@ TEST(DanmakuEngine, RemoveIfTakesMatchingItemsOffAtOnceAndFreesTheirLanes) {
     int repaints = 0;
     QObject::connect(&f.engine, &DanmakuEngine::repaintNeeded, [&repaints] { ++repaints; });
 
-    const size_t removed =
-        f.engine.removeIf([](const BaseDanmaku& item) { return item.text().contains(QStringLiteral("spoiler")); });
+    const size_t removed = f.engine.removeIf(
+        [](const BaseDanmaku& item) { return item.text().contains(QStringLiteral("spoiler")); });
     EXPECT_EQ(removed, 3u);  // on screen and waiting alike
     EXPECT_GT(repaints, 0);
     const auto frame = f.engine.frame(0.2);

@@ -7,6 +7,7 @@
 #include "danmaku/DanmakuFilter.h"
 #include "danmaku/DanmakuManager.h"
 #include "danmaku/DuplicateMerger.h"
+#include "danmaku/RequiredText.h"
 #include "danmaku/TextFolding.h"
 #include "storage/Preferences.h"
 #include "support/TestProfile.h"
@@ -68,9 +69,9 @@ TEST(DanmakuFilter, RulesAgainstComments) {
         {"剧透", comment("前方高能"), false},
         {"abc", comment("xxＡＢＣxx"), true},
         {"ＡＢＣ", comment("say abc"), true},
-        {"Hello World", comment("HELLO　WORLD"), true},  // ideographic space folds to a space
-        {"ｶﾀｶﾅ", comment("カタカナです"), true},           // half-width kana to full width
-        {"①", comment("第1话"), true},                     // compatibility forms
+        {"Hello World", comment("HELLO　WORLD"), true},     // ideographic space folds to a space
+        {"ｶﾀｶﾅ", comment("カタカナです"), true},            // half-width kana to full width
+        {"①", comment("第1话"), true},                      // compatibility forms
         {"  spoiler  ", comment("no SPOILER here"), true},  // blanks round a rule are not part of it
         {"abcd", comment("abcabd"), false},                 // a partial match is no match
         {"bcd", comment("abcbcd"), true},                   // found after a false start
@@ -80,7 +81,7 @@ TEST(DanmakuFilter, RulesAgainstComments) {
         {"/^23{3,}$/", comment("x23333"), false},
         {"/ABC/", comment("abc"), false},
         {"/(?i)ABC/", comment("abc"), true},
-        {"/(a)\\1/", comment("xaax"), true},             // a back reference keeps its meaning
+        {"/(a)\\1/", comment("xaax"), true},  // a back reference keeps its meaning
         {"/(?x) a b # spaces ignored/", comment("ab"), true},
         {"/哈{5}/", comment("哈哈哈哈哈哈"), true},
         // Senders: the whole ID, as written.
@@ -269,13 +270,14 @@ TEST(DuplicateMerger, MergesRepeatsWithinTwentySecondsOfTheFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const DanmakuTable table = DanmakuManager::shared().makeDanmakuTable(std::vector<Comment>(c.comments));
+        const DanmakuTable table =
+            DanmakuManager::shared().makeDanmakuTable(std::vector<Comment>(c.comments));
         EXPECT_EQ(shown(DuplicateMerger::merge(table, nullptr)), c.merged);
     }
 
     // Input out of time order within a second, and blocked comments take no part.
-    const DanmakuTable table = DanmakuManager::shared().makeDanmakuTable(
-        std::vector<Comment>{comment("x", 3.9), comment("x", 3.1, "spam"), comment("x", 3.5), comment("y", 50)});
+    const DanmakuTable table = DanmakuManager::shared().makeDanmakuTable(std::vector<Comment>{
+        comment("x", 3.9), comment("x", 3.1, "spam"), comment("x", 3.5), comment("y", 50)});
     const DanmakuFilter filter = filterOf({"user:spam"});
     const DanmakuTable merged = DuplicateMerger::merge(table, &filter);
     EXPECT_EQ(shown(merged), (std::vector<std::pair<QString, int>>{{"x", 2}, {"y", 1}}));
@@ -286,4 +288,34 @@ TEST(DuplicateMerger, MergesRepeatsWithinTwentySecondsOfTheFirst) {
     EXPECT_EQ(DanmakuFactory::countedText("文本", 12), "文本 ×12");
     EXPECT_EQ(DanmakuFactory::countedText("文本", 1), "文本");
     EXPECT_EQ(DanmakuFactory(comment("文本"), 12)()->text(), "文本 ×12");
+}
+
+TEST(RequiredText, FindsTextEveryMatchNeedsOrNothing) {
+    struct Case {
+        const char* pattern;
+        std::optional<QStringList> needs;
+    };
+    const Case cases[] = {
+        {"spoil.*er", QStringList{"spoil"}},
+        {"(ab|cd)x+", QStringList{"ab", "cd"}},
+        {"a?bc", QStringList{"bc"}},         // an optional character is no need
+        {"ab*c", QStringList{"a"}},          // nor a repeated one that may be absent
+        {"xab+c", QStringList{"xab"}},       // one that must be there ends its run
+        {"[abc]def", QStringList{"def"}},    // a class is no text
+        {"\\.com", QStringList{".com"}},     // an escaped character is
+        {"x(?=abc)", QStringList{"x"}},      // a look-ahead is not part of the match
+        {"(?i)剧透", QStringList{"剧透"}},  // no letter case: still needed as written
+        {"a(?i)bcd", QStringList{"a"}},
+        {"(?i:ab)cd", QStringList{"cd"}},
+        {"(?i)abc", std::nullopt},
+        {"a|.", std::nullopt},  // one branch needs nothing
+        {"\\d+", std::nullopt},
+        {"(?x)ab", std::nullopt},  // options it does not know
+        {"a\\Q.b", std::nullopt},
+        {"a\\x{41}", std::nullopt},  // character codes are not read
+        {"a{,3}", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RequiredText::of(QString::fromUtf8(c.pattern)), c.needs) << c.pattern;
+    }
 }

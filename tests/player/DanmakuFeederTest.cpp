@@ -57,9 +57,9 @@ struct Fixture {
 
 TEST(DanmakuFeeder, AFilterAppliesFromTheNextSecondAndTakesBlockedItemsOffAtOnce) {
     Fixture f;
-    f.feeder.restart(DanmakuManager::shared().makeDanmakuTable(std::vector<Comment>{
-        comment("好", 0.1), comment("剧透 A", 0.2), comment("spam", 0.3, "42"), comment("剧透 B", 1.1),
-        comment("好 2", 1.2)}));
+    f.feeder.restart(DanmakuManager::shared().makeDanmakuTable(
+        std::vector<Comment>{comment("好", 0.1), comment("剧透 A", 0.2), comment("spam", 0.3, "42"),
+                             comment("剧透 B", 1.1), comment("好 2", 1.2)}));
     f.at(0);
     EXPECT_EQ(f.texts(), (QStringList{"好", "剧透 A", "spam"}));
 
