@@ -142,6 +142,13 @@ int main(int argc, char** argv) {
     });
     DanmakuFilter::Count counted;
     const double filtered = measure(runs, [&] { counted = filter.count(table); });
+    std::vector<BlockRule> plain(rules.begin(), rules.begin() + 100);
+    std::vector<BlockRule> patterns(rules.begin() + 100, rules.end());
+    const DanmakuFilter plainFilter(plain, DanmakuFilter::Types());
+    const DanmakuFilter patternFilter(patterns, DanmakuFilter::Types());
+    const double plainOnly = measure(runs, [&] { checksum += static_cast<size_t>(plainFilter.count(table).blocked); });
+    const double patternsOnly =
+        measure(runs, [&] { checksum += static_cast<size_t>(patternFilter.count(table).blocked); });
     const double build =
         measure(runs, [&] { checksum += DanmakuFilter(rules, DanmakuFilter::Types()).isEmpty(); });
     const double walk = measure(runs, [&] {
@@ -173,6 +180,8 @@ int main(int argc, char** argv) {
     std::printf("folding every text (reference):  %8.2f ms\n", fold);
     std::printf("filtering the table:             %8.2f ms  = %.2fx folding (goal <= 50 ms), %lld blocked\n",
                 filtered, filtered / fold, static_cast<long long>(counted.blocked));
+    std::printf("  of which the 100 texts and users: %6.2f ms, the 100 patterns: %.2f ms\n", plainOnly,
+                patternsOnly);
     std::printf("  building the filter:           %8.2f ms\n", build);
     std::printf("walking the table (reference):   %8.2f ms\n", walk);
     std::printf("  with the empty filter asked:   %8.2f ms  = %.2fx the walk (goal: no dearer)\n", emptyPass,
