@@ -9,6 +9,7 @@
 #include "danmaku/DuplicateMerger.h"
 #include "danmaku/RequiredText.h"
 #include "danmaku/TextFolding.h"
+#include "danmaku/render/BaseDanmaku.h"
 #include "storage/Preferences.h"
 #include "support/TestProfile.h"
 
@@ -233,7 +234,7 @@ TEST(TextFolding, CharactersFoldedAloneFoldAsNormalisationWould) {
             continue;
         }
         ++alone;
-        const QString text(QChar(unit));
+        const QString text{QChar(unit)};
         const QString slow = text.normalized(QString::NormalizationForm_KC).toCaseFolded();
         ASSERT_EQ(QString(QChar(TextFolding::foldAlone(unit))), slow) << std::hex << static_cast<int>(c);
     }
