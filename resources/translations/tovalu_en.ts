@@ -72,6 +72,48 @@
     </message>
 </context>
 <context>
+    <name>BlockListFile</name>
+    <message>
+        <source>第 %1 行：%2</source>
+        <translation>line %1: %2</translation>
+    </message>
+    <message>
+        <source>超过 %1 个字符</source>
+        <translation>longer than %1 characters</translation>
+    </message>
+    <message>
+        <source>不是有效的 UTF-8 文本</source>
+        <translation>not valid UTF-8 text</translation>
+    </message>
+</context>
+<context>
+    <name>BlockRule</name>
+    <message>
+        <source>屏蔽规则为空</source>
+        <translation>the block rule is empty</translation>
+    </message>
+    <message>
+        <source>屏蔽规则过长（%1 个字符，最多 %2 个）</source>
+        <translation>the block rule is too long (%1 characters, at most %2)</translation>
+    </message>
+    <message>
+        <source>屏蔽规则不能包含换行</source>
+        <translation>a block rule cannot contain a line break</translation>
+    </message>
+    <message>
+        <source>正则表达式为空：%1</source>
+        <translation>the regular expression is empty: %1</translation>
+    </message>
+    <message>
+        <source>正则表达式无效：%1（第 %2 个字符处：%3）</source>
+        <translation>invalid regular expression: %1 (at character %2: %3)</translation>
+    </message>
+    <message>
+        <source>“user:” 后缺少用户 ID</source>
+        <translation>a user ID is missing after “user:”</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>用法：tovalu [选项] [文件或文件夹...]
@@ -113,6 +155,13 @@ runs, they go to that player, and its window comes to the front.
     <message>
         <source>弹幕解析错误</source>
         <translation>The danmaku could not be read</translation>
+    </message>
+</context>
+<context>
+    <name>DanmakuFilter</name>
+    <message>
+        <source>已加载 %1 条弹幕，屏蔽 %2 条</source>
+        <translation>Loaded %1 comments, %2 blocked</translation>
     </message>
 </context>
 <context>
@@ -164,6 +213,26 @@ runs, they go to that player, and its window comes to the front.
     <message>
         <source>重新匹配弹幕</source>
         <translation>Match Danmaku Again</translation>
+    </message>
+    <message>
+        <source>显示滚动弹幕</source>
+        <translation>Show scrolling danmaku</translation>
+    </message>
+    <message>
+        <source>显示顶部弹幕</source>
+        <translation>Show top danmaku</translation>
+    </message>
+    <message>
+        <source>显示底部弹幕</source>
+        <translation>Show bottom danmaku</translation>
+    </message>
+    <message>
+        <source>显示彩色弹幕</source>
+        <translation>Show coloured danmaku</translation>
+    </message>
+    <message>
+        <source>合并重复弹幕</source>
+        <translation>Merge repeated danmaku</translation>
     </message>
 </context>
 <context>
@@ -534,34 +603,6 @@ runs, they go to that player, and its window comes to the front.
         <translation> is not a JSON array of strings</translation>
     </message>
     <message>
-        <source>用法：
-  tovalu-prefs list               列出全部设置，每行 key&lt;TAB&gt;value（未保存的显示默认值）
-  tovalu-prefs get KEY            只显示一项设置的值
-  tovalu-prefs set KEY VALUE      保存一项设置
-  tovalu-prefs unset KEY          删除保存的值，恢复默认值
-  tovalu-prefs --help             显示本说明
-
-VALUE 的写法：布尔值为 true 或 false；整数与小数为十进制（例如 7、12.5）；
-playerMode 为 0、1、2 或 notRepeat、repeatCurrentItem、repeatAllItem；
-subtitleLoadOrder 为由字符串组成的 JSON 数组，例如 [&quot;简体&quot;,&quot;繁体&quot;]，
-未设置时显示为空行。
-
-KEY：</source>
-        <translation>Usage:
-  tovalu-prefs list               lists every setting, one key&lt;TAB&gt;value a line (defaults for those not saved)
-  tovalu-prefs get KEY            shows the value of one setting
-  tovalu-prefs set KEY VALUE      saves one setting
-  tovalu-prefs unset KEY          removes the saved value, back to the default
-  tovalu-prefs --help             shows this text
-
-How to write VALUE: booleans are true or false; whole and decimal numbers are decimal (e.g. 7, 12.5);
-playerMode is 0, 1, 2 or notRepeat, repeatCurrentItem, repeatAllItem;
-subtitleLoadOrder is a JSON array of strings, e.g. [&quot;Simplified&quot;,&quot;Traditional&quot;],
-shown as an empty line when not set.
-
-KEY: </translation>
-    </message>
-    <message>
         <source>用法见 tovalu-prefs --help</source>
         <translation>See tovalu-prefs --help for the usage</translation>
     </message>
@@ -584,6 +625,38 @@ KEY: </translation>
     <message>
         <source>无法写入设置存储</source>
         <translation>cannot write to the settings store</translation>
+    </message>
+    <message>
+        <source>用法：
+  tovalu-prefs list               列出全部设置，每行 key&lt;TAB&gt;value（未保存的显示默认值）
+  tovalu-prefs get KEY            只显示一项设置的值
+  tovalu-prefs set KEY VALUE      保存一项设置
+  tovalu-prefs unset KEY          删除保存的值，恢复默认值
+  tovalu-prefs --help             显示本说明
+
+VALUE 的写法：布尔值为 true 或 false；整数与小数为十进制（例如 7、12.5）；
+playerMode 为 0、1、2 或 notRepeat、repeatCurrentItem、repeatAllItem；
+subtitleLoadOrder 为由字符串组成的 JSON 数组，例如 [&quot;简体&quot;,&quot;繁体&quot;]，
+未设置时显示为空行。
+danmakuBlockList 为由屏蔽规则组成的 JSON 数组，例如 [&quot;剧透&quot;,&quot;/^2{3,}$/&quot;,&quot;user:abc&quot;]：
+普通文字（不区分大小写与全角半角）、/正则表达式/ 或 user:用户 ID；无效的规则不会保存。
+
+KEY：</source>
+        <translation>Usage:
+  tovalu-prefs list               lists every setting, one key&lt;TAB&gt;value a line (defaults for those not saved)
+  tovalu-prefs get KEY            shows the value of one setting
+  tovalu-prefs set KEY VALUE      saves one setting
+  tovalu-prefs unset KEY          removes the saved value, back to the default
+  tovalu-prefs --help             shows this text
+
+How to write VALUE: booleans are true or false; whole and decimal numbers are decimal (e.g. 7, 12.5);
+playerMode is 0, 1, 2 or notRepeat, repeatCurrentItem, repeatAllItem;
+subtitleLoadOrder is a JSON array of strings, e.g. [&quot;Simplified&quot;,&quot;Traditional&quot;],
+shown as an empty line when not set.
+danmakuBlockList is a JSON array of block rules, e.g. [&quot;spoiler&quot;,&quot;/^2{3,}$/&quot;,&quot;user:abc&quot;]:
+plain text (letter case and full or half width ignored), /regular expression/ or user:user ID; invalid rules are not saved.
+
+KEY: </translation>
     </message>
 </context>
 <context>

@@ -4,10 +4,19 @@
 
 #include "danmaku/DanmakuManager.h"
 
-DanmakuFactory::DanmakuFactory(const Comment& comment) : comment_(comment) {}
+DanmakuFactory::DanmakuFactory(const Comment& comment, int count) : comment_(comment), count_(count) {}
 
-DanmakuFactory::DanmakuFactory(Comment&& comment) : comment_(std::move(comment)) {}
+DanmakuFactory::DanmakuFactory(Comment&& comment, int count) : comment_(std::move(comment)), count_(count) {}
 
 std::shared_ptr<BaseDanmaku> DanmakuFactory::operator()() const {
+    if (count_ > 1) {
+        Comment counted = comment_;
+        counted.message = countedText(comment_.message, count_);
+        return DanmakuManager::shared().makeItem(counted);
+    }
     return DanmakuManager::shared().makeItem(comment_);
+}
+
+QString DanmakuFactory::countedText(const QString& message, int count) {
+    return count > 1 ? message + QStringLiteral(" ×") + QString::number(count) : message;
 }

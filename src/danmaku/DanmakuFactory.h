@@ -7,16 +7,22 @@
 class BaseDanmaku;
 
 // Holds a copy of one entry and makes a new renderer item from it at every call, with the
-// font size and speed preferences as they are at that moment.
+// font size and speed preferences as they are at that moment. An entry that stands for
+// several repeats of the same comment (count() > 1) shows as "text ×count".
 class DanmakuFactory {
 public:
-    explicit DanmakuFactory(const Comment& comment);
-    explicit DanmakuFactory(Comment&& comment);
+    explicit DanmakuFactory(const Comment& comment, int count = 1);
+    explicit DanmakuFactory(Comment&& comment, int count = 1);
 
     std::shared_ptr<BaseDanmaku> operator()() const;
 
     const Comment& comment() const { return comment_; }
+    int count() const { return count_; }
+
+    // What an item of a comment repeated count times says.
+    static QString countedText(const QString& message, int count);
 
 private:
     Comment comment_;
+    int count_;
 };

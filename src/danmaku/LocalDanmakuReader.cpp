@@ -13,6 +13,9 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The field of "p" that names the sender, when a file has it.
+constexpr int kUserField = 6;
+
 // The same options as TvlCategory::dictionaryWithXML, so both readers see the same text.
 constexpr unsigned kParseOptions = pugi::parse_default & ~pugi::parse_doctype;
 
@@ -120,11 +123,11 @@ std::optional<Comment> LocalDanmakuReader::commentFromEntry(std::string_view p, 
     if (message.isEmpty()) {
         return std::nullopt;
     }
-    // The first four fields; a fifth and more are not read.
-    std::string_view fields[4];
+    // The first four fields and the sender's (the seventh); the others are not read.
+    std::string_view fields[kUserField + 1];
     int found = 0;
     size_t start = 0;
-    for (size_t i = 0; i <= p.size() && found < 4; ++i) {
+    for (size_t i = 0; i <= p.size() && found <= kUserField; ++i) {
         if (i == p.size() || p[i] == ',') {
             fields[found++] = p.substr(start, i - start);
             start = i + 1;
@@ -153,6 +156,10 @@ std::optional<Comment> LocalDanmakuReader::commentFromEntry(std::string_view p, 
     }
     comment.color = slot.color;
     comment.message = std::move(message);
+    if (found > kUserField && !fields[kUserField].empty()) {
+        comment.userId =
+            QString::fromUtf8(fields[kUserField].data(), static_cast<qsizetype>(fields[kUserField].size()));
+    }
     return comment;
 }
 

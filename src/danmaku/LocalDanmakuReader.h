@@ -12,8 +12,9 @@
 
 // Reads the entries of a local danmaku file: the root element's "d" children, each with a
 // "p" attribute of at least four comma-separated fields (time, mode code, unused, colour
-// code) and the message as its text. Elements without "p", without text or with fewer than
-// four fields are skipped; the rest keep document order.
+// code) and the message as its text; a seventh field, when present and not empty, names the
+// sender (the comment's userId), so that block rules can name senders. Elements without "p", without text or
+// with fewer than four fields are skipped; the rest keep document order.
 //
 // Two readers give the same entries: one over the dictionary of TvlCategory::dictionaryWithXML,
 // and one that walks the XML directly, for large files.

@@ -1,13 +1,24 @@
 #include "player/DanmakuFeeder.h"
 
+#include <QHash>
+
+#include "danmaku/DanmakuFilter.h"
+#include "danmaku/DuplicateMerger.h"
 #include "danmaku/render/BaseDanmaku.h"
 #include "storage/Preferences.h"
 
 DanmakuFeeder::DanmakuFeeder(DanmakuEngine* engine, Preferences& preferences)
     : engine_(engine), preferences_(preferences) {}
 
+void DanmakuFeeder::setTable(DanmakuTable table) {
+    table_ = std::move(table);
+    deriveMerged();
+}
+
 void DanmakuFeeder::restart(DanmakuTable table) {
     table_ = std::move(table);
+    deriveMerged();
+    sent_.clear();
     if (engine_) {
         engine_->setTime(0);
     }
@@ -20,6 +31,7 @@ void DanmakuFeeder::seek(double time) {
         engine_->clear();
         engine_->setTime(time);
     }
+    sent_.clear();
     scheduler_.reset();
 }
 
@@ -32,14 +44,20 @@ void DanmakuFeeder::feed() {
     if (!second) {
         return;
     }
-    const auto it = table_.find(*second);
-    if (it == table_.end()) {
+    const DanmakuTable& table = shownTable();
+    const auto it = table.find(*second);
+    if (it == table.end()) {
         return;
     }
     const float density = preferences_.danmakuDensity.get();
     // Copied: making an item may reach code that replaces the table while this loop runs.
     const std::vector<DanmakuFactory> factories = it->second;
+    // Held: the filter may be replaced by the same code.
+    const std::shared_ptr<const DanmakuFilter> filter = filter_ && !filter_->isEmpty() ? filter_ : nullptr;
     for (const DanmakuFactory& factory : factories) {
+        if (filter && filter->blocks(factory.comment())) {
+            continue;
+        }
         if (!scheduler_.keep(density)) {
             continue;
         }
@@ -48,10 +66,69 @@ void DanmakuFeeder::feed() {
             continue;
         }
         item->setTime(DanmakuScheduler::placedTime(item->time(), *second, t));
+        sent_.push_back({item, factory.comment()});
         engine_->sendDanmaku(std::move(item));
     }
+    if (sent_.size() > sentLimit_) {
+        forgetGoneItems();
+    }
+}
+
+void DanmakuFeeder::setFilter(std::shared_ptr<const DanmakuFilter> filter) {
+    filter_ = std::move(filter);
+    deriveMerged();
+    removeBlockedItems();
+}
+
+void DanmakuFeeder::setMergeDuplicates(bool merge) {
+    if (merge == mergeDuplicates_) {
+        return;
+    }
+    mergeDuplicates_ = merge;
+    deriveMerged();
+}
+
+void DanmakuFeeder::deriveMerged() {
+    if (mergeDuplicates_) {
+        merged_ = DuplicateMerger::merge(table_, filter_ && !filter_->isEmpty() ? filter_.get() : nullptr);
+    } else {
+        merged_.reset();
+    }
+}
+
+void DanmakuFeeder::removeBlockedItems() {
+    forgetGoneItems();
+    if (!engine_ || !filter_ || filter_->isEmpty() || sent_.empty()) {
+        return;
+    }
+    QHash<const BaseDanmaku*, const Comment*> comments;
+    comments.reserve(static_cast<qsizetype>(sent_.size()));
+    std::vector<std::shared_ptr<BaseDanmaku>> alive;  // kept alive while their addresses are keys
+    alive.reserve(sent_.size());
+    for (const Sent& sent : sent_) {
+        if (std::shared_ptr<BaseDanmaku> item = sent.item.lock()) {
+            comments.insert(item.get(), &sent.comment);
+            alive.push_back(std::move(item));
+        }
+    }
+    const DanmakuFilter& filter = *filter_;
+    engine_->removeIf([&comments, &filter](const BaseDanmaku& item) {
+        const Comment* comment = comments.value(&item);
+        return comment && filter.blocks(*comment);
+    });
+    forgetGoneItems();
+}
+
+void DanmakuFeeder::forgetGoneItems() {
+    std::erase_if(sent_, [](const Sent& sent) { return sent.item.expired(); });
+    sentLimit_ = std::max<size_t>(64, sent_.size() * 2);
 }
 
 void DanmakuFeeder::setDensityRandomSource(DanmakuScheduler::RandomSource source) {
     scheduler_.setRandomSource(std::move(source));
+}
+
+void DanmakuFeeder::applyFilterPreferences() {
+    setFilter(DanmakuFilter::fromPreferences(preferences_));
+    setMergeDuplicates(preferences_.danmakuMergeDuplicates.get());
 }

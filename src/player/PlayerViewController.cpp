@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include "danmaku/DanmakuFilter.h"
 #include "danmaku/render/DanmakuEngine.h"
 #include "files/FileManagerProtocol.h"
 #include "files/LocalFile.h"
@@ -13,9 +14,9 @@
 #include "match/MatchsViewController.h"
 #include "media/MediaPlayer.h"
 #include "player/DanmakuLayer.h"
-#include "player/PlayerRules.h"
 #include "player/LoadingProgressHud.h"
 #include "player/MatchWindowPresenter.h"
+#include "player/PlayerRules.h"
 #include "player/playlist/PlayerListViewController.h"
 #include "player/settings/DanmakuSettingViewController.h"
 #include "player/settings/MediaSettingViewController.h"
@@ -45,6 +46,7 @@ PlayerViewController::PlayerViewController(PlayerServices services, QWidget* par
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     feeder_ = std::make_unique<DanmakuFeeder>(danmakuEngine(), services_.preferences);
+    feeder_->applyFilterPreferences();
     connectLoader();
 }
 
@@ -258,8 +260,8 @@ void PlayerViewController::updateTitle() {
     const QString fileName = file ? file->url().fileName() : QString();
     const std::optional<Match>& match = loader_->match();
     uiView()->setTitle(NowPlaying::barTitle(match, fileName));
-    const QString title =
-        PlayerRules::windowTitle(PlayerRules::mediaTitle(match, fileName), QCoreApplication::applicationName());
+    const QString title = PlayerRules::windowTitle(PlayerRules::mediaTitle(match, fileName),
+                                                   QCoreApplication::applicationName());
     if (QWidget* shown = window(); shown && shown != this) {
         shown->setWindowTitle(title);
     }
@@ -284,6 +286,8 @@ void PlayerViewController::connectLoader() {
                 loader_->loadSubtitles();
                 if (origin == EpisodeLoader::Origin::localFile) {
                     showHUD(this, tr("加载本地弹幕成功！"));
+                } else if (!table.empty()) {
+                    showHUD(this, DanmakuFilter::loadedText(feeder_->filter()->count(table)));
                 }
             });
     connect(loader_, &EpisodeLoader::danmakuReplaced, this,

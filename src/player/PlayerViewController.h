@@ -180,6 +180,7 @@ public:
     void danmakuSettingDidSelectSearchDanmaku() override { searchDanmakuForCurrentFile(); }
     void danmakuSettingDidSelectLoadDanmaku() override { pickFile(); }
     QString danmakuSettingSourceText() override;
+    void danmakuSettingDidChangeFilter() override { feeder_->applyFilterPreferences(); }
 
     // What the media settings panel asks for (the preference is already stored).
     void mediaSettingDidChangeSubtitleSafeArea(bool on) override;

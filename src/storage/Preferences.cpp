@@ -11,6 +11,7 @@ namespace {
 
 const QString kPlayerModeKey = QStringLiteral("playerMode");
 const QString kSubtitleLoadOrderKey = QStringLiteral("subtitleLoadOrder");
+const QString kDanmakuBlockListKey = QStringLiteral("danmakuBlockList");
 
 struct KeyNameEntry {
     KeyName key;
@@ -42,6 +43,12 @@ constexpr KeyNameEntry kKeyNames[] = {
     {KeyName::danmakuDensity, "danmakuDensity"},
     {KeyName::host, "host"},
     {KeyName::lastUpdateVersion, "lastUpdateVersion"},
+    {KeyName::danmakuBlockList, "danmakuBlockList"},
+    {KeyName::danmakuShowScroll, "danmakuShowScroll"},
+    {KeyName::danmakuShowTop, "danmakuShowTop"},
+    {KeyName::danmakuShowBottom, "danmakuShowBottom"},
+    {KeyName::danmakuShowColored, "danmakuShowColored"},
+    {KeyName::danmakuMergeDuplicates, "danmakuMergeDuplicates"},
 };
 
 }  // namespace
@@ -158,6 +165,11 @@ Preferences::Preferences(Store& store)
       danmakuFontSize{20.0, KeyName::danmakuFontSize, &store},
       danmakuSpeed{1.0, KeyName::danmakuSpeed, &store},
       danmakuDensity{10.0F, KeyName::danmakuDensity, &store},
+      danmakuShowScroll{true, KeyName::danmakuShowScroll, &store},
+      danmakuShowTop{true, KeyName::danmakuShowTop, &store},
+      danmakuShowBottom{true, KeyName::danmakuShowBottom, &store},
+      danmakuShowColored{true, KeyName::danmakuShowColored, &store},
+      danmakuMergeDuplicates{false, KeyName::danmakuMergeDuplicates, &store},
       store_(&store) {}
 
 PlayerMode Preferences::playerMode() const {
@@ -222,4 +234,31 @@ void Preferences::setSubtitleLoadOrder(const std::optional<QStringList>& order) 
         array.append(keyword);
     }
     store_->setData(QJsonDocument(array).toJson(QJsonDocument::Compact), kSubtitleLoadOrderKey);
+}
+
+QStringList Preferences::danmakuBlockList() const {
+    const std::optional<QByteArray> bytes = store_->dataValue(kDanmakuBlockListKey);
+    if (!bytes) {
+        return {};
+    }
+    QString error;
+    std::optional<QStringList> rules = decodeStringArray(*bytes, &error);
+    if (!rules) {
+        writeDebugLine(QStringLiteral("读取 danmakuBlockList 失败 error: ") + error);
+        return {};
+    }
+    return *rules;
+}
+
+void Preferences::setDanmakuBlockList(const QStringList& rules) {
+    QJsonArray array;
+    for (const QString& rule : rules) {
+        if (!rule.isValidUtf16()) {
+            writeDebugLine(QStringLiteral("设置 danmakuBlockList 失败 error: ") +
+                           QStringLiteral("rule is not valid text"));
+            return;
+        }
+        array.append(rule);
+    }
+    store_->setData(QJsonDocument(array).toJson(QJsonDocument::Compact), kDanmakuBlockListKey);
 }

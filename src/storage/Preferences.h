@@ -31,6 +31,12 @@ enum class KeyName {
     danmakuDensity,
     host,
     lastUpdateVersion,
+    danmakuBlockList,
+    danmakuShowScroll,
+    danmakuShowTop,
+    danmakuShowBottom,
+    danmakuShowColored,
+    danmakuMergeDuplicates,
 };
 
 QString rawValue(KeyName key);
@@ -86,6 +92,12 @@ public:
     StoreWrapper<double> danmakuFontSize;
     StoreWrapper<double> danmakuSpeed;
     StoreWrapper<float> danmakuDensity;
+    // Which kinds of danmaku are shown, and whether repeats of a comment show as one.
+    StoreWrapper<bool> danmakuShowScroll;
+    StoreWrapper<bool> danmakuShowTop;
+    StoreWrapper<bool> danmakuShowBottom;
+    StoreWrapper<bool> danmakuShowColored;
+    StoreWrapper<bool> danmakuMergeDuplicates;
 
     PlayerMode playerMode() const;
     void setPlayerMode(PlayerMode mode);
@@ -96,6 +108,12 @@ public:
     // for anything else.
     static std::optional<QStringList> decodeSubtitleLoadOrder(const QByteArray& bytes, QString* error);
     void setSubtitleLoadOrder(const std::optional<QStringList>& order);
+
+    // The danmaku block rules as written (see BlockRule), a JSON array of strings in the
+    // store. Empty when none is stored, or, with a diagnostic line, when what is stored is no
+    // such array. The rules are stored as given: checking them is the caller's.
+    QStringList danmakuBlockList() const;
+    void setDanmakuBlockList(const QStringList& rules);
 
     Store& store() const { return *store_; }
 

@@ -378,3 +378,44 @@ TEST(DanmakuEngine, TimeWritesClearWhatIsShownAndHoldersReachEveryItem) {
     EXPECT_TRUE(f.engine.displayedItems().empty());
 }
 
+TEST(DanmakuEngine, RemoveIfTakesMatchingItemsOffAtOnceAndFreesTheirLanes) {
+    Fixture f;
+    f.engine.sendDanmaku(scroll(0, QStringLiteral("keep")));
+    f.engine.sendDanmaku(scroll(0, QStringLiteral("spoiler")));
+    f.engine.sendDanmaku(scroll(5, QStringLiteral("spoiler later")));
+    f.engine.sendDanmaku(fixed(0, FixedDanmaku::Position::top, 3, QStringLiteral("spoiler top")));
+    double spoilerTop = -1;
+    const auto before = f.engine.frame(0.1);
+    ASSERT_EQ(before.size(), 3u);
+    for (const auto& shown : before) {
+        if (shown.item->text() == "spoiler") {
+            spoilerTop = shown.rect.top();
+        }
+    }
+    int repaints = 0;
+    QObject::connect(&f.engine, &DanmakuEngine::repaintNeeded, [&repaints] { ++repaints; });
+
+    const size_t removed = f.engine.removeIf(
+        [](const BaseDanmaku& item) { return item.text().contains(QStringLiteral("spoiler")); });
+    EXPECT_EQ(removed, 3u);  // on screen and waiting alike
+    EXPECT_GT(repaints, 0);
+    const auto frame = f.engine.frame(0.2);
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(frame[0].item->text(), "keep");
+    EXPECT_EQ(f.engine.displayedItems().size(), 1u);
+
+    // The freed lane takes the next item.
+    auto next = scroll(0.3, QStringLiteral("next"));
+    f.engine.sendDanmaku(next);
+    bool placed = false;
+    for (const auto& shown : f.engine.frame(0.3)) {
+        if (shown.item == next) {
+            placed = true;
+            EXPECT_EQ(shown.rect.top(), spoilerTop);
+        }
+    }
+    EXPECT_TRUE(placed);
+    repaints = 0;
+    EXPECT_EQ(f.engine.removeIf([](const BaseDanmaku&) { return false; }), 0u);
+    EXPECT_EQ(repaints, 0);
+}

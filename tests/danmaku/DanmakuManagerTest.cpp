@@ -50,11 +50,31 @@ std::vector<Comment> readBoth(const QByteArray& xml) {
         EXPECT_EQ((*fast)[i].mode, slow[i].mode) << i;
         EXPECT_EQ((*fast)[i].color, slow[i].color) << i;
         EXPECT_EQ((*fast)[i].time, slow[i].time) << i;
+        EXPECT_EQ((*fast)[i].userId, slow[i].userId) << i;
     }
     return *fast;
 }
 
 }  // namespace
+
+TEST(LocalDanmakuReader, TheSeventhFieldNamesTheSender) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"12.5,1,25,16777215,0,0,abc,1", "abc"},
+        {"1,1,25,0,0,0,d41d8cd9", "d41d8cd9"},  // no eighth field
+        {"1,1,25,0,0,0,,1", ""},
+        {"1,1,25,0,0,0", ""},
+        {"1,1,25,0", ""},
+        {"1,1,25,0,0,0,用户", "用户"},
+    };
+    for (const auto& [p, user] : cases) {
+        EXPECT_EQ(LocalDanmakuReader::commentFromEntry(p, QStringLiteral("hi"))->userId, QString(user)) << p;
+    }
+    const std::vector<Comment> read =
+        readBoth(document(R"(<d p="1,1,25,0,0,0,u1,9">a</d><d p="2,1,25,0">b</d>)"));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].userId, "u1");
+    EXPECT_EQ(read[1].userId, "");
+}
 
 TEST(LocalDanmakuReader, ModeColourAndTimeCodes) {
     struct Case {
@@ -97,7 +117,7 @@ TEST(LocalDanmakuReader, ModeColourAndTimeCodes) {
         EXPECT_DOUBLE_EQ(comment->time, c.time);
         EXPECT_EQ(comment->message, "hi");
         EXPECT_EQ(comment->id, 0);
-        EXPECT_TRUE(comment->userId.isEmpty() && comment->source.isEmpty() && comment->p.isEmpty());
+        EXPECT_TRUE(comment->source.isEmpty() && comment->p.isEmpty());
     }
 }
 

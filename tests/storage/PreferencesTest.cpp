@@ -27,6 +27,12 @@ TEST(Preferences, FreshStoreReadsEveryDefault) {
     EXPECT_EQ(prefs.danmakuDensity.get(), 10.0F);
     EXPECT_EQ(prefs.playerMode(), PlayerMode::notRepeat);
     EXPECT_FALSE(prefs.subtitleLoadOrder());
+    EXPECT_EQ(prefs.danmakuBlockList(), QStringList());
+    EXPECT_TRUE(prefs.danmakuShowScroll.get());
+    EXPECT_TRUE(prefs.danmakuShowTop.get());
+    EXPECT_TRUE(prefs.danmakuShowBottom.get());
+    EXPECT_TRUE(prefs.danmakuShowColored.get());
+    EXPECT_FALSE(prefs.danmakuMergeDuplicates.get());
 }
 
 TEST(Preferences, WritesAreReadBackFromTheStoreUnderTheirPersistedKeys) {
@@ -109,6 +115,30 @@ TEST(Preferences, UndecodableSubtitleLoadOrderReadsAbsentWithADebugLine) {
     }
 }
 
+TEST(Preferences, DanmakuBlockListRoundTripsAndABadStoredValueReadsEmptyWithADebugLine) {
+    Store store(TestProfile::makeDir("store"));
+    Preferences prefs(store);
+    prefs.setDanmakuBlockList({"剧透", "/a+/", "user:1"});
+    EXPECT_EQ(store.dataValue("danmakuBlockList"), QByteArray(R"(["剧透","/a+/","user:1"])"));
+    EXPECT_EQ(prefs.danmakuBlockList(), QStringList({"剧透", "/a+/", "user:1"}));
+    prefs.danmakuShowTop.set(false);
+
+    for (const QByteArray& bytes : {QByteArray("not json"), QByteArray(R"({"a":"b"})"), QByteArray("[1]"),
+                                    QByteArray(R"(["a",null])"), QByteArray("\"a\""), QByteArray()}) {
+        store.setData(bytes, "danmakuBlockList");
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(prefs.danmakuBlockList(), QStringList()) << bytes.toStdString();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.rfind("读取 danmakuBlockList 失败 error: ", 0), 0u) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    }
+    // Nothing else is lost, and the bad value is still there to be looked at.
+    EXPECT_FALSE(prefs.danmakuShowTop.get());
+    EXPECT_EQ(store.dataValue("danmakuBlockList"), QByteArray());
+    prefs.setDanmakuBlockList({"x", QString(QChar(0xD800))});  // no UTF-8 form: nothing written
+    EXPECT_EQ(store.dataValue("danmakuBlockList"), QByteArray());
+}
+
 TEST(Preferences, SubtitleLoadOrderThatCannotBeEncodedLeavesTheStoredOrder) {
     Store store(TestProfile::makeDir("store"));
     Preferences prefs(store);
@@ -143,7 +173,13 @@ TEST(KeyName, RawValuesAreTheCaseNamesAndOnlyThoseParse) {
                                "subtitleLoadOrder",
                                "danmakuDensity",
                                "host",
-                               "lastUpdateVersion"};
+                               "lastUpdateVersion",
+                               "danmakuBlockList",
+                               "danmakuShowScroll",
+                               "danmakuShowTop",
+                               "danmakuShowBottom",
+                               "danmakuShowColored",
+                               "danmakuMergeDuplicates"};
     ASSERT_EQ(allKeyNames().size(), size_t(names.size()));
     for (int i = 0; i < names.size(); ++i) {
         const KeyName key = allKeyNames()[i];

@@ -57,7 +57,13 @@ const char* const kDefaultList =
     "danmakuSpeed\t1\n"
     "danmakuDensity\t10\n"
     "playerMode\tnotRepeat\n"
-    "subtitleLoadOrder\t\n";
+    "subtitleLoadOrder\t\n"
+    "danmakuBlockList\t[]\n"
+    "danmakuShowScroll\ttrue\n"
+    "danmakuShowTop\ttrue\n"
+    "danmakuShowBottom\ttrue\n"
+    "danmakuShowColored\ttrue\n"
+    "danmakuMergeDuplicates\tfalse\n";
 
 }  // namespace
 
@@ -76,7 +82,7 @@ TEST_F(PrefsCommandTest, ListShowsEveryPreferenceInTableOrder) {
     prefs.setSubtitleLoadOrder(QStringList{"简体"});
     const QString listed = run({"list"}).out;
     EXPECT_TRUE(listed.contains("\ndanmakuDensity\t12.5\n")) << listed.toStdString();
-    EXPECT_TRUE(listed.endsWith("subtitleLoadOrder\t[\"简体\"]\n")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("\nsubtitleLoadOrder\t[\"简体\"]\n")) << listed.toStdString();
 }
 
 TEST_F(PrefsCommandTest, SetParsesByTypeGetPrintsItAndUnsetRestoresTheDefault) {
@@ -108,6 +114,14 @@ TEST_F(PrefsCommandTest, SetParsesByTypeGetPrintsItAndUnsetRestoresTheDefault) {
         {"playerMode", "repeatCurrentItem", "repeatCurrentItem"},
         {"subtitleLoadOrder", R"([ "简体", "繁體" ])", R"(["简体","繁體"])"},
         {"subtitleLoadOrder", "[]", "[]"},
+        {"danmakuBlockList", R"([" 剧透 ", "/^2{3,}$/", "user:42", "ＡＢＣ"])",
+         R"(["剧透","/^2{3,}$/","user:42","ＡＢＣ"])"},
+        {"danmakuBlockList", "[]", "[]"},
+        {"danmakuShowScroll", "false", "false"},
+        {"danmakuShowTop", "false", "false"},
+        {"danmakuShowBottom", "false", "false"},
+        {"danmakuShowColored", "false", "false"},
+        {"danmakuMergeDuplicates", "true", "true"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -148,6 +162,14 @@ TEST_F(PrefsCommandTest, BadInputExitsWithStatusTwoAndWritesNothing) {
         {"set", "subtitleLoadOrder", "简体"},
         {"set", "subtitleLoadOrder", "[1]"},
         {"set", "subtitleLoadOrder", R"({"a":"b"})"},
+        {"set", "danmakuBlockList", "剧透"},
+        {"set", "danmakuBlockList", "[1]"},
+        {"set", "danmakuBlockList", R"(["ok", "/(unclosed/"])"},  // one bad rule stores none
+        {"set", "danmakuBlockList", R"(["//"])"},
+        {"set", "danmakuBlockList", R"([""])"},
+        {"set", "danmakuBlockList", R"(["user:"])"},
+        {"set", "danmakuShowTop", "no"},
+        {"set", "danmakuMergeDuplicates", "1"},
         {"set", "sendDanmakuType", "1"},
         {"set", "ftpLoginInfo", "x"},
         {"get", "smbLoginInfo"},
@@ -211,6 +233,10 @@ TEST(PrefsTool, RealBinaryRejectsBadInputAndSharesThePlayersStore) {
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(runTool({"get", "nope"}).code, 2);
     EXPECT_EQ(runTool({"get", "host"}).out, Preferences::kDefaultHost + "\n");  // nothing saved yet
+    const Outcome badPattern = runTool({"set", "danmakuBlockList", R"(["/a{2,1}/"])"});
+    EXPECT_EQ(badPattern.code, 2);
+    EXPECT_TRUE(badPattern.err.contains("/a{2,1}/")) << badPattern.err.toStdString();
+    EXPECT_EQ(runTool({"get", "danmakuBlockList"}).out, "[]\n");
 
     EXPECT_EQ(runTool({"set", "danmakuCacheDay", "3"}).code, 0);
     EXPECT_EQ(Preferences::shared().danmakuCacheDay.get(), 3);

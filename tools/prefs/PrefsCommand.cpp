@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "danmaku/BlockRule.h"
 #include "storage/Preferences.h"
 
 namespace {
@@ -139,8 +140,9 @@ std::variant<PlayerMode, Invalid> parsePlayerMode(const QString& text) {
             return mode;
         }
     }
-    return Invalid{quoted(text) +
-                   PrefsCommand::tr("不是 0、1、2 或播放模式名称（notRepeat、repeatCurrentItem、repeatAllItem）")};
+    return Invalid{
+        quoted(text) +
+        PrefsCommand::tr("不是 0、1、2 或播放模式名称（notRepeat、repeatCurrentItem、repeatAllItem）")};
 }
 
 std::variant<QStringList, Invalid> parseStringList(const QString& text) {
@@ -158,6 +160,23 @@ std::variant<QStringList, Invalid> parseStringList(const QString& text) {
         list.append(item.toString());
     }
     return list;
+}
+
+// Every rule is checked, so that one set stores nothing when any rule is refused.
+std::variant<QStringList, Invalid> parseBlockList(const QString& text) {
+    auto parsed = parseStringList(text);
+    if (auto* invalid = std::get_if<Invalid>(&parsed)) {
+        return *invalid;
+    }
+    QStringList rules;
+    for (const QString& written : std::get<QStringList>(parsed)) {
+        const Result<BlockRule> rule = BlockRule::parse(written);
+        if (!rule) {
+            return Invalid{rule.error().description()};
+        }
+        rules.append(rule.value().text());
+    }
+    return rules;
 }
 
 bool removeKey(Preferences& prefs, KeyName key) {
@@ -233,7 +252,29 @@ Entry subtitleLoadOrderEntry() {
     };
 }
 
-// In the order of the preference table, then the two computed settings.
+Entry danmakuBlockListEntry() {
+    return Entry{
+        KeyName::danmakuBlockList,
+        [](const Preferences& prefs) {
+            return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(prefs.danmakuBlockList()))
+                                         .toJson(QJsonDocument::Compact));
+        },
+        [](const QString& text) -> std::variant<Write, Invalid> {
+            auto parsed = parseBlockList(text);
+            if (auto* invalid = std::get_if<Invalid>(&parsed)) {
+                return *invalid;
+            }
+            const QStringList rules = std::get<QStringList>(parsed);
+            return Write([rules](Preferences& prefs) {
+                prefs.setDanmakuBlockList(rules);
+                return prefs.danmakuBlockList() == rules;
+            });
+        },
+        [](Preferences& prefs) { return removeKey(prefs, KeyName::danmakuBlockList); },
+    };
+}
+
+// In the order of the preference table, then the two computed settings, then the filters.
 const std::vector<Entry>& entries() {
     static const std::vector<Entry> all = {
         wrapperEntry(KeyName::lastUpdateVersion, &Preferences::lastUpdateVersion),
@@ -254,6 +295,12 @@ const std::vector<Entry>& entries() {
         wrapperEntry(KeyName::danmakuDensity, &Preferences::danmakuDensity),
         playerModeEntry(),
         subtitleLoadOrderEntry(),
+        danmakuBlockListEntry(),
+        wrapperEntry(KeyName::danmakuShowScroll, &Preferences::danmakuShowScroll),
+        wrapperEntry(KeyName::danmakuShowTop, &Preferences::danmakuShowTop),
+        wrapperEntry(KeyName::danmakuShowBottom, &Preferences::danmakuShowBottom),
+        wrapperEntry(KeyName::danmakuShowColored, &Preferences::danmakuShowColored),
+        wrapperEntry(KeyName::danmakuMergeDuplicates, &Preferences::danmakuMergeDuplicates),
     };
     return all;
 }
@@ -288,6 +335,8 @@ QString PrefsCommand::usage() {
               "playerMode 为 0、1、2 或 notRepeat、repeatCurrentItem、repeatAllItem；\n"
               "subtitleLoadOrder 为由字符串组成的 JSON 数组，例如 [\"简体\",\"繁体\"]，\n"
               "未设置时显示为空行。\n"
+              "danmakuBlockList 为由屏蔽规则组成的 JSON 数组，例如 [\"剧透\",\"/^2{3,}$/\",\"user:abc\"]：\n"
+              "普通文字（不区分大小写与全角半角）、/正则表达式/ 或 user:用户 ID；无效的规则不会保存。\n"
               "\n"
               "KEY：") +
            keys.join(QStringLiteral(", ")) + QLatin1Char('\n');

@@ -188,6 +188,24 @@ void DanmakuEngine::clear() {
     reschedule();
 }
 
+size_t DanmakuEngine::removeIf(const std::function<bool(const BaseDanmaku&)>& predicate) {
+    const auto gone = [&predicate](const std::shared_ptr<BaseDanmaku>& item) {
+        if (!predicate(*item)) {
+            return false;
+        }
+        unwatch(item);
+        return true;
+    };
+    const size_t removed =
+        std::erase_if(active_, [&gone](const Active& active) { return gone(active.item); }) +
+        std::erase_if(pending_, [&gone](const Pending& pending) { return gone(pending.item); });
+    if (removed > 0) {
+        requestPaint();
+        reschedule();
+    }
+    return removed;
+}
+
 void DanmakuEngine::setFlag(int flag) {
     flag_ = flag;
 }

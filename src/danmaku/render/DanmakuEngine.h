@@ -97,6 +97,9 @@ public:
     std::vector<DanmakuHolder> displayedItems() const;
     // Removes every item.
     void clear();
+    // Removes the items, on screen or waiting, for which the predicate holds; they leave the
+    // picture at once and free their lanes. Gives how many went.
+    size_t removeIf(const std::function<bool(const BaseDanmaku&)>& predicate);
 
     int flag() const { return flag_; }
     void setFlag(int flag);

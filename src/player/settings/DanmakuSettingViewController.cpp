@@ -68,6 +68,18 @@ std::vector<SettingRow> DanmakuSettingViewController::makeRows() {
                 return delegate ? delegate->danmakuSettingSourceText() : QString();
             },
             SettingRow::tell(this, &Delegate::danmakuSettingDidSelectSearchDanmaku)));
+    // What kinds of danmaku show; each change applies from the next second handed over.
+    const auto filterChanged = SettingRow::tell(this, &Delegate::danmakuSettingDidChangeFilter);
+    add(CellType::danmakuShowScroll,
+        SettingRow::toggle(tr("显示滚动弹幕"), &Preferences::danmakuShowScroll, filterChanged));
+    add(CellType::danmakuShowTop,
+        SettingRow::toggle(tr("显示顶部弹幕"), &Preferences::danmakuShowTop, filterChanged));
+    add(CellType::danmakuShowBottom,
+        SettingRow::toggle(tr("显示底部弹幕"), &Preferences::danmakuShowBottom, filterChanged));
+    add(CellType::danmakuShowColored,
+        SettingRow::toggle(tr("显示彩色弹幕"), &Preferences::danmakuShowColored, filterChanged));
+    add(CellType::danmakuMergeDuplicates,
+        SettingRow::toggle(tr("合并重复弹幕"), &Preferences::danmakuMergeDuplicates, filterChanged));
     return rows;
 }
 

@@ -26,6 +26,11 @@ public:
         searchDanmaku,
         loadDanmaku,
         rematchDanmaku,
+        danmakuShowScroll,
+        danmakuShowTop,
+        danmakuShowBottom,
+        danmakuShowColored,
+        danmakuMergeDuplicates,
     };
 
     // Range of the offset stepper, in seconds.

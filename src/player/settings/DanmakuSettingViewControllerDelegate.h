@@ -23,6 +23,8 @@ public:
     virtual void danmakuSettingDidChangeOffsetTime(int offset) = 0;
     virtual void danmakuSettingDidSelectSearchDanmaku() = 0;
     virtual void danmakuSettingDidSelectLoadDanmaku() = 0;
+    // A filter preference changed (the kinds shown, merging, the block list).
+    virtual void danmakuSettingDidChangeFilter() {}
     // Where the danmaku of the playing item came from and how many there are, for the user.
     virtual QString danmakuSettingSourceText() { return {}; }
 };

@@ -1,0 +1,1 @@
+target_link_libraries(bench_danmaku_filter PRIVATE tovalu_danmaku)

@@ -1,0 +1,192 @@
+// Filtering a table of 100,000 comments against 200 block rules, half of them regular
+// expressions, against a pass that only folds every comment's text, measured in the same run.
+//
+//   bench_danmaku_filter [comments] [runs]
+//
+// Prints the median of each (goal: the filtered pass <= 50 ms), the empty filter against a
+// bare walk over the table (goal: no dearer), and merging duplicates over the same table.
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <random>
+#include <vector>
+
+#include "danmaku/BlockRule.h"
+#include "danmaku/DanmakuFilter.h"
+#include "danmaku/DanmakuManager.h"
+#include "danmaku/DuplicateMerger.h"
+#include "danmaku/TextFolding.h"
+
+namespace {
+
+// This thread's CPU time, so builds running beside the benchmark do not count.
+double now() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+double median(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+template <class Work>
+double measure(int runs, Work work) {
+    std::vector<double> samples;
+    for (int i = 0; i < runs; ++i) {
+        const double start = now();
+        work();
+        samples.push_back(now() - start);
+    }
+    return median(samples);
+}
+
+const QString kWords = QStringLiteral("弹幕来了好看哈前方高能这是什么神作泪目草名场面剧透结局");
+const char* const kLatin[] = {"awsl", "2333", "hhhhh", "nb", "yyds", "<3", "wow", "lol", "ＡＷＳＬ", "Hello"};
+
+QString word(std::mt19937& random, int length) {
+    QString text;
+    for (int c = 0; c < length; ++c) {
+        text += kWords[static_cast<int>(random() % kWords.size())];
+    }
+    return text;
+}
+
+// Comments as an episode has them: 24 minutes, mostly white scrolling comments of Chinese
+// and Latin text, a few thousand senders.
+DanmakuTable makeTable(int count) {
+    std::mt19937 random(5);
+    std::vector<Comment> comments;
+    comments.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Comment comment;
+        comment.time = 1440.0 * i / count + (random() % 1000) / 1000.0;
+        const unsigned kind = random() % 20;
+        comment.mode = kind == 0   ? Comment::Mode::bottom
+                       : kind == 1 ? Comment::Mode::top
+                                   : Comment::Mode::normal;
+        if (random() % 4 == 0) {
+            comment.color = Comment::colorFromCode(random() % 16777216u);
+        }
+        comment.message = word(random, 2 + static_cast<int>(random() % 14));
+        if (random() % 3 == 0) {
+            comment.message += QString::fromUtf8(kLatin[random() % std::size(kLatin)]);
+        }
+        comment.userId = QString::number(random() % 5000, 16);
+        comments.push_back(std::move(comment));
+    }
+    return DanmakuManager::shared().makeDanmakuTable(std::move(comments));
+}
+
+// 100 plain texts (some sender rules among them) and 100 patterns of the kinds people write.
+std::vector<BlockRule> makeRules() {
+    std::mt19937 random(7);
+    QStringList written;
+    for (int i = 0; i < 100; ++i) {
+        if (i % 10 == 0) {
+            written.append(QStringLiteral("user:") + QString::number(random() % 5000, 16));
+        } else {
+            written.append(word(random, 3 + static_cast<int>(random() % 3)));
+        }
+    }
+    for (int i = 0; i < 100; ++i) {
+        const QString a = word(random, 2);
+        const QString b = word(random, 1);
+        switch (i % 5) {
+            case 0:
+                written.append(QStringLiteral("/^%1{3,}$/").arg(b));
+                break;
+            case 1:
+                written.append(QStringLiteral("/%1.*%2/").arg(a, b));
+                break;
+            case 2:
+                written.append(QStringLiteral("/(%1|%2)\\d{3,}/").arg(a, b));
+                break;
+            case 3:
+                written.append(QStringLiteral("/(?i)%1[a-z]+%2/").arg(a, b));
+                break;
+            case 4:
+                written.append(QStringLiteral("/^%1/").arg(word(random, 4)));
+                break;
+        }
+    }
+    std::vector<BlockRule> rules;
+    for (const QString& text : written) {
+        rules.push_back(BlockRule::parse(text).value());
+    }
+    return rules;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 11;
+
+    const DanmakuTable table = makeTable(count);
+    const std::vector<BlockRule> rules = makeRules();
+    const DanmakuFilter filter(rules, DanmakuFilter::Types());
+    const DanmakuFilter empty;
+
+    size_t checksum = 0;
+    const double fold = measure(runs, [&] {
+        for (const auto& [second, factories] : table) {
+            for (const DanmakuFactory& factory : factories) {
+                checksum += static_cast<size_t>(TextFolding::fold(factory.comment().message).size());
+            }
+        }
+    });
+    DanmakuFilter::Count counted;
+    const double filtered = measure(runs, [&] { counted = filter.count(table); });
+    std::vector<BlockRule> plain(rules.begin(), rules.begin() + 100);
+    std::vector<BlockRule> patterns(rules.begin() + 100, rules.end());
+    const DanmakuFilter plainFilter(plain, DanmakuFilter::Types());
+    const DanmakuFilter patternFilter(patterns, DanmakuFilter::Types());
+    const double plainOnly = measure(runs, [&] { checksum += static_cast<size_t>(plainFilter.count(table).blocked); });
+    const double patternsOnly =
+        measure(runs, [&] { checksum += static_cast<size_t>(patternFilter.count(table).blocked); });
+    const double build =
+        measure(runs, [&] { checksum += DanmakuFilter(rules, DanmakuFilter::Types()).isEmpty(); });
+    const double walk = measure(runs, [&] {
+        for (const auto& [second, factories] : table) {
+            for (const DanmakuFactory& factory : factories) {
+                checksum += factory.comment().mode == Comment::Mode::top;
+            }
+        }
+    });
+    const double emptyPass = measure(runs, [&] {
+        for (const auto& [second, factories] : table) {
+            for (const DanmakuFactory& factory : factories) {
+                checksum += (empty.isEmpty() || !empty.blocks(factory.comment())) &&
+                            factory.comment().mode == Comment::Mode::top;
+            }
+        }
+    });
+    size_t mergedCount = 0;
+    const double merge = measure(std::min(runs, 5), [&] {
+        const DanmakuTable merged = DuplicateMerger::merge(table, &filter);
+        mergedCount = 0;
+        for (const auto& [second, factories] : merged) {
+            mergedCount += factories.size();
+        }
+    });
+
+    std::printf("danmaku filter: %d comments, %zu rules (100 patterns), median of %d runs, thread CPU time\n",
+                count, rules.size(), runs);
+    std::printf("folding every text (reference):  %8.2f ms\n", fold);
+    std::printf("filtering the table:             %8.2f ms  = %.2fx folding (goal <= 50 ms), %lld blocked\n",
+                filtered, filtered / fold, static_cast<long long>(counted.blocked));
+    std::printf("  of which the 100 texts and users: %6.2f ms, the 100 patterns: %.2f ms\n", plainOnly,
+                patternsOnly);
+    std::printf("  building the filter:           %8.2f ms\n", build);
+    std::printf("walking the table (reference):   %8.2f ms\n", walk);
+    std::printf("  with the empty filter asked:   %8.2f ms  = %.2fx the walk (goal: no dearer)\n", emptyPass,
+                emptyPass / walk);
+    std::printf("merging duplicates, filtered:    %8.2f ms, %zu comments left\n", merge, mergedCount);
+    std::printf("(checksum %zu)\n", checksum);
+    return 0;
+}

@@ -1,0 +1,220 @@
+#include "danmaku/DanmakuFilter.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QStringList>
+#include <algorithm>
+
+#include "danmaku/RequiredText.h"
+#include "danmaku/TextFolding.h"
+#include "storage/DebugLine.h"
+#include "storage/Preferences.h"
+
+namespace {
+
+// Constructs whose meaning changes inside a larger expression: back references,
+// conditions and recursion by number or name, named groups (two patterns may use a name), option settings
+// that outlive their group ((?x) turns the closing parenthesis into a comment), verbs that only work at the
+// start, and \Q without its \E.
+bool combinable(const QString& pattern) {
+    static const QRegularExpression unsafe(
+        QStringLiteral(R"(\\[1-9gkQ]|\(\?(P[=><]|&|R|[-+]?[0-9]|<[A-Za-z_]|'|\(|[A-Za-z^-]*x)|\(\*)"));
+    return !unsafe.match(pattern).hasMatch();
+}
+
+// Patterns that can only match at the start of a comment: together they are still tried at
+// the start only, which makes a hundred of them cheap.
+bool anchored(const QString& pattern) {
+    return pattern.startsWith(QLatin1Char('^')) && !pattern.contains(QLatin1Char('|'));
+}
+
+// What a pattern needs, when it is worth looking for: a single character is in too many
+// comments to save anything.
+std::optional<QStringList> guardsOf(const QString& pattern) {
+    std::optional<QStringList> needs = RequiredText::of(pattern);
+    if (needs) {
+        for (const QString& need : *needs) {
+            if (need.size() < 2) {
+                return std::nullopt;
+            }
+        }
+    }
+    return needs;
+}
+
+// One expression of the patterns; when the mix does not compile, each goes on its own.
+std::optional<QRegularExpression> combine(const QStringList& patterns,
+                                          std::vector<QRegularExpression>& separate) {
+    if (patterns.isEmpty()) {
+        return std::nullopt;
+    }
+    QRegularExpression combined(patterns.join(QLatin1Char('|')));
+    if (combined.isValid()) {
+        combined.optimize();
+        return combined;
+    }
+    for (const QString& pattern : patterns) {
+        separate.emplace_back(pattern);
+    }
+    return std::nullopt;
+}
+
+bool isWhite(const QColor& color) {
+    return (color.rgb() & 0xFFFFFF) == 0xFFFFFF;
+}
+
+}  // namespace
+
+DanmakuFilter::DanmakuFilter(const std::vector<BlockRule>& rules, Types types) : types_(types) {
+    QStringList texts;
+    QStringList combinedPatterns;
+    QStringList anchoredPatterns;
+    QStringList guards;
+    QHash<QString, int> guardIndex;
+    for (const BlockRule& rule : rules) {
+        switch (rule.kind()) {
+            case BlockRule::Kind::text:
+                texts.append(TextFolding::fold(rule.value()));
+                break;
+            case BlockRule::Kind::user:
+                users_.insert(rule.value());
+                break;
+            case BlockRule::Kind::pattern:
+                if (const std::optional<QStringList> needs = guardsOf(rule.value())) {
+                    const int pattern = static_cast<int>(guarded_.size());
+                    guarded_.emplace_back(rule.value());
+                    for (const QString& need : *needs) {
+                        auto it = guardIndex.find(need);
+                        if (it == guardIndex.end()) {
+                            it = guardIndex.insert(need, static_cast<int>(guards.size()));
+                            guards.append(need);
+                            guardedBy_.emplace_back();
+                        }
+                        std::vector<int>& patterns = guardedBy_[static_cast<size_t>(*it)];
+                        if (patterns.empty() || patterns.back() != pattern) {
+                            patterns.push_back(pattern);
+                        }
+                    }
+                } else if (combinable(rule.value())) {
+                    (anchored(rule.value()) ? anchoredPatterns : combinedPatterns)
+                        .append(QStringLiteral("(?:") + rule.value() + QLatin1Char(')'));
+                } else {
+                    separate_.emplace_back(rule.value());
+                }
+                break;
+        }
+    }
+    texts_ = TextMatcher(texts);
+    guards_ = TextMatcher(guards);
+    combined_ = combine(combinedPatterns, separate_);
+    anchoredCombined_ = combine(anchoredPatterns, separate_);
+    for (QRegularExpression& expression : separate_) {
+        expression.optimize();
+    }
+    for (QRegularExpression& expression : guarded_) {
+        expression.optimize();
+    }
+    empty_ = texts_.isEmpty() && users_.isEmpty() && guarded_.empty() && !combined_ && !anchoredCombined_ &&
+             separate_.empty() && types_ == Types();
+}
+
+std::shared_ptr<const DanmakuFilter> DanmakuFilter::fromPreferences(const Preferences& preferences) {
+    std::vector<BlockRule> rules;
+    for (const QString& written : preferences.danmakuBlockList()) {
+        Result<BlockRule> rule = BlockRule::parse(written);
+        if (!rule) {
+            writeDebugLine(QStringLiteral("跳过屏蔽规则 error: ") + rule.error().description());
+            continue;
+        }
+        rules.push_back(std::move(rule.value()));
+    }
+    Types types;
+    types.scroll = preferences.danmakuShowScroll.get();
+    types.top = preferences.danmakuShowTop.get();
+    types.bottom = preferences.danmakuShowBottom.get();
+    types.colored = preferences.danmakuShowColored.get();
+    return std::make_shared<const DanmakuFilter>(rules, types);
+}
+
+bool DanmakuFilter::blocks(const Comment& comment) const {
+    if (empty_) {
+        return false;
+    }
+    switch (comment.mode) {
+        case Comment::Mode::normal:
+            if (!types_.scroll) return true;
+            break;
+        case Comment::Mode::top:
+            if (!types_.top) return true;
+            break;
+        case Comment::Mode::bottom:
+            if (!types_.bottom) return true;
+            break;
+    }
+    if (!types_.colored && !isWhite(comment.color)) {
+        return true;
+    }
+    if (!users_.isEmpty() && !comment.userId.isEmpty() && users_.contains(comment.userId)) {
+        return true;
+    }
+    return blocksText(comment.message);
+}
+
+bool DanmakuFilter::blocksText(const QString& message) const {
+    if (!texts_.isEmpty() && texts_.containsAny(TextFolding::fold(message))) {
+        return true;
+    }
+    if (!guarded_.empty()) {
+        // The patterns whose text is there, each tried once.
+        std::vector<int> candidates;
+        guards_.forEachMatch(message, [this, &candidates](int guard) {
+            for (const int pattern : guardedBy_[static_cast<size_t>(guard)]) {
+                if (std::find(candidates.begin(), candidates.end(), pattern) == candidates.end()) {
+                    candidates.push_back(pattern);
+                }
+            }
+        });
+        for (const int pattern : candidates) {
+            if (guarded_[static_cast<size_t>(pattern)].match(message).hasMatch()) {
+                return true;
+            }
+        }
+    }
+    if (anchoredCombined_ && anchoredCombined_->match(message).hasMatch()) {
+        return true;
+    }
+    if (combined_ && combined_->match(message).hasMatch()) {
+        return true;
+    }
+    for (const QRegularExpression& expression : separate_) {
+        if (expression.match(message).hasMatch()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+DanmakuFilter::Count DanmakuFilter::count(const DanmakuTable& table) const {
+    Count count;
+    for (const auto& [second, factories] : table) {
+        count.loaded += static_cast<qsizetype>(factories.size());
+        if (empty_) {
+            continue;
+        }
+        for (const DanmakuFactory& factory : factories) {
+            if (blocks(factory.comment())) {
+                ++count.blocked;
+            }
+        }
+    }
+    return count;
+}
+
+QString DanmakuFilter::loadedText(Count count) {
+    QLocale locale;
+    // The C locale leaves out the separators by default.
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return tr("已加载 %1 条弹幕，屏蔽 %2 条")
+        .arg(locale.toString(static_cast<qlonglong>(count.loaded)),
+             locale.toString(static_cast<qlonglong>(count.blocked)));
+}
