@@ -19,30 +19,13 @@
 #include "danmaku/DuplicateMerger.h"
 #include "danmaku/TextFolding.h"
 
+#include "CpuTiming.h"
+
 namespace {
 
-// This thread's CPU time, so builds running beside the benchmark do not count.
-double now() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
-}
-
-double median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
-template <class Work>
-double measure(int runs, Work work) {
-    std::vector<double> samples;
-    for (int i = 0; i < runs; ++i) {
-        const double start = now();
-        work();
-        samples.push_back(now() - start);
-    }
-    return median(samples);
-}
+using bench::measure;
+using bench::median;
+using bench::now;
 
 const QString kWords = QStringLiteral("弹幕来了好看哈前方高能这是什么神作泪目草名场面剧透结局");
 const char* const kLatin[] = {"awsl", "2333", "hhhhh", "nb", "yyds", "<3", "wow", "lol", "ＡＷＳＬ", "Hello"};

@@ -21,30 +21,13 @@
 #include "danmaku/LocalDanmakuReader.h"
 #include "support/TvlCategory.h"
 
+#include "CpuTiming.h"
+
 namespace {
 
-// This thread's CPU time, so builds running beside the benchmark do not count.
-double now() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
-}
-
-double median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
-template <class Work>
-double measure(int runs, Work work) {
-    std::vector<double> samples;
-    for (int i = 0; i < runs; ++i) {
-        const double start = now();
-        work();
-        samples.push_back(now() - start);
-    }
-    return median(samples);
-}
+using bench::measure;
+using bench::median;
+using bench::now;
 
 // A file as the service's export writes them: entries in time order over 24 minutes,
 // mostly scrolling, some top and bottom, messages of Chinese and Latin text.
