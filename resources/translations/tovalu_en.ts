@@ -175,6 +175,10 @@ runs, they go to that player, and its window comes to the front.
         <source>无法创建缓存目录 %1</source>
         <translation>Cannot create the cache folder %1</translation>
     </message>
+    <message>
+        <source>写入的文件哈希无法读回：%1</source>
+        <translation>The file hash written could not be read back: %1</translation>
+    </message>
 </context>
 <context>
     <name>FolderReader</name>
@@ -350,10 +354,6 @@ runs, they go to that player, and its window comes to the front.
         <translation>The network request failed: %1</translation>
     </message>
     <message>
-        <source>数据解析失败：%1</source>
-        <translation>The data could not be read: %1</translation>
-    </message>
-    <message>
         <source>无法读取文件 %1：%2</source>
         <translation>Cannot read the file %1: %2</translation>
     </message>
@@ -362,8 +362,59 @@ runs, they go to that player, and its window comes to the front.
         <translation>Not a local file</translation>
     </message>
     <message>
-        <source>服务器的应答是空的</source>
-        <translation>The server&apos;s answer is empty</translation>
+        <source>没有 HTTP 状态</source>
+        <translation>no HTTP status</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>网络请求失败：无法连接到服务器 %1（%2）</source>
+        <translation>The network request failed: could not connect to the server %1 (%2)</translation>
+    </message>
+    <message>
+        <source>网络请求失败：服务器 %1 没有答完就断开了连接</source>
+        <translation>The network request failed: the server %1 closed the connection before it finished answering</translation>
+    </message>
+    <message>
+        <source>网络请求超时：服务器没有在 %1 秒内答完</source>
+        <translation>The network request timed out: the server did not finish answering within %1 seconds</translation>
+    </message>
+    <message>
+        <source>网络请求超时：服务器 %1 秒没有传来任何数据</source>
+        <translation>The network request timed out: the server sent no data for %1 seconds</translation>
+    </message>
+    <message>
+        <source>网络请求失败：服务器返回了 %1，应答是空的</source>
+        <translation>The network request failed: the server returned %1 with an empty answer</translation>
+    </message>
+    <message>
+        <source>数据解析失败：服务器的应答（%1）不是弹幕服务的数据（%2，第 %3 字节）</source>
+        <translation>The data could not be read: the server&apos;s answer (%1) is not danmaku service data (%2, at byte %3)</translation>
+    </message>
+    <message>
+        <source>连接被拒绝</source>
+        <translation>connection refused</translation>
+    </message>
+    <message>
+        <source>找不到这个主机</source>
+        <translation>host not found</translation>
+    </message>
+    <message>
+        <source>服务器的应答（HTTP %1）不是一个 JSON 对象</source>
+        <translation>The server&apos;s answer (HTTP %1) is not a JSON object</translation>
+    </message>
+</context>
+<context>
+    <name>PathAccess</name>
+    <message>
+        <source>无法读取“%1”：%2</source>
+        <translation>Cannot read “%1”: %2</translation>
+    </message>
+    <message>
+        <source>文件或文件夹不存在</source>
+        <translation>The file or folder does not exist</translation>
     </message>
 </context>
 <context>
@@ -509,6 +560,13 @@ KEY: </translation>
     <message>
         <source>Protocol &quot;%1&quot; is unknown</source>
         <translation>Protocol &quot;%1&quot; is unknown</translation>
+    </message>
+</context>
+<context>
+    <name>ResponseError</name>
+    <message>
+        <source>弹幕服务拒绝了请求（错误码 %1）</source>
+        <translation>The danmaku service refused the request (error code %1)</translation>
     </message>
 </context>
 <context>
