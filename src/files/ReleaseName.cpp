@@ -93,15 +93,13 @@ bool isSeasonMarker(const QString& word) {
 
 bool isTagWord(const QString& word) {
     static const QSet<QString> kTags = {
-        "4k",        "8k",         "uhd",      "fhd",   "hevc",    "avc",      "av1",    "vp9",
-        "aac",       "flac",       "ac3",      "eac3",  "dts",     "ddp",      "ddp5",   "truehd",
-        "opus",      "mp3",        "mp4",      "mkv",   "avi",     "bd",       "bdrip",  "bdremux",
-        "remux",     "bluray",     "blu-ray",  "bdmv",  "web",     "web-dl",   "webdl",  "webrip",
-        "web-rip",   "dvd",        "dvdrip",   "hdtv",  "hdtvrip", "tvrip",    "baha",   "cr",
-        "amzn",      "nf",         "b-global", "abema", "raw",     "repack",   "proper", "chs",
-        "cht",       "gb",         "big5",     "jpn",   "jp",      "eng",      "sc",     "tc",
-        "multi-sub", "dual-audio", "multisub", "hdr",   "hdr10",   "dovi",     "x264",   "x265",
-        "h264",      "h265",       "hi10",     "hi10p", "ma10p",   "yuv420p10"};
+        "4k",      "8k",    "uhd",    "fhd",    "hevc",   "avc",       "av1",        "vp9",      "aac",
+        "flac",    "ac3",   "eac3",   "dts",    "ddp",    "ddp5",      "truehd",     "opus",     "mp3",
+        "mp4",     "mkv",   "avi",    "bd",     "bdrip",  "bdremux",   "remux",      "bluray",   "blu-ray",
+        "bdmv",    "web",   "web-dl", "webdl",  "webrip", "web-rip",   "dvd",        "dvdrip",   "hdtv",
+        "hdtvrip", "tvrip", "raw",    "repack", "proper", "chs",       "cht",        "gb",       "big5",
+        "jpn",     "jp",    "eng",    "sc",     "tc",     "multi-sub", "dual-audio", "multisub", "hdr",
+        "hdr10",   "x264",  "x265",   "h264",   "h265",   "hi10",      "hi10p",      "ma10p",    "yuv420p10"};
     static const QStringList kChineseTags = {"简体", "简中", "简日", "简繁", "繁体", "繁體", "繁中",
                                              "繁日", "字幕", "双语", "雙語", "内封", "內封", "内嵌",
                                              "外挂", "招募", "新番", "中字", "生肉"};

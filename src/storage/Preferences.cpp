@@ -242,7 +242,8 @@ QStringList Preferences::danmakuBlockList() const {
         return {};
     }
     QString error;
-    std::optional<QStringList> rules = decodeStringArray(*bytes, &error);
+    // Stored as the subtitle order is: a JSON array of strings.
+    std::optional<QStringList> rules = decodeSubtitleLoadOrder(*bytes, &error);
     if (!rules) {
         writeDebugLine(QStringLiteral("读取 danmakuBlockList 失败 error: ") + error);
         return {};

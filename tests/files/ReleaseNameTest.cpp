@@ -40,21 +40,21 @@ TEST(ReleaseNameTest, ReadsTheShowAndEpisodeFromReleaseNames) {
         {"Show Name E05.mkv", "Show Name", 5},
         {"Show Name Ep 07 [x265].mkv", "Show Name", 7},
         // Everything in brackets, Chinese fansub style: group, name, episode, tags.
-        {"[Nekomoe kissaten][Sousou no Frieren][05][1080p][CHS].mp4", "Sousou no Frieren", 5},
+        {"[Yoru Subs][Hoshikuzu no Tabibito][05][1080p][CHS].mp4", "Hoshikuzu no Tabibito", 5},
         // Two names: the first one, not the group.
-        {"[SweetSub][葬送的芙莉莲][Sousou no Frieren][05][WebRip][1080P][AVC 8bit][简日双语].mp4", "葬送的芙莉莲", 5},
+        {"[Kumo Sub][星屑旅人][Hoshikuzu no Tabibito][05][WebRip][1080P][AVC 8bit][简日双语].mp4", "星屑旅人", 5},
         // Full-width brackets, a decoration, two names in one bracket (a file name cannot hold
         // "/", so groups write the full-width one), recruitment note.
-        {"【喵萌奶茶屋】★10月新番★[葬送的芙莉莲／Sousou no Frieren][05][1080p][简日双语][招募翻译].mp4", "葬送的芙莉莲", 5},
+        {"【夜行字幕组】★10月新番★[星屑旅人／Hoshikuzu no Tabibito][05][1080p][简日双语][招募翻译].mp4", "星屑旅人", 5},
         // Chinese episode markers, with a space, without one, and with Chinese numerals.
-        {"葬送的芙莉莲 第05话.mp4", "葬送的芙莉莲", 5},
-        {"葬送的芙莉莲第5集.mkv", "葬送的芙莉莲", 5},
-        {"[Group] 葬送的芙莉莲 第十二话 [GB].mp4", "葬送的芙莉莲", 12},
-        {"[Group][间谍过家家][第二十五集][1080p].mp4", "间谍过家家", 25},
+        {"星屑旅人 第05话.mp4", "星屑旅人", 5},
+        {"星屑旅人第5集.mkv", "星屑旅人", 5},
+        {"[Group] 星屑旅人 第十二话 [GB].mp4", "星屑旅人", 12},
+        {"[Group][云上小镇][第二十五集][1080p].mp4", "云上小镇", 25},
         // Japanese title and marker, tags in parentheses with a pixel size.
-        {"[Group] 葬送のフリーレン 第05話 (BD 1920x1080 HEVC FLAC).mkv", "葬送のフリーレン", 5},
+        {"[Group] 星屑の旅人 第05話 (BD 1920x1080 HEVC FLAC).mkv", "星屑の旅人", 5},
         // Chinese title with a dash episode.
-        {"[Group] 葬送的芙莉莲 - 05 [1080p][繁日内嵌].mp4", "葬送的芙莉莲", 5},
+        {"[Group] 星屑旅人 - 05 [1080p][繁日内嵌].mp4", "星屑旅人", 5},
         // A year in parentheses before the episode.
         {"Show Name (2019) - 05 [1080p].mkv", "Show Name", 5},
         // Movie-like names: no episode, the year and tags left out.
@@ -62,17 +62,17 @@ TEST(ReleaseNameTest, ReadsTheShowAndEpisodeFromReleaseNames) {
         {"Movie.Name.2016.1080p.BluRay.x264.mkv", "Movie Name", std::nullopt},
         {"Movie Name.mkv", "Movie Name", std::nullopt},
         // A dash inside the title stays; the one before the number marks the episode.
-        {"[Group] Re Zero - Starting Life in Another World - 05 [1080p].mkv", "Re Zero - Starting Life in Another World", 5},
+        {"[Group] Kage - A Story of Another Sky - 05 [1080p].mkv", "Kage - A Story of Another Sky", 5},
         // A number inside the title; the dash marks the episode.
-        {"[Group] Mob Psycho 100 - 05 [1080p].mkv", "Mob Psycho 100", 5},
+        {"[Group] Robo Club 100 - 05 [1080p].mkv", "Robo Club 100", 5},
         // A title that is only a number.
-        {"[Group] 86 - 05 [1080p].mkv", "86", 5},
+        {"[Group] 42 - 05 [1080p].mkv", "42", 5},
         // The episode's own title after the number is not the show's.
         {"Show Name - 05 - The Episode Title [1080p].mkv", "Show Name", 5},
         // Episode 0.
         {"[Group] Show Name - 00 [1080p].mkv", "Show Name", 0},
         // A name with a dot inside and spaces elsewhere keeps its dot.
-        {"[Group] Dr. Stone - 05 [1080p].mkv", "Dr. Stone", 5},
+        {"[Group] Mr. Lantern - 05 [1080p].mkv", "Mr. Lantern", 5},
         // The episode in a bracket after free text.
         {"[Group] Show Name [05][BIG5][1080p].mp4", "Show Name", 5},
         // No group: the leading bracket is the name when nothing else is.

@@ -118,9 +118,9 @@ TEST(PlayerRulesTest, TitleNamesTheMatchedEpisodeOrTheFile) {
     // clang-format off
     const QList<Case> cases = {
         // A match names the episode; the file name is not shown.
-        {match("葬送的芙莉莲", "第5话 死者的幻影"), "[Group] Frieren - 05.mkv", "葬送的芙莉莲 第5话 死者的幻影"},
+        {match("星屑旅人", "第5话 旧站台"), "[Group] Tabibito - 05.mkv", "星屑旅人 第5话 旧站台"},
         // Nothing matched: the file name.
-        {std::nullopt, "[Group] Frieren - 05.mkv", "[Group] Frieren - 05.mkv"},
+        {std::nullopt, "[Group] Tabibito - 05.mkv", "[Group] Tabibito - 05.mkv"},
         // One title blank: the other alone, without a stray space.
         {match("Movie", ""), "movie.mkv", "Movie"},
         {match("", "第1话"), "a.mkv", "第1话"},
@@ -133,8 +133,8 @@ TEST(PlayerRulesTest, TitleNamesTheMatchedEpisodeOrTheFile) {
     for (const Case& c : cases) {
         EXPECT_EQ(PlayerRules::mediaTitle(c.match, c.fileName), c.mediaTitle) << c.fileName.toStdString();
     }
-    EXPECT_EQ(PlayerRules::windowTitle("葬送的芙莉莲 第5话", "Tovalu"),
-              QStringLiteral("葬送的芙莉莲 第5话 — Tovalu"));
+    EXPECT_EQ(PlayerRules::windowTitle("星屑旅人 第5话", "Tovalu"),
+              QStringLiteral("星屑旅人 第5话 — Tovalu"));
     // Nothing open: the program's name alone.
     EXPECT_EQ(PlayerRules::windowTitle("", "Tovalu"), QStringLiteral("Tovalu"));
 }

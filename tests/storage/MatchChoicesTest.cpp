@@ -20,7 +20,7 @@ TEST(MatchChoices, ChoicesAreKeptPerHashAndReplaced) {
     MatchChoices choices(store);
     EXPECT_EQ(choices.choiceFor(kHash), std::nullopt);
 
-    const MatchChoice episode = MatchChoice::episode(123450005, "葬送的芙莉莲", "第5话 死者的幻影");
+    const MatchChoice episode = MatchChoice::episode(123450005, "星屑旅人", "第5话 旧站台");
     ASSERT_TRUE(choices.remember(kHash, episode));
     EXPECT_EQ(choices.choiceFor(kHash), episode);
     EXPECT_EQ(choices.choiceFor(kOtherHash), std::nullopt);
