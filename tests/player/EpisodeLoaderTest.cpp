@@ -112,12 +112,12 @@ TEST_F(EpisodeLoaderTest, AChosenEpisodeIsDroppedOnceAnotherItemStarts) {
     EXPECT_EQ(ready.last().at(1).toLongLong(), 2002);
     ASSERT_TRUE(waitUntil([&] { return !service.requestsFor(FakeService::commentPath(3003)).isEmpty(); }));
     // An item whose answer comes after the chosen episode's: by then that one has arrived.
-    service.script(FakeService::matchPath(), lateMatch(1001, 600));
+    service.script(FakeService::matchPath(), lateMatch(2002, 600));
     QSignalSpy later(&loader, &EpisodeLoader::danmakuReady);
-    loader.load(a);
+    loader.load(b);
     ASSERT_TRUE(later.wait(10000));
     EXPECT_EQ(later.size(), 1);
-    EXPECT_EQ(later.first().at(1).toLongLong(), 1001);
+    EXPECT_EQ(later.first().at(1).toLongLong(), 2002);
     EXPECT_EQ(ready.size(), 3);
 }
 
