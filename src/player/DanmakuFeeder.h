@@ -18,6 +18,9 @@ class Preferences;
 // it is: its danmaku start with the next second handed over. A seek clears the renderer and
 // forgets the last second, so the second sought is handed over again even when it is the
 // same second as before.
+//
+// Hidden danmaku cost nothing: while hidden nothing is handed over (the renderer holds
+// nothing, so it neither lays out nor draws); shown again, they start with the current second.
 class DanmakuFeeder {
 public:
     DanmakuFeeder(DanmakuEngine* engine, Preferences& preferences);
@@ -32,6 +35,10 @@ public:
     // The video's clock moved: hands over the renderer's current second if it is new.
     void feed();
 
+    // Whether the danmaku are shown; the isShowDanmaku preference until set.
+    bool isShown() const { return shown_; }
+    void setShown(bool shown);
+
     // The last second whose danmaku were handed to the renderer.
     std::optional<quint64> danmakuTime() const { return scheduler_.danmakuTime(); }
     // For tests: the source of the density draws.
@@ -42,4 +49,5 @@ private:
     Preferences& preferences_;
     DanmakuTable table_;
     DanmakuScheduler scheduler_;
+    bool shown_ = true;
 };

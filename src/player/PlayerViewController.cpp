@@ -588,6 +588,7 @@ void PlayerViewController::danmakuSettingDidChangeDensity() {}
 
 void PlayerViewController::danmakuSettingDidChangeShowDanmaku(bool show) {
     danmakuCanvas()->setHidden(!show);
+    feeder_->setShown(show);
 }
 
 void PlayerViewController::danmakuSettingDidChangeOffsetTime(int offset) {
