@@ -156,7 +156,7 @@ void PlayerViewController::viewDidLoad() {
     video->setGeometry(rect());
     video->show();
     videoView_ = video;
-    danmaku_->attach(containerView());
+    danmaku_->attach(containerView(), static_cast<MediaView*>(video));
     uiView()->raise();
     uiView()->showControlView();
     updateOpenButton();
@@ -581,7 +581,7 @@ void PlayerViewController::danmakuSettingDidChangeFontSize(int size) {
 }
 
 void PlayerViewController::danmakuSettingDidChangeAlpha(double alpha) {
-    danmakuCanvas()->setOpacity(alpha);
+    danmaku_->setAlpha(alpha);
 }
 
 void PlayerViewController::danmakuSettingDidChangeDensity() {}

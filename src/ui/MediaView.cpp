@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <cmath>
 
+#include "danmaku/render/DanmakuEngine.h"
 #include "media/VideoFrameSink.h"
+#include "ui/DanmakuView.h"
 
 MediaView::MediaView(std::shared_ptr<VideoFrameSink> sink, QWidget* parent)
     : QWidget(parent), sink_(std::move(sink)) {
@@ -38,9 +40,45 @@ QRect MediaView::fitRect(const QRect& bounds, double aspect) {
                  width, height);
 }
 
+void MediaView::setOverlay(DanmakuView* overlay) {
+    disconnect(overlayConnection_);
+    if (overlay_ && overlay_ != overlay) {
+        overlay_->setPaintsItself(true);
+    }
+    overlay_ = overlay;
+    if (overlay_) {
+        overlay_->setPaintsItself(false);
+        if (DanmakuEngine* engine = overlay_->engine()) {
+            overlayConnection_ =
+                connect(engine, &DanmakuEngine::repaintNeeded, this, &MediaView::onOverlayChanged);
+        }
+    }
+    update();
+}
+
+bool MediaView::overlayShown() const {
+    return overlay_ && overlay_->engine() && overlay_->isVisible();
+}
+
+QRect MediaView::overlayRect() const {
+    const QWidget* top = window();
+    return QRect(overlay_->mapTo(top, QPoint()) - mapTo(top, QPoint()), overlay_->size());
+}
+
 void MediaView::onFrameReady() {
     newFrame_ = true;
+    if (overlayShown() && overlay_->engine()->isMoving()) {
+        return;  // the danmaku's next repaint brings the frame along
+    }
     update();
+}
+
+void MediaView::onOverlayChanged() {
+    if (newFrame_) {
+        update();
+    } else if (overlayShown()) {
+        update(overlayRect());
+    }
 }
 
 void MediaView::onCleared() {
@@ -61,6 +99,7 @@ void MediaView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (frame_.isNull()) {
         painter.fillRect(event->rect(), Qt::black);
+        paintOverlay(painter, event->rect());
         return;
     }
     double aspect = sink_->displayAspect();
@@ -71,4 +110,20 @@ void MediaView::paintEvent(QPaintEvent* event) {
     for (const QRect& bar : bars) painter.fillRect(bar, Qt::black);
     if (target.size() != frame_.size()) painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, frame_);
+    paintOverlay(painter, event->rect());
+}
+
+void MediaView::paintOverlay(QPainter& painter, const QRect& dirty) {
+    if (!overlayShown()) {
+        return;
+    }
+    const QRect area = overlayRect();
+    if (!area.intersects(dirty)) {
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.translate(area.topLeft());
+    overlay_->paintOver(painter);
+    painter.restore();
 }
