@@ -83,6 +83,7 @@ void MediaView::onOverlayChanged() {
 
 void MediaView::onCleared() {
     frame_ = QImage();
+    scaled_ = QImage();
     newFrame_ = false;
     update();
 }
@@ -108,8 +109,16 @@ void MediaView::paintEvent(QPaintEvent* event) {
     // Black bars: the parts of the widget the picture leaves free.
     const QRegion bars = QRegion(event->rect()).subtracted(QRegion(target));
     for (const QRect& bar : bars) painter.fillRect(bar, Qt::black);
-    if (target.size() != frame_.size()) painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, frame_);
+    if (target.size() == frame_.size()) {
+        painter.drawImage(target.topLeft(), frame_);
+    } else {
+        // Scaled once per frame, not again for every repaint of the danmaku over it.
+        if (scaled_.size() != target.size() || scaledFrom_ != frame_.cacheKey()) {
+            scaled_ = frame_.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            scaledFrom_ = frame_.cacheKey();
+        }
+        painter.drawImage(target.topLeft(), scaled_);
+    }
     paintOverlay(painter, event->rect());
 }
 

@@ -54,6 +54,8 @@ private:
     QPointer<DanmakuView> overlay_;
     QMetaObject::Connection overlayConnection_;
     QImage frame_;
+    QImage scaled_;  // frame_ at the size it is shown, when that differs
+    qint64 scaledFrom_ = 0;
     bool newFrame_ = false;
     quint64 framesPainted_ = 0;
 };
