@@ -114,7 +114,10 @@ void MediaView::paintEvent(QPaintEvent* event) {
     } else {
         // Scaled once per frame, not again for every repaint of the danmaku over it.
         if (scaled_.size() != target.size() || scaledFrom_ != frame_.cacheKey()) {
-            scaled_ = frame_.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (scaled_.size() != target.size()) scaled_ = QImage(target.size(), QImage::Format_RGB32);
+            QPainter scaler(&scaled_);
+            scaler.setRenderHint(QPainter::SmoothPixmapTransform);
+            scaler.drawImage(scaled_.rect(), frame_);
             scaledFrom_ = frame_.cacheKey();
         }
         painter.drawImage(target.topLeft(), scaled_);
