@@ -136,13 +136,17 @@ bool VideoFrameSink::sameAsNewestLocked(const Buffer& buffer) const {
         if (other->role == Role::ready) newest = other.get();
         if (other->role == Role::showing && !newest) newest = other.get();
     }
-    // Differing frames differ within the first rows almost always, so the comparison
-    // costs little unless the frames are the same.
+    // Rows in a coarse-to-fine order: two different frames differ somewhere in a sample of
+    // rows, found before reading the still parts of the picture, so only equal frames cost
+    // a whole comparison.
     if (!newest) return false;
+    constexpr int kStride = 16;
     const size_t rowBytes = size_t(pictureSize_.width()) * 4;
-    for (int y = 0; y < pictureSize_.height(); ++y) {
-        const size_t at = size_t(y) * pitch_;
-        if (std::memcmp(newest->data + at, buffer.data + at, rowBytes) != 0) return false;
+    for (int first = 0; first < kStride; ++first) {
+        for (int y = first; y < pictureSize_.height(); y += kStride) {
+            const size_t at = size_t(y) * pitch_;
+            if (std::memcmp(newest->data + at, buffer.data + at, rowBytes) != 0) return false;
+        }
     }
     return true;
 }

@@ -111,8 +111,9 @@ void MediaView::paintEvent(QPaintEvent* event) {
     for (const QRect& bar : bars) painter.fillRect(bar, Qt::black);
     if (target.size() == frame_.size()) {
         painter.drawImage(target.topLeft(), frame_);
-    } else {
-        // Scaled once per frame, not again for every repaint of the danmaku over it.
+    } else if (overlayShown() && overlay_->engine()->isMoving()) {
+        // The danmaku repaint the picture twice a frame or more: it is scaled once per frame
+        // and then only copied.
         if (scaled_.size() != target.size() || scaledFrom_ != frame_.cacheKey()) {
             if (scaled_.size() != target.size()) scaled_ = QImage(target.size(), QImage::Format_RGB32);
             QPainter scaler(&scaled_);
@@ -121,6 +122,10 @@ void MediaView::paintEvent(QPaintEvent* event) {
             scaledFrom_ = frame_.cacheKey();
         }
         painter.drawImage(target.topLeft(), scaled_);
+    } else {
+        scaled_ = QImage();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, frame_);
     }
     paintOverlay(painter, event->rect());
 }
