@@ -129,13 +129,48 @@ void VideoFrameSink::unlock(void* picture) {
     }
 }
 
+bool VideoFrameSink::sameAsNewestLocked(const Buffer& buffer) const {
+    const Buffer* newest = nullptr;
+    for (const auto& other : buffers_) {
+        if (other.get() == &buffer) continue;
+        if (other->role == Role::ready) newest = other.get();
+        if (other->role == Role::showing && !newest) newest = other.get();
+    }
+    // Rows in a coarse-to-fine order: two different frames differ somewhere in a sample of
+    // rows, found before reading the still parts of the picture, so only equal frames cost
+    // a whole comparison.
+    if (!newest) return false;
+    constexpr int kStride = 16;
+    const size_t rowBytes = size_t(pictureSize_.width()) * 4;
+    for (int first = 0; first < kStride; ++first) {
+        for (int y = first; y < pictureSize_.height(); y += kStride) {
+            const size_t at = size_t(y) * pitch_;
+            if (std::memcmp(newest->data + at, buffer.data + at, rowBytes) != 0) return false;
+        }
+    }
+    return true;
+}
+
 void VideoFrameSink::display(void* picture) {
     bool shown = false;
     {
         std::lock_guard guard(mutex_);
+        Buffer* displayed = nullptr;
         for (auto& buffer : buffers_) {
-            if (buffer.get() == picture) {
-                if (buffer->role != Role::writing && buffer->role != Role::written) break;
+            if (buffer.get() == picture && (buffer->role == Role::writing || buffer->role == Role::written)) {
+                displayed = buffer.get();
+            }
+        }
+        if (!displayed) return;
+        // libVLC shows the last picture again every 80 ms, paused too; a picture that did not
+        // change is not worth a repaint.
+        if (sameAsNewestLocked(*displayed)) {
+            displayed->role = Role::free;
+            ++framesRepeated_;
+            return;
+        }
+        for (auto& buffer : buffers_) {
+            if (buffer.get() == displayed) {
                 buffer->role = Role::ready;
                 shown = true;
             } else if (buffer->role == Role::ready) {

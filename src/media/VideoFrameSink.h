@@ -40,8 +40,11 @@ public:
     QImage grabFrame();
     // Width over height of the picture as it should look (pixel aspect applied); 0 unknown.
     double displayAspect() const;
-    // Frames the decoder finished so far.
+    // Frames the decoder finished so far, not counting those that repeated the newest.
     quint64 framesDisplayed() const { return framesDisplayed_.load(); }
+    // Frames that repeated the newest one byte for byte (libVLC's redisplays of a paused
+    // picture, held frames of the video), which were not handed to the GUI.
+    quint64 framesRepeated() const { return framesRepeated_.load(); }
 
 signals:
     // GUI thread, at most one pending at a time: a newer frame is there to paint.
@@ -54,6 +57,7 @@ private:
     enum class Role { free, writing, written, ready, showing };
 
     Buffer* findFreeLocked();
+    bool sameAsNewestLocked(const Buffer& buffer) const;
     void postFrameReady();
 
     mutable std::mutex mutex_;
@@ -67,4 +71,5 @@ private:
     double pixelAspect_ = 1.0;
     std::atomic<bool> updatePosted_{false};
     std::atomic<quint64> framesDisplayed_{0};
+    std::atomic<quint64> framesRepeated_{0};
 };

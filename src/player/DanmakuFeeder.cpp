@@ -8,7 +8,18 @@
 #include "storage/Preferences.h"
 
 DanmakuFeeder::DanmakuFeeder(DanmakuEngine* engine, Preferences& preferences)
-    : engine_(engine), preferences_(preferences) {}
+    : engine_(engine), preferences_(preferences), shown_(preferences.isShowDanmaku.get()) {}
+
+void DanmakuFeeder::setShown(bool shown) {
+    if (shown == shown_) {
+        return;
+    }
+    shown_ = shown;
+    if (engine_ && !shown) {
+        engine_->clear();
+    }
+    scheduler_.reset();
+}
 
 void DanmakuFeeder::setTable(DanmakuTable table) {
     table_ = std::move(table);
@@ -36,7 +47,7 @@ void DanmakuFeeder::seek(double time) {
 }
 
 void DanmakuFeeder::feed() {
-    if (!engine_) {
+    if (!engine_ || !shown_) {
         return;
     }
     const double t = engine_->time();

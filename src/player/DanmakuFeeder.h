@@ -26,6 +26,9 @@ class Preferences;
 // next second handed over, and the items it blocks that are on screen or waiting leave at
 // once. With merging on, the feeder hands over the table that DuplicateMerger derives from
 // the item's table (kept as it came, so a change can derive it again).
+//
+// Hidden danmaku cost nothing: while hidden nothing is handed over (the renderer holds
+// nothing, so it neither lays out nor draws); shown again, they start with the current second.
 class DanmakuFeeder {
 public:
     DanmakuFeeder(DanmakuEngine* engine, Preferences& preferences);
@@ -40,6 +43,10 @@ public:
     void seek(double time);
     // The video's clock moved: hands over the renderer's current second if it is new.
     void feed();
+
+    // Whether the danmaku are shown; the isShowDanmaku preference until set.
+    bool isShown() const { return shown_; }
+    void setShown(bool shown);
 
     // The last second whose danmaku were handed to the renderer.
     std::optional<quint64> danmakuTime() const { return scheduler_.danmakuTime(); }
@@ -74,4 +81,5 @@ private:
     std::optional<DanmakuTable> merged_;
     std::vector<Sent> sent_;
     size_t sentLimit_ = 64;  // forget the gone items when there are more
+    bool shown_ = true;
 };

@@ -5,6 +5,7 @@
 #include "player/PlayerRules.h"
 #include "storage/Preferences.h"
 #include "ui/FlashAnimator.h"
+#include "ui/MediaView.h"
 
 DanmakuLayer::DanmakuLayer(Preferences& preferences, QObject* parent)
     : QObject(parent),
@@ -13,18 +14,29 @@ DanmakuLayer::DanmakuLayer(Preferences& preferences, QObject* parent)
       flash_(new FlashAnimator(this)) {
     engine_->setFlag(engine_->flag() | DanmakuEngine::avoidOverlap);
     engine_->setOffsetTime(static_cast<double>(preferences_.danmakuOffsetTime.get()));
+    engine_->setOpacity(preferences_.danmakuAlpha.get());
 }
 
-void DanmakuLayer::attach(QWidget* container) {
+void DanmakuLayer::attach(QWidget* container, MediaView* surface) {
     container_ = container;
     canvas_ = new BaseView(container);
     canvas_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    canvas_->setOpacity(preferences_.danmakuAlpha.get());
     canvas_->setHidden(!preferences_.isShowDanmaku.get());
     canvas_->raise();
     view_ = new DanmakuView(engine_, canvas_);
     view_->show();
+    if (surface) {
+        surface->setOverlay(view_);
+    }
     layout();
+}
+
+double DanmakuLayer::alpha() const {
+    return engine_->opacity();
+}
+
+void DanmakuLayer::setAlpha(double alpha) {
+    engine_->setOpacity(alpha);
 }
 
 void DanmakuLayer::layout() {

@@ -10,6 +10,7 @@
 #include "ui/DanmakuView.h"
 
 class FlashAnimator;
+class MediaView;
 class Preferences;
 
 // The danmaku over the picture: the renderer engine, the canvas that keeps the bottom of the
@@ -26,8 +27,9 @@ public:
     BaseView* canvas() const { return canvas_; }
     DanmakuView* view() const { return view_; }
 
-    // Puts the canvas and the view into the picture's container, above what is there.
-    void attach(QWidget* container);
+    // Puts the canvas and the view into the picture's container, above what is there. The
+    // surface, when given, draws the danmaku with the picture (see MediaView::setOverlay).
+    void attach(QWidget* container, MediaView* surface = nullptr);
     // Sizes the canvas and the view to the container by the safe-area and area preferences.
     void layout();
     // The same, with the changed area flashed so the user sees it.
@@ -37,6 +39,10 @@ public:
     // The danmaku font (the font size preference); setFontSize also applies it to what is shown.
     QFont font();
     void setFontSize(int size);
+    // Opacity of the danmaku, 0 to 1. Applied by the engine as it draws, not by a graphics
+    // effect that would render the whole area off screen and blend it again every frame.
+    double alpha() const;
+    void setAlpha(double alpha);
     // Applies a speed factor to every scrolling item shown.
     void setSpeed(double speed);
 

@@ -142,7 +142,7 @@ void PlayerViewController::viewDidLoad() {
     video->setGeometry(rect());
     video->show();
     videoView_ = video;
-    danmaku_->attach(containerView());
+    danmaku_->attach(containerView(), static_cast<MediaView*>(video));
     uiView()->raise();
     uiView()->showControlView();
     updateOpenButton();
@@ -597,13 +597,14 @@ void PlayerViewController::danmakuSettingDidChangeFontSize(int size) {
 }
 
 void PlayerViewController::danmakuSettingDidChangeAlpha(double alpha) {
-    danmakuCanvas()->setOpacity(alpha);
+    danmaku_->setAlpha(alpha);
 }
 
 void PlayerViewController::danmakuSettingDidChangeDensity() {}
 
 void PlayerViewController::danmakuSettingDidChangeShowDanmaku(bool show) {
     danmakuCanvas()->setHidden(!show);
+    feeder_->setShown(show);
 }
 
 void PlayerViewController::danmakuSettingDidChangeOffsetTime(int offset) {

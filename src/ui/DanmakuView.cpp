@@ -14,14 +14,37 @@ DanmakuView::DanmakuView(DanmakuEngine* engine, QWidget* parent) : QWidget(paren
     }
 }
 
-void DanmakuView::paintEvent(QPaintEvent* /*event*/) {
+void DanmakuView::setPaintsItself(bool paints) {
+    if (paints == paintsItself_) {
+        return;
+    }
+    paintsItself_ = paints;
+    if (!engine_) {
+        return;
+    }
+    if (paints) {
+        connect(engine_, &DanmakuEngine::repaintNeeded, this, qOverload<>(&QWidget::update));
+    } else {
+        disconnect(engine_, &DanmakuEngine::repaintNeeded, this, nullptr);
+    }
+    update();
+}
+
+void DanmakuView::paintOver(QPainter& painter) {
     if (!engine_) {
         return;
     }
     // A hidden view gets its resize events only when shown; the size at paint time is the truth.
     engine_->setViewSize(size());
+    engine_->paint(painter, painter.device()->devicePixelRatioF());
+}
+
+void DanmakuView::paintEvent(QPaintEvent* /*event*/) {
+    if (!paintsItself_) {
+        return;
+    }
     QPainter painter(this);
-    engine_->paint(painter, devicePixelRatioF());
+    paintOver(painter);
 }
 
 void DanmakuView::resizeEvent(QResizeEvent* event) {

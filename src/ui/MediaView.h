@@ -1,14 +1,21 @@
 #pragma once
 
 #include <QImage>
+#include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
+class DanmakuView;
+class QPainter;
 class VideoFrameSink;
 
 // The surface the video plays on: the newest decoded frame, scaled to fit with its
-// aspect kept and black bars around it. Children stacked over it (danmaku, controls)
-// draw with their own transparency. It repaints when a new frame arrives, not on a timer.
+// aspect kept and black bars around it. Children stacked over it (controls) draw with their
+// own transparency. The danmaku are drawn by the surface itself, over the picture in the same
+// paint, so that neither is painted twice. It repaints when a new frame arrives or the danmaku
+// move, not on a timer of its own; while the danmaku move, a new frame waits for their next
+// repaint (at most one frame interval) so both take one paint.
 class MediaView final : public QWidget {
     Q_OBJECT
 
@@ -24,6 +31,10 @@ public:
     // Where the picture lies in the widget for the given picture aspect (width / height).
     static QRect fitRect(const QRect& bounds, double aspect);
 
+    // The danmaku to draw over the picture, where the view lies (it may sit anywhere over the
+    // surface and be hidden with its parents). The view stops painting itself. Null: none.
+    void setOverlay(DanmakuView* overlay);
+
 signals:
     // A new frame was painted.
     void framePainted();
@@ -34,9 +45,17 @@ protected:
 private:
     void onFrameReady();
     void onCleared();
+    void onOverlayChanged();
+    bool overlayShown() const;
+    void paintOverlay(QPainter& painter, const QRect& dirty);
+    QRect overlayRect() const;
 
     std::shared_ptr<VideoFrameSink> sink_;
+    QPointer<DanmakuView> overlay_;
+    QMetaObject::Connection overlayConnection_;
     QImage frame_;
+    QImage scaled_;  // frame_ at the size it is shown, when that differs
+    qint64 scaledFrom_ = 0;
     bool newFrame_ = false;
     quint64 framesPainted_ = 0;
 };

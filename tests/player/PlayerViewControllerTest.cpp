@@ -445,7 +445,8 @@ TEST_F(PlayerViewControllerTest, DanmakuAreaFollowsProportionAndSafeArea) {
     controller->danmakuSettingDidChangeShowDanmaku(true);
     EXPECT_FALSE(canvas->isHidden());
     controller->danmakuSettingDidChangeAlpha(0.4);
-    EXPECT_DOUBLE_EQ(canvas->opacity(), 0.4);
+    EXPECT_DOUBLE_EQ(controller->danmakuEngine()->opacity(), 0.4);
+    EXPECT_EQ(canvas->graphicsEffect(), nullptr);  // no off-screen pass over the whole area
     controller->danmakuSettingDidChangeOffsetTime(3);
     EXPECT_DOUBLE_EQ(controller->danmakuEngine()->offsetTime(), 3.0);
 }

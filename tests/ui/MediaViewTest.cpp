@@ -6,6 +6,7 @@
 #include "../media/MediaTestSupport.h"
 #include "media/ExternalSubtitle.h"
 #include "media/MediaPlayer.h"
+#include "media/VideoFrameSink.h"
 #include "ui/MediaView.h"
 #include "support/MediaFixtures.h"
 
@@ -91,6 +92,25 @@ TEST_F(MediaViewTest, SubtitlesArriveBlendedIntoTheFrames) {
     player->setCurrentSubTitleFile(std::make_shared<ExternalSubtitle>(
         QStringLiteral("external.srt"), QUrl::fromLocalFile(mediaPath(QStringLiteral("external.srt")))));
     EXPECT_TRUE(waitUntil(hasWhiteText));
+}
+
+TEST_F(MediaViewTest, APausedPictureIsNotPaintedAgain) {
+    MediaView* view = surface.get();
+    view->resize(320, 240);
+    view->show();
+    QSignalSpy painted(view, &MediaView::framePainted);
+    player->play(mediaFile(QStringLiteral("red-blue.mkv")));
+    ASSERT_TRUE(painted.wait(10000));
+    player->pause();
+    ASSERT_TRUE(waitUntil([&] { return !player->isPlaying(); }));
+    // libVLC shows its last picture again and again while paused; none of that reaches the GUI.
+    const quint64 repeated = player->frameSink()->framesRepeated();
+    ASSERT_TRUE(waitUntil([&] { return player->frameSink()->framesRepeated() >= repeated + 3; }));
+    const quint64 received = view->framesReceived();
+    const int paints = painted.count();
+    ASSERT_TRUE(waitUntil([&] { return player->frameSink()->framesRepeated() >= repeated + 6; }));
+    EXPECT_EQ(view->framesReceived(), received);
+    EXPECT_EQ(painted.count(), paints);
 }
 
 TEST_F(MediaViewTest, TheSurfaceAndTheEngineMayGoInEitherOrder) {

@@ -115,6 +115,8 @@ public:
 
     // Whether the repaint timer runs.
     bool isRepainting() const { return frameTimer_.isActive(); }
+    // Whether it runs at the frame interval, items moving: a repaint comes within kFrameInterval.
+    bool isMoving() const { return frameTimer_.isActive() && frameTimer_.interval() <= kFrameInterval; }
 
     // Lays out as the clock would at atTime and tells what is on screen then. Later calls
     // should not go back in time (the layout only moves forward).
