@@ -3,12 +3,12 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <utility>
 
 #include "danmaku/render/FixedDanmaku.h"
+#include "danmaku/render/RowSpans.h"
 #include "danmaku/render/ScrollDanmaku.h"
 
 namespace {
@@ -24,48 +24,6 @@ constexpr double kLongestWaitMs = 1000;
 // while it is cleared and every item over it is blended, instead of going to memory once
 // per item.
 constexpr int kBandRows = 128;
-
-// The union of the rectangles (device pixels), row by row, as sorted disjoint spans.
-void spansOf(const std::vector<QRect>& rects, const QRect& bounds,
-             std::vector<std::vector<std::pair<int, int>>>& rows) {
-    rows.resize(static_cast<size_t>(bounds.height()));
-    for (auto& row : rows) {
-        row.clear();
-    }
-    for (const QRect& rect : rects) {
-        const QRect clipped = rect & bounds;
-        for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
-            rows[static_cast<size_t>(y)].emplace_back(clipped.left(), clipped.right() + 1);
-        }
-    }
-    for (auto& spans : rows) {
-        if (spans.size() < 2) {
-            continue;
-        }
-        std::sort(spans.begin(), spans.end());
-        size_t kept = 0;
-        for (size_t i = 1; i < spans.size(); ++i) {
-            if (spans[i].first <= spans[kept].second) {
-                spans[kept].second = std::max(spans[kept].second, spans[i].second);
-            } else {
-                spans[++kept] = spans[i];
-            }
-        }
-        spans.resize(kept + 1);
-    }
-}
-
-// Makes the spans of rows [from, to) transparent. For 32-bit formats whose zero is transparent.
-void clearRows(QImage& image, const std::vector<std::vector<std::pair<int, int>>>& rows, int from, int to) {
-    uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    for (int y = from; y < to && y < static_cast<int>(rows.size()); ++y) {
-        uchar* line = bits + static_cast<qsizetype>(y) * stride;
-        for (const auto& [left, right] : rows[static_cast<size_t>(y)]) {
-            std::memset(line + static_cast<qsizetype>(left) * 4, 0, static_cast<size_t>(right - left) * 4);
-        }
-    }
-}
 
 }  // namespace
 
@@ -245,7 +203,7 @@ void DanmakuEngine::renderTo(QImage& target, double atTime) {
     const bool incremental =
         zeroIsTransparent && target.cacheKey() == lastRender_.key && target.size() == lastRender_.size;
     if (incremental) {
-        spansOf(lastRender_.rects, target.rect(), lastRender_.rows);
+        RowSpans::spansOf(lastRender_.rects, target.rect(), lastRender_.rows);
     } else {
         target.fill(Qt::transparent);
     }
@@ -256,7 +214,7 @@ void DanmakuEngine::renderTo(QImage& target, double atTime) {
     QPainter painter(&target);
     blitBands(painter, blits, dpr, target.height(), [&](int top, int bottom) {
         if (incremental) {
-            clearRows(target, lastRender_.rows, top, bottom);
+            RowSpans::clearRows(target, lastRender_.rows, top, bottom);
         }
     });
     painter.end();
