@@ -16,6 +16,8 @@ namespace {
 
 const QString kDomain = QStringLiteral("FileHashCache");
 const QString kHashField = QStringLiteral("hash");
+const QString kSizeField = QStringLiteral("size");
+const QString kModifiedField = QStringLiteral("modified");
 
 void diagnostic(const QString& line) {
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
@@ -50,16 +52,37 @@ HashCachePlist::Entries readEntries() {
     return {};
 }
 
-std::optional<QString> hashIn(const HashCachePlist::Entries& entries, const QString& key) {
+std::optional<QString> field(const HashCachePlist::Fields& fields, const QString& name) {
+    const auto found = fields.find(name);
+    if (found == fields.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+std::optional<qint64> number(const std::optional<QString>& text) {
+    bool ok = false;
+    const qint64 value = text ? text->toLongLong(&ok) : 0;
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+const HashCachePlist::Fields* entryIn(const HashCachePlist::Entries& entries, const QString& key) {
     const auto entry = entries.find(key);
-    if (entry == entries.end()) {
+    return entry == entries.end() ? nullptr : &entry->second;
+}
+
+std::optional<QString> hashIn(const HashCachePlist::Entries& entries, const QString& key) {
+    const HashCachePlist::Fields* entry = entryIn(entries, key);
+    return entry ? field(*entry, kHashField) : std::nullopt;
+}
+
+std::optional<SourceStamp> stampIn(const HashCachePlist::Fields& entry) {
+    const std::optional<qint64> size = number(field(entry, kSizeField));
+    const std::optional<qint64> modified = number(field(entry, kModifiedField));
+    if (!size || !modified) {
         return std::nullopt;
     }
-    const auto hash = entry->second.find(kHashField);
-    if (hash == entry->second.end()) {
-        return std::nullopt;
-    }
-    return hash->second;
+    return SourceStamp{*size, *modified};
 }
 
 }  // namespace
@@ -73,13 +96,32 @@ QString FileHashCache::keyForUrl(const QUrl& url) {
 }
 
 std::optional<QString> FileHashCache::hashForUrl(const QUrl& url) {
-    return hashIn(readEntries(), keyForUrl(url));
+    const HashCachePlist::Entries entries = readEntries();
+    const HashCachePlist::Fields* entry = entryIn(entries, keyForUrl(url));
+    if (!entry) {
+        return std::nullopt;
+    }
+    const std::optional<SourceStamp> recorded = stampIn(*entry);
+    if (!recorded || recorded != SourceStamp::of(url.toLocalFile())) {
+        return std::nullopt;
+    }
+    return field(*entry, kHashField);
 }
 
 std::optional<Error> FileHashCache::storeHash(const QUrl& url, const QString& hash) {
+    return storeHash(url, hash, SourceStamp::of(url.toLocalFile()));
+}
+
+std::optional<Error> FileHashCache::storeHash(const QUrl& url, const QString& hash,
+                                              const std::optional<SourceStamp>& stamp) {
     HashCachePlist::Entries entries = readEntries();
     const QString key = keyForUrl(url);
-    entries[key] = HashCachePlist::Fields{{kHashField, hash}};
+    HashCachePlist::Fields entry{{kHashField, hash}};
+    if (stamp) {
+        entry[kSizeField] = QString::number(stamp->size);
+        entry[kModifiedField] = QString::number(stamp->modifiedMSecs);
+    }
+    entries[key] = std::move(entry);
     const QByteArray xml = HashCachePlist::serialize(entries);
 
     const QString target = path();

@@ -291,17 +291,20 @@ void NetworkManager::matchWithFile(const File& file, MatchMode matchMode, Progre
     // is made on a worker thread, and the rest goes on on the GUI thread.
     const FileRef target = LocalFile::make(file.url());
     QThreadPool::globalInstance()->start([this, target, matchMode, parseDataProgress, completion] {
+        // Stamped before reading: a file changed while it is read is hashed again next time.
+        const std::optional<SourceStamp> stamp = SourceStamp::of(target->url().toLocalFile());
         Result<QString> hash = fileHash(*target);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [this, target, matchMode, parseDataProgress, completion, hash = std::move(hash)] {
-                matchWithHash(*target, hash, matchMode, parseDataProgress, completion);
+            [this, target, matchMode, parseDataProgress, completion, stamp, hash = std::move(hash)] {
+                matchWithHash(*target, hash, stamp, matchMode, parseDataProgress, completion);
             },
             Qt::QueuedConnection);
     });
 }
 
-void NetworkManager::matchWithHash(const File& file, const Result<QString>& hash, MatchMode matchMode,
+void NetworkManager::matchWithHash(const File& file, const Result<QString>& hash,
+                                   const std::optional<SourceStamp>& stamp, MatchMode matchMode,
                                    const ProgressCallBack& parseDataProgress, MatchCompletion completion) {
     if (parseDataProgress) {
         parseDataProgress(1.0);
@@ -316,7 +319,7 @@ void NetworkManager::matchWithHash(const File& file, const Result<QString>& hash
     }
     HTTP_LOG(kMatchFunction, QStringLiteral("根据文件返回匹配的结果 成功 hash: ") + hash.value());
 
-    if (const std::optional<Error> error = FileHashCache::storeHash(file.url(), hash.value())) {
+    if (const std::optional<Error> error = FileHashCache::storeHash(file.url(), hash.value(), stamp)) {
         const QString line = QStringLiteral("写入缓存失败  file:") + describe(file) +
                              QStringLiteral(", hash:") + hash.value() + QStringLiteral(" error:") +
                              error->description() + QLatin1Char('\n');

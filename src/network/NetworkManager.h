@@ -13,6 +13,7 @@
 #include "network/Response.h"
 #include "network/Search.h"
 #include "network/UpdateInfo.h"
+#include "storage/SourceStamp.h"
 #include "support/Error.h"
 #include "support/Result.h"
 
@@ -112,9 +113,11 @@ private:
 
     void sendMatchRequest(const File& file, const QString& hash, MatchMode matchMode,
                           MatchCompletion completion);
-    // The match once the file's bytes were read (on a worker) into hash or failed.
-    void matchWithHash(const File& file, const Result<QString>& hash, MatchMode matchMode,
-                       const ProgressCallBack& parseDataProgress, MatchCompletion completion);
+    // The match once the file's bytes were read (on a worker) into hash or failed; stamp is
+    // the file's size and modification time from before it was read.
+    void matchWithHash(const File& file, const Result<QString>& hash, const std::optional<SourceStamp>& stamp,
+                       MatchMode matchMode, const ProgressCallBack& parseDataProgress,
+                       MatchCompletion completion);
     // Sends one request; the body or the transport failure arrives later on the GUI thread.
     void send(Method method, const QString& urlText, const std::optional<QByteArray>& jsonBody, int deadline,
               RawCompletion completion);

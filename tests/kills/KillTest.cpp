@@ -77,7 +77,7 @@ TEST_P(KillTest, EveryKillLeavesAValueThatWasWritten) {
         GTEST_SKIP() << "a killed history write can leave QSettings' lock waiting";
     }
     std::mt19937 random(std::random_device{}());
-    const QUrl video = QUrl::fromLocalFile(QStringLiteral("/videos/episode.mkv"));
+    const QUrl video = QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/episode.mkv"));  // the writer's
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE(kill);
         const qint64 acknowledged = killDuringWrites(mode, 1 + static_cast<int>(random() % 40));

@@ -3,6 +3,8 @@
 //
 //   tovalu-kill-writer store|history|hashcache|commentcache
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QUrl>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +24,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* mode = argv[1];
-    const QUrl video = QUrl::fromLocalFile(QStringLiteral("/videos/episode.mkv"));
+    // A real file: the hash cache trusts an entry only while its file is there, unchanged.
+    const QUrl video = QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/episode.mkv"));
+    if (std::strcmp(mode, "hashcache") == 0) {
+        QFile file(video.toLocalFile());
+        if (!file.exists() && (!file.open(QIODevice::WriteOnly) || file.write("video") != 5)) {
+            return 1;
+        }
+    }
     for (qint64 n = 1;; ++n) {
         bool ok = true;
         if (std::strcmp(mode, "store") == 0) {

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
+#include <functional>
 
 #include "network/FileHashCache.h"
 #include "network/HashCachePlist.h"
 #include "storage/CacheManager.h"
+#include "support/TestProfile.h"
 
 namespace {
 
@@ -46,7 +49,22 @@ QStringList stderrLines(Call call) {
     return QString::fromLocal8Bit(capture.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-const QUrl kVideo = QUrl::fromLocalFile(QStringLiteral("/videos/episode 1.mkv"));
+// A real file: an entry is trusted only while its file is there and unchanged.
+QUrl videoFile(const QString& name, const QByteArray& content = "video bytes") {
+    const QString folder = tovalu::test::TestProfile::root() + QStringLiteral("/work/videos");
+    QDir().mkpath(folder);
+    QFile file(folder + QLatin1Char('/') + name);
+    if (!file.exists()) {
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    return QUrl::fromLocalFile(file.fileName());
+}
+
+QUrl video() {
+    return videoFile(QStringLiteral("episode 1.mkv"));
+}
+
 const QString kHash = QStringLiteral("92eb5ffee6ae2fec3ad71c777531578f");
 
 }  // namespace
@@ -73,7 +91,7 @@ TEST(HashCacheTest, HostileFilesAreMovedAsideAndTheCacheStartsAfresh) {
         SCOPED_TRACE(c.name);
         QDir(CacheManager::cacheDirectory()).removeRecursively();
         writeCache(c.bytes);
-        const QStringList lines = stderrLines([] { EXPECT_FALSE(FileHashCache::hashForUrl(kVideo)); });
+        const QStringList lines = stderrLines([] { EXPECT_FALSE(FileHashCache::hashForUrl(video())); });
         ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
         EXPECT_TRUE(lines.first().startsWith("FileHashCache: ")) << lines.first().toStdString();
         ASSERT_EQ(movedAside().size(), 1);
@@ -82,27 +100,27 @@ TEST(HashCacheTest, HostileFilesAreMovedAsideAndTheCacheStartsAfresh) {
         EXPECT_EQ(aside.readAll(), c.bytes);  // kept as it was
         EXPECT_FALSE(QFile::exists(FileHashCache::path()));
 
-        EXPECT_FALSE(FileHashCache::storeHash(kVideo, kHash));
-        EXPECT_EQ(FileHashCache::hashForUrl(kVideo), kHash);
+        EXPECT_FALSE(FileHashCache::storeHash(video(), kHash));
+        EXPECT_EQ(FileHashCache::hashForUrl(video()), kHash);
         EXPECT_EQ(movedAside().size(), 1);
     }
 }
 
 TEST(HashCacheTest, AWrittenCacheReadsBackWithEveryEntry) {
-    const QUrl other = QUrl::fromLocalFile(QStringLiteral("/videos/第2话 & <more>.mkv"));
-    ASSERT_FALSE(FileHashCache::storeHash(kVideo, kHash));
+    const QUrl other = videoFile(QStringLiteral("第2话 & <more>.mkv"));
+    ASSERT_FALSE(FileHashCache::storeHash(video(), kHash));
     ASSERT_FALSE(FileHashCache::storeHash(other, QStringLiteral("hash with <xml> & \"quotes\"")));
-    EXPECT_EQ(FileHashCache::hashForUrl(kVideo), kHash);
+    EXPECT_EQ(FileHashCache::hashForUrl(video()), kHash);
     EXPECT_EQ(FileHashCache::hashForUrl(other), QStringLiteral("hash with <xml> & \"quotes\""));
     EXPECT_TRUE(movedAside().isEmpty());
 }
 
 TEST(HashCacheTest, AHashThatDoesNotReadBackIsAFailedWrite) {
     const QString withNul = QStringLiteral("abc") + QChar(0) + QStringLiteral("def");
-    const std::optional<Error> error = FileHashCache::storeHash(kVideo, withNul);
+    const std::optional<Error> error = FileHashCache::storeHash(video(), withNul);
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->description().isEmpty());
-    EXPECT_NE(FileHashCache::hashForUrl(kVideo), withNul);
+    EXPECT_NE(FileHashCache::hashForUrl(video()), withNul);
 }
 
 TEST(HashCacheTest, TheReaderTakesOnlyDictionariesOfStrings) {
@@ -139,4 +157,57 @@ TEST(HashCacheTest, TheReaderTakesOnlyDictionariesOfStrings) {
             EXPECT_FALSE(parsed.error().description().isEmpty());
         }
     }
+}
+
+TEST(HashCacheTest, AnEntryIsTrustedOnlyWhileItsFileIsUnchanged) {
+    const QDateTime earlier = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> change;
+        bool trusted;
+    } cases[] = {
+        // The usual case: the same file opened again is not read again.
+        {"unchanged", [](const QString&) {}, true},
+        // A fixed or re-encoded file under the same name is another file.
+        {"grown",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write("more");
+         },
+         false},
+        // Same size, rewritten in place: only the time tells.
+        {"modified",
+         [earlier](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.setFileTime(earlier, QFileDevice::FileModificationTime));
+         },
+         false},
+        {"removed", [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(CacheManager::cacheDirectory()).removeRecursively();
+        const QUrl url = videoFile(QString::fromUtf8(c.name) + QStringLiteral(".mkv"));
+        ASSERT_FALSE(FileHashCache::storeHash(url, kHash));
+        c.change(url.toLocalFile());
+        EXPECT_EQ(FileHashCache::hashForUrl(url), c.trusted ? std::optional<QString>(kHash) : std::nullopt);
+    }
+}
+
+TEST(HashCacheTest, EntriesWithoutTheFilesStampAreNotTrusted) {
+    const QUrl url = video();
+    // As an older build wrote it: the hash alone.
+    writeCache(
+        HashCachePlist::serialize({{FileHashCache::keyForUrl(url), {{QStringLiteral("hash"), kHash}}}}));
+    EXPECT_FALSE(FileHashCache::hashForUrl(url));
+    // A stamp taken before the file changed (it changed while it was being read).
+    const std::optional<SourceStamp> before = SourceStamp::of(url.toLocalFile());
+    ASSERT_TRUE(before);
+    ASSERT_FALSE(FileHashCache::storeHash(url, kHash, SourceStamp{before->size + 1, before->modifiedMSecs}));
+    EXPECT_FALSE(FileHashCache::hashForUrl(url));
+    ASSERT_FALSE(FileHashCache::storeHash(url, kHash, before));
+    EXPECT_EQ(FileHashCache::hashForUrl(url), kHash);
+    EXPECT_TRUE(movedAside().isEmpty());
 }

@@ -1,9 +1,10 @@
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QNetworkReply>
 #include <QTimer>
-#include <sys/stat.h>
 
 #include "NetworkTestSupport.h"
 #include "network/FileHashCache.h"
@@ -74,9 +75,8 @@ TEST_F(ServiceTest, FileHashCoversOnlyTheFirstSixteenMebibytes) {
 }
 
 TEST_F(ServiceTest, FastMatchTakesTheCachedHashWithoutReadingTheFile) {
-    // The file does not exist at all: only the cache can give its hash.
-    const FileRef file =
-        LocalFile::make(QUrl::fromLocalFile(tovalu::test::TestProfile::makeDir("gone") + "/gone.mkv"));
+    // The cached hash is not the content's: only the cache can have given it.
+    const FileRef file = makeFile("cached.mkv", exactContent());
     ASSERT_FALSE(FileHashCache::storeHash(file->url(), "0123456789abcdef0123456789abcdef"));
 
     const MatchRun run = match(*file);
@@ -88,6 +88,23 @@ TEST_F(ServiceTest, FastMatchTakesTheCachedHashWithoutReadingTheFile) {
               "0123456789abcdef0123456789abcdef");
     expectLogLine("根据文件返回匹配的结果 快速匹配 hash：0123456789abcdef0123456789abcdef", kMatchFunction);
     EXPECT_TRUE(linesStartingWith("根据文件返回匹配的结果 获取文件解析字节").isEmpty());
+}
+
+TEST_F(ServiceTest, AFileChangedSinceItWasHashedIsHashedAgain) {
+    // A file fixed or replaced under the same name: its old hash would match the old episode.
+    const FileRef file = makeFile("replaced.mkv", "the first encode");
+    ASSERT_FALSE(FileHashCache::storeHash(file->url(), md5("the first encode")));
+    {
+        QFile replaced(file->url().toLocalFile());
+        ASSERT_TRUE(replaced.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        replaced.write(exactContent());
+    }
+
+    const MatchRun run = match(*file);
+    ASSERT_TRUE(run.probe->called);
+    ASSERT_EQ(service.requests().size(), 1);
+    EXPECT_EQ(jsonBody(service.requests().first()).value("fileHash").toString(), md5(exactContent()));
+    EXPECT_EQ(FileHashCache::hashForUrl(file->url()), md5(exactContent()));
 }
 
 TEST_F(ServiceTest, WithoutFastMatchTheCacheIsWrittenButNeverRead) {
