@@ -41,15 +41,7 @@ PlayerViewController::PlayerViewController(PlayerServices services, QWidget* par
       loader_(new EpisodeLoader(services, this)),
       matchWindow_(new MatchWindowPresenter(this)),
       loadingHud_(new LoadingProgressHud(this, loader_)),
-      keys_(new PlayerKeyHandler(this, {[this] {
-                                               if (window() && window()->isVisible()) {
-                                                   toggleFullScreen();
-                                               }
-                                           },
-                                           [this] { togglePlay(); },
-                                           [this](double seconds) { jump(seconds); },
-                                           [this](double delta) { changeVolume(delta); },
-                                           [this] { uiView()->showControlView(); }})),
+      keys_(new PlayerKeyHandler(this, keyCommands())),
       volume_(PlayerRules::storedVolume(services.preferences.playerVolume.get())) {
     connect(matchWindow_, &MatchWindowPresenter::shown, this, &PlayerViewController::matchWindowShown);
     setFocusPolicy(Qt::StrongFocus);
@@ -57,6 +49,20 @@ PlayerViewController::PlayerViewController(PlayerServices services, QWidget* par
     feeder_ = std::make_unique<DanmakuFeeder>(danmakuEngine(), services_.preferences);
     feeder_->applyFilterPreferences();
     connectLoader();
+}
+
+PlayerKeyHandler::Commands PlayerViewController::keyCommands() {
+    PlayerKeyHandler::Commands commands;
+    commands.toggleFullScreen = [this] {
+        if (window() && window()->isVisible()) {
+            toggleFullScreen();
+        }
+    };
+    commands.togglePlay = [this] { togglePlay(); };
+    commands.jump = [this](double seconds) { jump(seconds); };
+    commands.changeVolume = [this](double delta) { changeVolume(delta); };
+    commands.pointerMoved = [this] { uiView()->showControlView(); };
+    return commands;
 }
 
 PlayerViewController::~PlayerViewController() {

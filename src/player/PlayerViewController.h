@@ -218,6 +218,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    PlayerKeyHandler::Commands keyCommands();
     void layoutViews();
     void closeMatchWindow();
     void updateOpenButton();
