@@ -66,8 +66,12 @@ void DesktopBridge::connectPlayer() {
         model_->setRate(engine->rate());
         inhibitor_->setActive(status == PlayerStatus::playing);
     });
-    connect(engine, &MediaPlayer::timeChanged, this,
-            [this, engine] { model_->setLengthUs(std::llround(engine->length() * kMicroseconds)); });
+    // The length arrives once libVLC has read the media, and the media panel changes the rate
+    // without telling anyone but the engine: both are picked up as time goes on.
+    connect(engine, &MediaPlayer::timeChanged, this, [this, engine] {
+        model_->setLengthUs(std::llround(engine->length() * kMicroseconds));
+        model_->setRate(engine->rate());
+    });
     connect(engine, &MediaPlayer::playListChanged, this, &DesktopBridge::updateCanGoNext);
     connect(screen, &PlayerViewController::playbackBegan, this, [this, engine](const QUrl& url) {
         model_->beginTrack(url);

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QSignalSpy>
+#include <cmath>
 #include <memory>
 
 #include "app/DesktopBridge.h"
@@ -158,6 +159,17 @@ TEST_F(DesktopBridgeTest, ThePlayingVideoIsOnTheBusAndTheBusControlsIt) {
     EXPECT_EQ(Preferences::shared().playerVolume.get(), 40);
     controller->changeVolume(20);
     EXPECT_DOUBLE_EQ(property(QStringLiteral("Volume")).toDouble(), 0.6);
+
+    // A speed chosen in the media panel shows as the rate; one written over the bus is kept.
+    controller->mediaSettingDidChangePlayerSpeed(1.5);
+    EXPECT_TRUE(waitFor([&] { return property(QStringLiteral("Rate")).toDouble() == 1.5; }));
+    QDBusMessage setRate =
+        QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Set"));
+    setRate.setArguments({kPlayer, QStringLiteral("Rate"), QVariant::fromValue(QDBusVariant(2.0))});
+    QDBusPendingCall rateSet = client->asyncCall(setRate);
+    ASSERT_TRUE(waitFor([&] { return rateSet.isFinished(); }));
+    EXPECT_DOUBLE_EQ(Preferences::shared().playerSpeed.get(), 2.0);
+    EXPECT_TRUE(waitFor([&] { return std::abs(player->rate() - 2.0f) < 0.01f; }));
 
     call(kPlayer, QStringLiteral("Stop"));
     ASSERT_TRUE(waitFor([&] { return status() == "Stopped"; }));

@@ -1,6 +1,9 @@
 #include "support/PrivateBus.h"
 
+#include <sys/prctl.h>
+
 #include <QDeadlineTimer>
+#include <csignal>
 
 namespace tovalu::test {
 
@@ -22,6 +25,8 @@ bool PrivateBus::start() {
     daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
                           QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
     daemon_.setProcessChannelMode(QProcess::SeparateChannels);
+    // A test killed outright takes its bus with it.
+    daemon_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     daemon_.start();
     if (!daemon_.waitForStarted(10000)) {
         error_ = QStringLiteral("dbus-daemon did not start: ") + daemon_.errorString();
