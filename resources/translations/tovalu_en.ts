@@ -575,6 +575,10 @@ runs, they go to that player, and its window comes to the front.
         <source>无法播放 %1</source>
         <translation>Cannot play %1</translation>
     </message>
+    <message>
+        <source>音量 %1%</source>
+        <translation>Volume %1%</translation>
+    </message>
 </context>
 <context>
     <name>PrefsCommand</name>
@@ -657,6 +661,10 @@ danmakuBlockList is a JSON array of block rules, e.g. [&quot;spoiler&quot;,&quot
 plain text (letter case and full or half width ignored), /regular expression/ or user:user ID; invalid rules are not saved.
 
 KEY: </translation>
+    </message>
+    <message>
+        <source>超出范围（%1 至 %2）</source>
+        <translation> is out of range (%1 to %2)</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -14,6 +15,7 @@
 
 #include "app/AppVersionViewController.h"
 #include "app/Application.h"
+#include "app/DesktopBridge.h"
 #include "app/InfoPlistUtils.h"
 #include "danmaku/render/DanmakuStatsLog.h"
 #include "ui/DragView.h"
@@ -78,6 +80,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
 
     DanmakuStatsLog::startFromEnvironment(playerViewController()->danmakuEngine(), this);
+    startDesktopBridge();
     checkUpdate();
     openLaunchPaths();
 }
@@ -86,7 +89,18 @@ void AppDelegate::applicationDidResignActive() {
     OmkLogHelper::flush();
 }
 
+void AppDelegate::startDesktopBridge() {
+    desktop_ = new DesktopBridge(playerViewController(), QDBusConnection::sessionBus(), this);
+    connect(desktop_, &DesktopBridge::raiseRequested, this, &AppDelegate::raiseMainWindow);
+    connect(desktop_, &DesktopBridge::openRequested, this, &AppDelegate::openPaths);
+    connect(desktop_, &DesktopBridge::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    desktop_->start();
+}
+
 void AppDelegate::applicationWillTerminate() {
+    if (desktop_) {
+        desktop_->release();
+    }
     OmkLogHelper::close();
 }
 

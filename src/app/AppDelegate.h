@@ -11,6 +11,7 @@
 #include "network/UpdateInfo.h"
 
 class AppVersionViewController;
+class DesktopBridge;
 class PlayerViewController;
 class QAction;
 class WindowController;
@@ -40,6 +41,8 @@ public:
     // The main window's controller, made on first use.
     WindowController* mainWindowController();
     PlayerViewController* playerViewController() const;
+    // The player on the session bus, once launched.
+    DesktopBridge* desktopBridge() const { return desktop_; }
 
     bool applicationSupportsSecureRestorableState() const { return true; }
 
@@ -56,6 +59,7 @@ public slots:
     // Files and folders handed over by a second start: the window comes to the front and opens
     // them like a drop (once it is up, when they come earlier).
     void openPaths(const QStringList& paths);
+    void raiseMainWindow();
     // What the update check does with the service's answer.
     void handleUpdateResponse(const Response<UpdateInfo>& response);
 
@@ -67,7 +71,7 @@ private:
     void buildMainMenu();
     void presentVersionPanel(const UpdateInfo& info);
     void openLaunchPaths();
-    void raiseMainWindow();
+    void startDesktopBridge();
 
     // The managers every screen below works with, made once here and handed down.
     PlayerServices services_ = PlayerServices::shared();
@@ -77,4 +81,5 @@ private:
     QPointer<QMenuBar> mainMenu_;
     QPointer<QMenu> fileMenu_;
     WindowController* mainWindowController_ = nullptr;
+    DesktopBridge* desktop_ = nullptr;
 };

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "storage/Preferences.h"
+
 std::optional<qsizetype> PlayerRules::chooseSubtitle(const QStringList& names,
                                                      const std::optional<QStringList>& keywordOrder) {
     if (names.isEmpty()) {
@@ -65,6 +67,10 @@ double PlayerRules::clampProgress(double progress) {
 
 int PlayerRules::volumeAfter(int volume, double delta) {
     return volume + static_cast<int>(delta);
+}
+
+int PlayerRules::storedVolume(qint64 volume) {
+    return static_cast<int>(std::clamp<qint64>(volume, 0, Preferences::kMaxVolume));
 }
 
 qsizetype PlayerRules::indexOfUrl(const QList<QUrl>& playList, const QUrl& url) {

@@ -41,6 +41,8 @@ public:
     static double clampProgress(double progress);
     // The volume after a volume key: libVLC's volume plus the step, truncated.
     static int volumeAfter(int volume, double delta);
+    // The volume the player keeps and stores: within 0…100, whatever was asked or found stored.
+    static int storedVolume(qint64 volume);
 
     // Index of the first entry with url, or -1.
     static qsizetype indexOfUrl(const QList<QUrl>& playList, const QUrl& url);

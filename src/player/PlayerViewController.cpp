@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QTimer>
 
@@ -41,7 +40,9 @@ PlayerViewController::PlayerViewController(PlayerServices services, QWidget* par
       danmaku_(new DanmakuLayer(services.preferences, this)),
       loader_(new EpisodeLoader(services, this)),
       matchWindow_(new MatchWindowPresenter(this)),
-      loadingHud_(new LoadingProgressHud(this, loader_)) {
+      loadingHud_(new LoadingProgressHud(this, loader_)),
+      keys_(new PlayerKeyHandler(this, keyCommands())),
+      volume_(PlayerRules::storedVolume(services.preferences.playerVolume.get())) {
     connect(matchWindow_, &MatchWindowPresenter::shown, this, &PlayerViewController::matchWindowShown);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -50,8 +51,22 @@ PlayerViewController::PlayerViewController(PlayerServices services, QWidget* par
     connectLoader();
 }
 
+PlayerKeyHandler::Commands PlayerViewController::keyCommands() {
+    PlayerKeyHandler::Commands commands;
+    commands.toggleFullScreen = [this] {
+        if (window() && window()->isVisible()) {
+            toggleFullScreen();
+        }
+    };
+    commands.togglePlay = [this] { togglePlay(); };
+    commands.jump = [this](double seconds) { jump(seconds); };
+    commands.changeVolume = [this](double delta) { changeVolume(delta); };
+    commands.pointerMoved = [this] { uiView()->showControlView(); };
+    return commands;
+}
+
 PlayerViewController::~PlayerViewController() {
-    qApp->removeEventFilter(this);
+    delete keys_;
     saveWatchPosition();
     closeMatchWindow();
     if (player_) {
@@ -151,7 +166,7 @@ void PlayerViewController::viewDidLoad() {
     player()->setPlayMode(services_.preferences.playerMode());
     // Pointer movement anywhere over the screen brings the bars back; the player's keys work
     // wherever the focus is inside the screen.
-    qApp->installEventFilter(this);
+    keys_->install();
 }
 
 void PlayerViewController::takeOverOpenItem(QAction* open) {
@@ -364,6 +379,7 @@ void PlayerViewController::beginPlayback(const FileRef& file, qint64 episodeId, 
     const double rate = services_.preferences.playerSpeed.get();
     player()->setRate(static_cast<float>(rate));
     danmakuEngine()->setRate(rate);
+    player()->setVolume(volume_);
 
     // Lay the surface out afresh for the new media.
     if (QWidget* video = videoView_) {
@@ -446,6 +462,10 @@ void PlayerViewController::timeChanged() {
 void PlayerViewController::statusChanged(PlayerStatus status) {
     const bool playing = status == PlayerStatus::playing;
     if (playing) {
+        // The audio output may only now exist: it takes the kept volume.
+        if (player()->volume() != volume_) {
+            player()->setVolume(volume_);
+        }
         danmakuEngine()->start();
     } else {
         danmakuEngine()->pause();
@@ -461,6 +481,7 @@ void PlayerViewController::seek(double progress) {
     }
     feeder_->seek(player()->length() * p);
     uiView()->updateTime();
+    emit positionJumped(player()->length() * p);
 }
 
 void PlayerViewController::setDensityRandomSource(DanmakuScheduler::RandomSource source) {
@@ -489,8 +510,21 @@ void PlayerViewController::jump(double seconds) {
 }
 
 void PlayerViewController::changeVolume(double delta) {
-    // Without an audio output libVLC reports 0 and ignores the new value.
-    player()->setVolume(PlayerRules::volumeAfter(player()->volume(), delta));
+    setVolume(PlayerRules::volumeAfter(volume_, delta));
+    showHUD(this, tr("音量 %1%").arg(volume_));
+}
+
+void PlayerViewController::setVolume(int volume) {
+    const int kept = PlayerRules::storedVolume(volume);
+    // libVLC reports 0 until it has an audio output, so the kept value, not libVLC's, is the
+    // one the next step starts from.
+    player()->setVolume(kept);
+    if (kept == volume_) {
+        return;
+    }
+    volume_ = kept;
+    services_.preferences.playerVolume.set(kept);
+    emit volumeChanged(kept);
 }
 
 void PlayerViewController::playNext() {
@@ -622,73 +656,6 @@ void PlayerViewController::mediaSettingDidChangePlayerSpeed(double rate) {
 
 void PlayerViewController::mediaSettingDidChangePlayerMode() {
     player()->setPlayMode(services_.preferences.playerMode());
-}
-
-// MARK: - Keyboard and pointer
-
-bool PlayerViewController::handleKey(int key) {
-    switch (key) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (window() && window()->isVisible()) {
-                toggleFullScreen();
-            }
-            return true;
-        case Qt::Key_Tab:
-            return true;
-        case Qt::Key_Space:
-            togglePlay();
-            return true;
-        case Qt::Key_Left:
-            jump(-kShortJumpValue);
-            return true;
-        case Qt::Key_Right:
-            jump(kShortJumpValue);
-            return true;
-        case Qt::Key_Down:
-            changeVolume(-kVolumeAddingValue);
-            return true;
-        case Qt::Key_Up:
-            changeVolume(kVolumeAddingValue);
-            return true;
-        default:
-            return false;
-    }
-}
-
-void PlayerViewController::keyPressEvent(QKeyEvent* event) {
-    if (handleKey(event->key())) {
-        event->accept();
-        return;
-    }
-    ViewController::keyPressEvent(event);
-}
-
-bool PlayerViewController::event(QEvent* event) {
-    // Tab belongs to the player, not to focus navigation.
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) {
-        handleKey(Qt::Key_Tab);
-        return true;
-    }
-    return ViewController::event(event);
-}
-
-bool PlayerViewController::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if ((type == QEvent::MouseMove || type == QEvent::KeyPress) && watched != this) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && isAncestorOf(widget)) {
-            if (type == QEvent::MouseMove) {
-                uiView()->showControlView();
-            } else if (handleKey(static_cast<QKeyEvent*>(event)->key())) {
-                return true;
-            }
-        }
-    }
-    if (type == QEvent::MouseMove && watched == this) {
-        uiView()->showControlView();
-    }
-    return ViewController::eventFilter(watched, event);
 }
 
 void PlayerViewController::viewWillDisappear() {

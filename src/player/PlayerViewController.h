@@ -22,6 +22,7 @@
 #include "player/EpisodeLoader.h"
 #include "player/NowPlaying.h"
 #include "player/PlayItem.h"
+#include "player/PlayerKeyHandler.h"
 #include "player/PlayerServices.h"
 #include "player/playlist/PlayerListViewControllerDelegate.h"
 #include "player/settings/DanmakuSettingViewControllerDelegate.h"
@@ -64,8 +65,8 @@ class PlayerViewController : public ViewController,
     Q_OBJECT
 
 public:
-    static constexpr int kShortJumpValue = 5;         // seconds, left and right arrows
-    static constexpr double kVolumeAddingValue = 20;  // volume step, up and down arrows
+    static constexpr int kShortJumpValue = PlayerKeyHandler::kShortJumpValue;
+    static constexpr double kVolumeAddingValue = PlayerKeyHandler::kVolumeAddingValue;
 
     explicit PlayerViewController(QWidget* parent = nullptr);
     PlayerViewController(PlayerServices services, QWidget* parent);
@@ -94,6 +95,7 @@ public:
     // The last second whose danmaku were handed to the renderer.
     std::optional<quint64> danmakuTime() const { return feeder_->danmakuTime(); }
     EpisodeLoader* loader() const { return loader_; }
+    const PlayerServices& services() const { return services_; }
     WindowController* matchWindowController() const;
 
     // Opening and playing files.
@@ -123,7 +125,12 @@ public:
     void togglePlay();
     // Jumps by seconds (negative: back).
     void jump(double seconds);
+    // A volume step from the keys or the wheel, shown in a HUD.
     void changeVolume(double delta);
+    // The volume kept across restarts (0…100), whatever libVLC reports before it has an
+    // audio output; setting it clamps, stores and tells libVLC.
+    int volume() const { return volume_; }
+    void setVolume(int volume);
     void playNext();
     void dismissPresentedPanels() override;
     void searchDanmakuForCurrentFile() override;
@@ -199,19 +206,19 @@ signals:
     void resumePromptShown(double position);
     // The match window opened.
     void matchWindowShown();
+    // The kept volume changed (0…100).
+    void volumeChanged(int volume);
+    // Playback was moved to the position, in seconds.
+    void positionJumped(double seconds);
 
 protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillDisappear() override;
     void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Handles the player's keys; false for any other key.
-    bool handleKey(int key);
+    PlayerKeyHandler::Commands keyCommands();
     void layoutViews();
     void closeMatchWindow();
     void updateOpenButton();
@@ -231,4 +238,6 @@ private:
     MatchWindowPresenter* matchWindow_ = nullptr;
     LoadingProgressHud* loadingHud_ = nullptr;
     NowPlaying nowPlaying_;
+    PlayerKeyHandler* keys_;
+    int volume_;
 };

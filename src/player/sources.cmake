@@ -9,6 +9,7 @@ target_sources(tovalu_player PRIVATE
   NowPlaying.cpp NowPlaying.h
   PlayerServices.cpp PlayerServices.h
   PlayItem.cpp PlayItem.h
+  PlayerKeyHandler.cpp PlayerKeyHandler.h
   PlayerRules.cpp PlayerRules.h
   PlayerViewController.cpp PlayerViewController.h)
 target_link_libraries(tovalu_player PUBLIC tovalu_controls tovalu_match)

@@ -49,6 +49,7 @@ constexpr KeyNameEntry kKeyNames[] = {
     {KeyName::danmakuShowBottom, "danmakuShowBottom"},
     {KeyName::danmakuShowColored, "danmakuShowColored"},
     {KeyName::danmakuMergeDuplicates, "danmakuMergeDuplicates"},
+    {KeyName::playerVolume, "playerVolume"},
 };
 
 }  // namespace
@@ -170,6 +171,7 @@ Preferences::Preferences(Store& store)
       danmakuShowBottom{true, KeyName::danmakuShowBottom, &store},
       danmakuShowColored{true, KeyName::danmakuShowColored, &store},
       danmakuMergeDuplicates{false, KeyName::danmakuMergeDuplicates, &store},
+      playerVolume{kMaxVolume, KeyName::playerVolume, &store},
       store_(&store) {}
 
 PlayerMode Preferences::playerMode() const {

@@ -37,6 +37,7 @@ enum class KeyName {
     danmakuShowBottom,
     danmakuShowColored,
     danmakuMergeDuplicates,
+    playerVolume,
 };
 
 QString rawValue(KeyName key);
@@ -72,6 +73,8 @@ public:
     static Preferences& shared();
     // The default service address: the one place it is written down.
     static const QString kDefaultHost;
+    // The player's volume runs from silence to libVLC's unamplified level.
+    static constexpr qint64 kMaxVolume = 100;
 
     // Preferences over a store of the caller's (tests and tools); shared() uses Store::shared().
     explicit Preferences(Store& store);
@@ -98,6 +101,8 @@ public:
     StoreWrapper<bool> danmakuShowBottom;
     StoreWrapper<bool> danmakuShowColored;
     StoreWrapper<bool> danmakuMergeDuplicates;
+    // The volume the player starts with, 0…kMaxVolume (the player clamps what it reads).
+    StoreWrapper<qint64> playerVolume;
 
     PlayerMode playerMode() const;
     void setPlayerMode(PlayerMode mode);

@@ -16,6 +16,8 @@ export HOME="$work/profile/home" XDG_DATA_HOME="$work/profile/data" \
   XDG_CONFIG_HOME="$work/profile/config" XDG_CACHE_HOME="$work/profile/cache" \
   XDG_RUNTIME_DIR="$runtime_dir"
 unset QT_QPA_PLATFORM
+# Off the user's session bus; a scenario about the bus starts one of its own.
+unset DBUS_SESSION_BUS_ADDRESS
 # The scenarios look for the Chinese texts; those about the language set their own.
 unset LC_ALL LC_MESSAGES
 export LANGUAGE=zh_CN

@@ -15,9 +15,11 @@ declare -A allowed=(
   [match]="support storage files network danmaku media ui"
   [settings]="support storage files network danmaku media ui"
   [player]="support storage files network danmaku media ui match settings"
-  [app]="support storage files network danmaku media ui match settings player"
+  [desktop]="support"
+  [app]="support storage files network danmaku media ui match settings player desktop"
 )
-core="support storage files network danmaku media"
+# Folders that must stay free of widgets.
+core="support storage files network danmaku media desktop"
 
 failed=0
 for folder in "${!allowed[@]}"; do

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 
 #include "danmaku/DanmakuManager.h"
@@ -483,6 +484,69 @@ TEST_F(PlayerViewControllerTest, KeysSeekToggleAndAreClamped) {
     EXPECT_TRUE(controller->window()->windowState().testFlag(Qt::WindowFullScreen));
     QTest::keyClick(controller.get(), Qt::Key_Return);
     EXPECT_FALSE(controller->window()->windowState().testFlag(Qt::WindowFullScreen));
+}
+
+TEST_F(PlayerViewControllerTest, TheWheelOverThePictureStepsTheKeptVolume) {
+    // The volume kept from the last run is where the player starts.
+    Preferences::shared().playerVolume.set(60);
+    controller = std::make_unique<PlayerViewController>();
+    controller->view();
+    controller->show();
+    EXPECT_EQ(controller->volume(), 60);
+
+    // A turn over the picture reaches the screen itself, since nothing over the picture takes
+    // it (Qt passes only the window system's turns on to parents; tests/e2e/mpris.sh turns a
+    // real wheel over the picture).
+    QWidget* overPicture = controller.get();
+    const auto turn = [&](QPoint angle, bool inverted) {
+        const QPointF at = overPicture->rect().center();
+        QWheelEvent event(at, overPicture->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, inverted);
+        QApplication::sendEvent(overPicture, &event);
+    };
+    struct Case {
+        const char* what;
+        QPoint angle;
+        bool inverted;
+        int volume;
+        QString hud;  // empty: no new message
+    };
+    const Case cases[] = {
+        {"one notch away from the hand: one key step up", {0, 120}, false, 80, "音量 80%"},
+        {"half a notch: not yet", {0, 60}, false, 80, ""},
+        {"the other half completes it", {0, 60}, false, 100, "音量 100%"},
+        {"past full stays full", {0, 120}, false, 100, "音量 100%"},
+        {"one notch towards the hand: one step down", {0, -120}, false, 80, "音量 80%"},
+        {"a half notch back, then the other way: the half is dropped", {0, 60}, false, 80, ""},
+        {"", {0, -60}, false, 80, ""},
+        {"natural scrolling reports the turn reversed", {0, -120}, true, 100, "音量 100%"},
+        {"sideways turns are not the volume's", {120, 0}, false, 100, ""},
+        {"five notches at once reach silence", {0, -600}, false, 0, "音量 0%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (HudView* hud : controller->findChildren<HudView*>()) {
+            hud->dismiss(false);
+        }
+        turn(c.angle, c.inverted);
+        EXPECT_EQ(controller->volume(), c.volume);
+        const QStringList shown = hudTexts(HudView::Kind::message);
+        EXPECT_EQ(shown, c.hud.isEmpty() ? QStringList() : QStringList{c.hud});
+    }
+    EXPECT_EQ(Preferences::shared().playerVolume.get(), 0);
+
+    // The keys step the same kept volume.
+    QTest::keyClick(controller.get(), Qt::Key_Up);
+    EXPECT_EQ(controller->volume(), 20);
+    EXPECT_EQ(Preferences::shared().playerVolume.get(), 20);
+
+    // A stored value out of range (an older build, a hand-edited store) starts within it.
+    Preferences::shared().playerVolume.set(250);
+    controller = std::make_unique<PlayerViewController>();
+    EXPECT_EQ(controller->volume(), 100);
+    Preferences::shared().playerVolume.set(-3);
+    controller = std::make_unique<PlayerViewController>();
+    EXPECT_EQ(controller->volume(), 0);
 }
 
 TEST_F(PlayerViewControllerTest, JumpsWithoutMediaSeekToTheStart) {

@@ -33,6 +33,7 @@ TEST(Preferences, FreshStoreReadsEveryDefault) {
     EXPECT_TRUE(prefs.danmakuShowBottom.get());
     EXPECT_TRUE(prefs.danmakuShowColored.get());
     EXPECT_FALSE(prefs.danmakuMergeDuplicates.get());
+    EXPECT_EQ(prefs.playerVolume.get(), 100);
 }
 
 TEST(Preferences, WritesAreReadBackFromTheStoreUnderTheirPersistedKeys) {
@@ -179,7 +180,8 @@ TEST(KeyName, RawValuesAreTheCaseNamesAndOnlyThoseParse) {
                                "danmakuShowTop",
                                "danmakuShowBottom",
                                "danmakuShowColored",
-                               "danmakuMergeDuplicates"};
+                               "danmakuMergeDuplicates",
+                               "playerVolume"};
     ASSERT_EQ(allKeyNames().size(), size_t(names.size()));
     for (int i = 0; i < names.size(); ++i) {
         const KeyName key = allKeyNames()[i];

@@ -63,7 +63,8 @@ const char* const kDefaultList =
     "danmakuShowTop\ttrue\n"
     "danmakuShowBottom\ttrue\n"
     "danmakuShowColored\ttrue\n"
-    "danmakuMergeDuplicates\tfalse\n";
+    "danmakuMergeDuplicates\tfalse\n"
+    "playerVolume\t100\n";
 
 }  // namespace
 
@@ -122,6 +123,8 @@ TEST_F(PrefsCommandTest, SetParsesByTypeGetPrintsItAndUnsetRestoresTheDefault) {
         {"danmakuShowBottom", "false", "false"},
         {"danmakuShowColored", "false", "false"},
         {"danmakuMergeDuplicates", "true", "true"},
+        {"playerVolume", "0", "0"},  // both ends of the range are kept
+        {"playerVolume", "100", "100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -170,6 +173,9 @@ TEST_F(PrefsCommandTest, BadInputExitsWithStatusTwoAndWritesNothing) {
         {"set", "danmakuBlockList", R"(["user:"])"},
         {"set", "danmakuShowTop", "no"},
         {"set", "danmakuMergeDuplicates", "1"},
+        {"set", "playerVolume", "101"},  // outside 0…100
+        {"set", "playerVolume", "-1"},
+        {"set", "playerVolume", "50.5"},
         {"set", "sendDanmakuType", "1"},
         {"set", "ftpLoginInfo", "x"},
         {"get", "smbLoginInfo"},

@@ -75,6 +75,8 @@ void TestProfile::renew() {
     setenv("XDG_CONFIG_HOME", configHome().toLocal8Bit().constData(), 1);
     setenv("XDG_CACHE_HOME", cacheHome().toLocal8Bit().constData(), 1);
     setenv("XDG_RUNTIME_DIR", (root() + "/runtime").toLocal8Bit().constData(), 1);
+    // Off the user's session bus: a test that wants one starts a private bus of its own.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
     setenv("XDG_DOCUMENTS_DIR", (home() + "/Documents").toLocal8Bit().constData(), 1);
 }
 

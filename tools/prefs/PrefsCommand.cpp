@@ -204,6 +204,26 @@ Entry wrapperEntry(KeyName key, StoreWrapper<T> Preferences::*member) {
     };
 }
 
+// A whole number that only makes sense within [minimum, maximum].
+Entry rangedEntry(KeyName key, StoreWrapper<qint64> Preferences::*member, qint64 minimum, qint64 maximum) {
+    Entry entry = wrapperEntry(key, member);
+    entry.parse = [member, minimum, maximum](const QString& text) -> std::variant<Write, Invalid> {
+        auto parsed = parseValue<qint64>(text);
+        if (auto* invalid = std::get_if<Invalid>(&parsed)) {
+            return *invalid;
+        }
+        const qint64 value = std::get<qint64>(parsed);
+        if (value < minimum || value > maximum) {
+            return Invalid{quoted(text) + PrefsCommand::tr("超出范围（%1 至 %2）").arg(minimum).arg(maximum)};
+        }
+        return Write([member, value](Preferences& prefs) {
+            (prefs.*member).set(value);
+            return (prefs.*member).get() == value;
+        });
+    };
+    return entry;
+}
+
 Entry playerModeEntry() {
     return Entry{
         KeyName::playerMode,
@@ -301,6 +321,7 @@ const std::vector<Entry>& entries() {
         wrapperEntry(KeyName::danmakuShowBottom, &Preferences::danmakuShowBottom),
         wrapperEntry(KeyName::danmakuShowColored, &Preferences::danmakuShowColored),
         wrapperEntry(KeyName::danmakuMergeDuplicates, &Preferences::danmakuMergeDuplicates),
+        rangedEntry(KeyName::playerVolume, &Preferences::playerVolume, 0, Preferences::kMaxVolume),
     };
     return all;
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class MprisModel;
+class MprisService;
+class PlayerViewController;
+class ScreenSaverInhibitor;
+
+// Ties the player screen to the session bus: the media-player interface follows the player
+// and carries its calls into it, and the screensaver stays away while a video plays. The
+// only place that knows both sides; the bus side knows nothing of the player.
+//
+// Without a usable bus the player runs as before: start() says why in one line and the rest
+// stays idle.
+class DesktopBridge : public QObject {
+    Q_OBJECT
+
+public:
+    DesktopBridge(PlayerViewController* player, QDBusConnection connection, QObject* parent = nullptr);
+    ~DesktopBridge() override;
+
+    // Registers on the bus; false (one line on standard error) when there is no bus to use.
+    bool start();
+    // The end of the run: the screensaver is given back at once.
+    void release();
+
+    MprisModel* model() const { return model_; }
+    MprisService* service() const { return service_; }
+    ScreenSaverInhibitor* inhibitor() const { return inhibitor_; }
+
+signals:
+    // The bus asked for the window or for files (the application carries these out).
+    void raiseRequested();
+    void openRequested(const QStringList& paths);
+    void quitRequested();
+
+private:
+    void connectPlayer();
+    void connectRequests();
+    void updateCanGoNext();
+
+    QPointer<PlayerViewController> player_;
+    MprisModel* model_;
+    MprisService* service_;
+    ScreenSaverInhibitor* inhibitor_;
+};
