@@ -2,7 +2,9 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <algorithm>
 
 #include "danmaku/RequiredText.h"
@@ -43,14 +45,12 @@ std::optional<QStringList> guardsOf(const QString& pattern) {
 }
 
 // One expression of the patterns; when the mix does not compile, each goes on its own.
-std::optional<QRegularExpression> combine(const QStringList& patterns,
-                                          std::vector<QRegularExpression>& separate) {
+std::optional<CompiledPattern> combine(const QStringList& patterns, std::vector<CompiledPattern>& separate) {
     if (patterns.isEmpty()) {
         return std::nullopt;
     }
-    QRegularExpression combined(patterns.join(QLatin1Char('|')));
+    CompiledPattern combined(patterns.join(QLatin1Char('|')));
     if (combined.isValid()) {
-        combined.optimize();
         return combined;
     }
     for (const QString& pattern : patterns) {
@@ -108,14 +108,8 @@ DanmakuFilter::DanmakuFilter(const std::vector<BlockRule>& rules, Types types) :
     guards_ = TextMatcher(guards);
     combined_ = combine(combinedPatterns, separate_);
     anchoredCombined_ = combine(anchoredPatterns, separate_);
-    for (QRegularExpression& expression : separate_) {
-        expression.optimize();
-    }
-    for (QRegularExpression& expression : guarded_) {
-        expression.optimize();
-    }
-    empty_ = texts_.isEmpty() && users_.isEmpty() && guarded_.empty() && !combined_ && !anchoredCombined_ &&
-             separate_.empty() && types_ == Types();
+    hasPatterns_ = !guarded_.empty() || combined_ || anchoredCombined_ || !separate_.empty();
+    empty_ = texts_.isEmpty() && users_.isEmpty() && !hasPatterns_ && types_ == Types();
 }
 
 std::shared_ptr<const DanmakuFilter> DanmakuFilter::fromPreferences(const Preferences& preferences) {
@@ -161,8 +155,12 @@ bool DanmakuFilter::blocks(const Comment& comment) const {
 }
 
 bool DanmakuFilter::blocksText(const QString& message) const {
-    if (!texts_.isEmpty() && texts_.containsAny(TextFolding::fold(message))) {
+    if (!texts_.isEmpty() && containsText(message)) {
         return true;
+    }
+    if (!hasPatterns_ || !QStringView(message).isValidUtf16()) {
+        // Patterns match valid text only (as Qt's regular expressions do).
+        return false;
     }
     if (!guarded_.empty()) {
         // The patterns whose text is there, each tried once.
@@ -175,23 +173,36 @@ bool DanmakuFilter::blocksText(const QString& message) const {
             }
         });
         for (const int pattern : candidates) {
-            if (guarded_[static_cast<size_t>(pattern)].match(message).hasMatch()) {
+            if (guarded_[static_cast<size_t>(pattern)].matches(message)) {
                 return true;
             }
         }
     }
-    if (anchoredCombined_ && anchoredCombined_->match(message).hasMatch()) {
+    if (anchoredCombined_ && anchoredCombined_->matches(message)) {
         return true;
     }
-    if (combined_ && combined_->match(message).hasMatch()) {
+    if (combined_ && combined_->matches(message)) {
         return true;
     }
-    for (const QRegularExpression& expression : separate_) {
-        if (expression.match(message).hasMatch()) {
+    for (const CompiledPattern& expression : separate_) {
+        if (expression.matches(message)) {
             return true;
         }
     }
     return false;
+}
+
+bool DanmakuFilter::containsText(QStringView message) const {
+    // Most comments fold character by character: folded on the stack, they cost no allocation.
+    QVarLengthArray<char16_t, 128> folded(message.size());
+    for (qsizetype i = 0; i < message.size(); ++i) {
+        const char16_t c = message[i].unicode();
+        if (!TextFolding::foldsAlone(c)) {
+            return texts_.containsAny(TextFolding::fold(message));
+        }
+        folded[i] = TextFolding::foldAlone(c);
+    }
+    return texts_.containsAny(QStringView(folded.data(), folded.size()));
 }
 
 DanmakuFilter::Count DanmakuFilter::count(const DanmakuTable& table) const {
