@@ -30,6 +30,51 @@ bool anchored(const QString& pattern) {
     return pattern.startsWith(QLatin1Char('^')) && !pattern.contains(QLatin1Char('|'));
 }
 
+// Whether every match of the pattern holds an ASCII digit: a "\d" or "[0-9]" that is not
+// optional, outside every group, in a pattern without a top-level "|". Numbers (accounts, group
+// numbers, "2333") are what many spam rules look for, and few comments hold a digit, so such
+// patterns run only on those that do. Errs toward false.
+bool needsDigit(const QString& pattern) {
+    bool found = false;
+    int depth = 0;
+    const qsizetype size = pattern.size();
+    const auto mandatoryAt = [&](qsizetype next) {
+        if (next >= size) return true;
+        const QChar q = pattern[next];
+        return q != QLatin1Char('?') && q != QLatin1Char('*') &&
+               !(q == QLatin1Char('{') && next + 1 < size && pattern[next + 1] == QLatin1Char('0'));
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 >= size || pattern[i + 1] == QLatin1Char('Q')) return false;
+            if (pattern[i + 1] == QLatin1Char('d') && depth == 0 && mandatoryAt(i + 2)) found = true;
+            ++i;
+        } else if (c == QLatin1Char('[')) {
+            if (pattern.mid(i + 1, 1) == QLatin1String("]") || pattern.mid(i + 1, 2) == QLatin1String("^]")) {
+                return false;  // a "]" member: not worth reading further
+            }
+            const qsizetype close = pattern.indexOf(QLatin1Char(']'), i + 1);
+            if (close < 0) return false;
+            const QStringView members = QStringView(pattern).sliced(i + 1, close - i - 1);
+            if (members.contains(QLatin1Char('[')) || members.contains(QLatin1Char('\\'))) return false;
+            if (members == QLatin1String("0-9") && depth == 0 && mandatoryAt(close + 1)) found = true;
+            i = close;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char('|') && depth == 0) {
+            return false;
+        }
+    }
+    return found;
+}
+
+bool containsDigit(QStringView text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // What a pattern needs, when it is worth looking for: a single character is in too many
 // comments to save anything.
 std::optional<QStringList> guardsOf(const QString& pattern) {
@@ -69,6 +114,7 @@ DanmakuFilter::DanmakuFilter(const std::vector<BlockRule>& rules, Types types) :
     QStringList texts;
     QStringList combinedPatterns;
     QStringList anchoredPatterns;
+    QStringList digitPatterns;
     QStringList guards;
     QHash<QString, int> guardIndex;
     for (const BlockRule& rule : rules) {
@@ -96,7 +142,9 @@ DanmakuFilter::DanmakuFilter(const std::vector<BlockRule>& rules, Types types) :
                         }
                     }
                 } else if (combinable(rule.value())) {
-                    (anchored(rule.value()) ? anchoredPatterns : combinedPatterns)
+                    (needsDigit(rule.value()) ? digitPatterns
+                     : anchored(rule.value()) ? anchoredPatterns
+                                              : combinedPatterns)
                         .append(QStringLiteral("(?:") + rule.value() + QLatin1Char(')'));
                 } else {
                     separate_.emplace_back(rule.value());
@@ -108,7 +156,9 @@ DanmakuFilter::DanmakuFilter(const std::vector<BlockRule>& rules, Types types) :
     guards_ = TextMatcher(guards);
     combined_ = combine(combinedPatterns, separate_);
     anchoredCombined_ = combine(anchoredPatterns, separate_);
-    hasPatterns_ = !guarded_.empty() || combined_ || anchoredCombined_ || !separate_.empty();
+    digitCombined_ = combine(digitPatterns, separate_);
+    hasPatterns_ =
+        !guarded_.empty() || combined_ || anchoredCombined_ || digitCombined_ || !separate_.empty();
     empty_ = texts_.isEmpty() && users_.isEmpty() && !hasPatterns_ && types_ == Types();
 }
 
@@ -182,6 +232,9 @@ bool DanmakuFilter::blocksText(const QString& message) const {
         return true;
     }
     if (combined_ && combined_->matches(message)) {
+        return true;
+    }
+    if (digitCombined_ && containsDigit(message) && digitCombined_->matches(message)) {
         return true;
     }
     for (const CompiledPattern& expression : separate_) {

@@ -75,5 +75,6 @@ private:
     // refer to their own groups, or set options that would leak into the others).
     std::optional<CompiledPattern> combined_;
     std::optional<CompiledPattern> anchoredCombined_;  // those that start with "^"
+    std::optional<CompiledPattern> digitCombined_;     // those that need a digit
     std::vector<CompiledPattern> separate_;
 };
