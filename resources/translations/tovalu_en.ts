@@ -125,7 +125,7 @@
     </message>
     <message>
         <source>每行一条规则：普通文字屏蔽含有它的弹幕（不分大小写和全半角），/正则表达式/ 屏蔽匹配的弹幕，user:ID 屏蔽该用户的弹幕。</source>
-        <translation>One rule per line: plain text blocks comments containing it (ignoring letter case and full/half width), /regular expression/ blocks comments it matches, user:ID blocks that sender's comments.</translation>
+        <translation>One rule per line: plain text blocks comments containing it (ignoring letter case and full/half width), /regular expression/ blocks comments it matches, user:ID blocks that sender&apos;s comments.</translation>
     </message>
     <message>
         <source>文字、/正则表达式/ 或 user:用户ID</source>
@@ -186,6 +186,10 @@
     <message>
         <source>正在读写文件…</source>
         <translation>Reading or writing the file…</translation>
+    </message>
+    <message>
+        <source>……另有 %1 行</source>
+        <translation>… and %1 more lines</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "settings/TextFieldAlert.h"
 #include "storage/Preferences.h"
@@ -187,8 +188,14 @@ void BlockListViewController::onClickImport() {
             const BlockList::Import& import = done.value();
             QString text = tr("已导入 %1 条新规则").arg(import.added);
             if (!import.problems.isEmpty()) {
-                text += tr("，%1 行未导入：").arg(import.problems.size()) + QLatin1Char('\n') +
-                        import.problems.join(QLatin1Char('\n'));
+                // A file of many bad lines (not a list at all) names the first few.
+                constexpr qsizetype kShown = 10;
+                text +=
+                    tr("，%1 行未导入：").arg(import.problems.size()) + QLatin1Char('\n') +
+                    import.problems.first(std::min(kShown, import.problems.size())).join(QLatin1Char('\n'));
+                if (import.problems.size() > kShown) {
+                    text += QLatin1Char('\n') + tr("……另有 %1 行").arg(import.problems.size() - kShown);
+                }
             }
             self->showStatus(text, !import.problems.isEmpty());
             if (import.added > 0) {

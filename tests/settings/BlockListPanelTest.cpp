@@ -73,16 +73,16 @@ struct Panel {
     // Presses import or export, picks `path` in the file dialog and waits for the outcome.
     bool transfer(QPushButton* button, const QString& path) {
         QSignalSpy finished(panel.get(), &BlockListViewController::transferDidFinish);
-        auto connection = QObject::connect(panel.get(), &BlockListViewController::fileDialogWillOpen,
-                                           [path](QFileDialog* dialog) {
-                                               EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
-                                               QPointer<QFileDialog> guard(dialog);
-                                               QTimer::singleShot(0, dialog, [guard, path] {
-                                                   if (!guard) return;
-                                                   guard->selectFile(path);
-                                                   static_cast<QDialog*>(guard.data())->accept();  // as "打开" or "保存" would
-                                               });
-                                           });
+        auto connection = QObject::connect(
+            panel.get(), &BlockListViewController::fileDialogWillOpen, [path](QFileDialog* dialog) {
+                EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+                QPointer<QFileDialog> guard(dialog);
+                QTimer::singleShot(0, dialog, [guard, path] {
+                    if (!guard) return;
+                    guard->selectFile(path);
+                    static_cast<QDialog*>(guard.data())->accept();  // as "打开" or "保存" would
+                });
+            });
         button->click();
         QObject::disconnect(connection);
         return tovalu::test::waitFor([&] { return finished.count() == 1; });
@@ -211,6 +211,19 @@ TEST(BlockListPanel, ImportKeepsTheGoodLinesAndReportsTheBadOnes) {
     EXPECT_FALSE(p.status().contains("第 2 行"));
     EXPECT_FALSE(p.status().contains("第 5 行"));
     EXPECT_TRUE(p.panel->importButton()->isEnabled());
+
+    // A file that is no list at all names its first bad lines only.
+    const QString binary = dir.filePath("binary.txt");
+    QFile junk(binary);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    for (int line = 0; line < 25; ++line) junk.write("\xFF\xFE\n");
+    junk.close();
+    ASSERT_TRUE(p.transfer(p.panel->importButton(), binary));
+    EXPECT_TRUE(p.status().contains("已导入 0 条新规则，25 行未导入")) << p.status().toStdString();
+    EXPECT_TRUE(p.status().contains("第 10 行"));
+    EXPECT_FALSE(p.status().contains("第 11 行"));
+    EXPECT_TRUE(p.status().endsWith("另有 15 行")) << p.status().toStdString();
+    EXPECT_EQ(stored().size(), 4);
 
     // A file that cannot be read changes nothing and says why.
     const QString unreadable = dir.filePath("locked.txt");
