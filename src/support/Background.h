@@ -22,9 +22,14 @@ public:
         using Value = std::decay_t<std::invoke_result_t<Work&>>;
         QThreadPool::globalInstance()->start(
             [guard = QPointer<QObject>(context), work = std::move(work), done = std::move(done)]() mutable {
+                Value value = work();
+                QCoreApplication* application = QCoreApplication::instance();
+                if (!application) {
+                    return;  // the program is ending: nobody is left to take the result
+                }
                 QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [guard, done, value = Value(work())]() mutable {
+                    application,
+                    [guard, done, value = std::move(value)]() mutable {
                         if (guard) {
                             done(std::move(value));
                         }
