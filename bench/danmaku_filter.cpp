@@ -13,13 +13,12 @@
 #include <random>
 #include <vector>
 
+#include "CpuTiming.h"
 #include "danmaku/BlockRule.h"
 #include "danmaku/DanmakuFilter.h"
 #include "danmaku/DanmakuManager.h"
 #include "danmaku/DuplicateMerger.h"
 #include "danmaku/TextFolding.h"
-
-#include "CpuTiming.h"
 
 namespace {
 
@@ -129,9 +128,21 @@ int main(int argc, char** argv) {
     std::vector<BlockRule> patterns(rules.begin() + 100, rules.end());
     const DanmakuFilter plainFilter(plain, DanmakuFilter::Types());
     const DanmakuFilter patternFilter(patterns, DanmakuFilter::Types());
-    const double plainOnly = measure(runs, [&] { checksum += static_cast<size_t>(plainFilter.count(table).blocked); });
+    const double plainOnly =
+        measure(runs, [&] { checksum += static_cast<size_t>(plainFilter.count(table).blocked); });
     const double patternsOnly =
         measure(runs, [&] { checksum += static_cast<size_t>(patternFilter.count(table).blocked); });
+    // Each kind of pattern on its own (every fifth pattern is of one kind, see makeRules).
+    double kinds[5] = {};
+    for (int kind = 0; kind < 5; ++kind) {
+        std::vector<BlockRule> some;
+        for (size_t i = static_cast<size_t>(kind); i < patterns.size(); i += 5) {
+            some.push_back(patterns[i]);
+        }
+        const DanmakuFilter kindFilter(some, DanmakuFilter::Types());
+        kinds[kind] =
+            measure(runs, [&] { checksum += static_cast<size_t>(kindFilter.count(table).blocked); });
+    }
     const double build =
         measure(runs, [&] { checksum += DanmakuFilter(rules, DanmakuFilter::Types()).isEmpty(); });
     const double walk = measure(runs, [&] {
@@ -165,6 +176,10 @@ int main(int argc, char** argv) {
                 filtered, filtered / fold, static_cast<long long>(counted.blocked));
     std::printf("  of which the 100 texts and users: %6.2f ms, the 100 patterns: %.2f ms\n", plainOnly,
                 patternsOnly);
+    std::printf(
+        "  the 20 patterns of each kind: ^a{3,}$ %.2f, ab.*c %.2f, (ab|c)\\d{3,} %.2f, (?i)ab[a-z]+c %.2f, "
+        "^abcd %.2f ms\n",
+        kinds[0], kinds[1], kinds[2], kinds[3], kinds[4]);
     std::printf("  building the filter:           %8.2f ms\n", build);
     std::printf("walking the table (reference):   %8.2f ms\n", walk);
     std::printf("  with the empty filter asked:   %8.2f ms  = %.2fx the walk (goal: no dearer)\n", emptyPass,

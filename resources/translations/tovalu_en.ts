@@ -72,6 +72,17 @@
     </message>
 </context>
 <context>
+    <name>BlockList</name>
+    <message>
+        <source>已有这条屏蔽规则：%1</source>
+        <translation>The block list already has this rule: %1</translation>
+    </message>
+    <message>
+        <source>这条屏蔽规则已不存在</source>
+        <translation>This block rule no longer exists</translation>
+    </message>
+</context>
+<context>
     <name>BlockListFile</name>
     <message>
         <source>第 %1 行：%2</source>
@@ -84,6 +95,101 @@
     <message>
         <source>不是有效的 UTF-8 文本</source>
         <translation>not valid UTF-8 text</translation>
+    </message>
+</context>
+<context>
+    <name>BlockListViewController</name>
+    <message>
+        <source>添加…</source>
+        <translation>Add…</translation>
+    </message>
+    <message>
+        <source>编辑…</source>
+        <translation>Edit…</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>导入…</source>
+        <translation>Import…</translation>
+    </message>
+    <message>
+        <source>导出…</source>
+        <translation>Export…</translation>
+    </message>
+    <message>
+        <source>屏蔽设置</source>
+        <translation>Block List</translation>
+    </message>
+    <message>
+        <source>每行一条规则：普通文字屏蔽含有它的弹幕（不分大小写和全半角），/正则表达式/ 屏蔽匹配的弹幕，user:ID 屏蔽该用户的弹幕。</source>
+        <translation>One rule per line: plain text blocks comments containing it (ignoring letter case and full/half width), /regular expression/ blocks comments it matches, user:ID blocks that sender&apos;s comments.</translation>
+    </message>
+    <message>
+        <source>文字、/正则表达式/ 或 user:用户ID</source>
+        <translation>Text, /regular expression/ or user:ID</translation>
+    </message>
+    <message>
+        <source>如：剧透</source>
+        <translation>e.g. spoiler</translation>
+    </message>
+    <message>
+        <source>添加屏蔽规则</source>
+        <translation>Add Block Rule</translation>
+    </message>
+    <message>
+        <source>编辑屏蔽规则</source>
+        <translation>Edit Block Rule</translation>
+    </message>
+    <message>
+        <source>导出屏蔽列表</source>
+        <translation>Export Block List</translation>
+    </message>
+    <message>
+        <source>导入屏蔽列表</source>
+        <translation>Import Block List</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt)</source>
+        <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>所有文件 (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>弹幕屏蔽列表.txt</source>
+        <translation>danmaku block list.txt</translation>
+    </message>
+    <message>
+        <source>导入失败：%1</source>
+        <translation>Import failed: %1</translation>
+    </message>
+    <message>
+        <source>已导入 %1 条新规则</source>
+        <translation>Imported %1 new rules</translation>
+    </message>
+    <message>
+        <source>，%1 行未导入：</source>
+        <translation>; %1 lines not imported:</translation>
+    </message>
+    <message>
+        <source>导出失败：%1</source>
+        <translation>Export failed: %1</translation>
+    </message>
+    <message>
+        <source>已导出 %1 条规则到 %2</source>
+        <translation>Exported %1 rules to %2</translation>
+    </message>
+    <message>
+        <source>正在读写文件…</source>
+        <translation>Reading or writing the file…</translation>
+    </message>
+    <message>
+        <source>……另有 %1 行</source>
+        <translation>… and %1 more lines</translation>
     </message>
 </context>
 <context>
@@ -233,6 +339,10 @@ runs, they go to that player, and its window comes to the front.
     <message>
         <source>合并重复弹幕</source>
         <translation>Merge repeated danmaku</translation>
+    </message>
+    <message>
+        <source>屏蔽设置</source>
+        <translation>Block List</translation>
     </message>
 </context>
 <context>

@@ -2,7 +2,9 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <algorithm>
 
 #include "danmaku/RequiredText.h"
@@ -28,6 +30,51 @@ bool anchored(const QString& pattern) {
     return pattern.startsWith(QLatin1Char('^')) && !pattern.contains(QLatin1Char('|'));
 }
 
+// Whether every match of the pattern holds an ASCII digit: a "\d" or "[0-9]" that is not
+// optional, outside every group, in a pattern without a top-level "|". Numbers (accounts, group
+// numbers, "2333") are what many spam rules look for, and few comments hold a digit, so such
+// patterns run only on those that do. Errs toward false.
+bool needsDigit(const QString& pattern) {
+    bool found = false;
+    int depth = 0;
+    const qsizetype size = pattern.size();
+    const auto mandatoryAt = [&](qsizetype next) {
+        if (next >= size) return true;
+        const QChar q = pattern[next];
+        return q != QLatin1Char('?') && q != QLatin1Char('*') &&
+               !(q == QLatin1Char('{') && next + 1 < size && pattern[next + 1] == QLatin1Char('0'));
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 >= size || pattern[i + 1] == QLatin1Char('Q')) return false;
+            if (pattern[i + 1] == QLatin1Char('d') && depth == 0 && mandatoryAt(i + 2)) found = true;
+            ++i;
+        } else if (c == QLatin1Char('[')) {
+            if (pattern.mid(i + 1, 1) == QLatin1String("]") || pattern.mid(i + 1, 2) == QLatin1String("^]")) {
+                return false;  // a "]" member: not worth reading further
+            }
+            const qsizetype close = pattern.indexOf(QLatin1Char(']'), i + 1);
+            if (close < 0) return false;
+            const QStringView members = QStringView(pattern).sliced(i + 1, close - i - 1);
+            if (members.contains(QLatin1Char('[')) || members.contains(QLatin1Char('\\'))) return false;
+            if (members == QLatin1String("0-9") && depth == 0 && mandatoryAt(close + 1)) found = true;
+            i = close;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char('|') && depth == 0) {
+            return false;
+        }
+    }
+    return found;
+}
+
+bool containsDigit(QStringView text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // What a pattern needs, when it is worth looking for: a single character is in too many
 // comments to save anything.
 std::optional<QStringList> guardsOf(const QString& pattern) {
@@ -43,14 +90,12 @@ std::optional<QStringList> guardsOf(const QString& pattern) {
 }
 
 // One expression of the patterns; when the mix does not compile, each goes on its own.
-std::optional<QRegularExpression> combine(const QStringList& patterns,
-                                          std::vector<QRegularExpression>& separate) {
+std::optional<CompiledPattern> combine(const QStringList& patterns, std::vector<CompiledPattern>& separate) {
     if (patterns.isEmpty()) {
         return std::nullopt;
     }
-    QRegularExpression combined(patterns.join(QLatin1Char('|')));
+    CompiledPattern combined(patterns.join(QLatin1Char('|')));
     if (combined.isValid()) {
-        combined.optimize();
         return combined;
     }
     for (const QString& pattern : patterns) {
@@ -69,6 +114,7 @@ DanmakuFilter::DanmakuFilter(const std::vector<BlockRule>& rules, Types types) :
     QStringList texts;
     QStringList combinedPatterns;
     QStringList anchoredPatterns;
+    QStringList digitPatterns;
     QStringList guards;
     QHash<QString, int> guardIndex;
     for (const BlockRule& rule : rules) {
@@ -96,7 +142,9 @@ DanmakuFilter::DanmakuFilter(const std::vector<BlockRule>& rules, Types types) :
                         }
                     }
                 } else if (combinable(rule.value())) {
-                    (anchored(rule.value()) ? anchoredPatterns : combinedPatterns)
+                    (needsDigit(rule.value()) ? digitPatterns
+                     : anchored(rule.value()) ? anchoredPatterns
+                                              : combinedPatterns)
                         .append(QStringLiteral("(?:") + rule.value() + QLatin1Char(')'));
                 } else {
                     separate_.emplace_back(rule.value());
@@ -108,14 +156,10 @@ DanmakuFilter::DanmakuFilter(const std::vector<BlockRule>& rules, Types types) :
     guards_ = TextMatcher(guards);
     combined_ = combine(combinedPatterns, separate_);
     anchoredCombined_ = combine(anchoredPatterns, separate_);
-    for (QRegularExpression& expression : separate_) {
-        expression.optimize();
-    }
-    for (QRegularExpression& expression : guarded_) {
-        expression.optimize();
-    }
-    empty_ = texts_.isEmpty() && users_.isEmpty() && guarded_.empty() && !combined_ && !anchoredCombined_ &&
-             separate_.empty() && types_ == Types();
+    digitCombined_ = combine(digitPatterns, separate_);
+    hasPatterns_ =
+        !guarded_.empty() || combined_ || anchoredCombined_ || digitCombined_ || !separate_.empty();
+    empty_ = texts_.isEmpty() && users_.isEmpty() && !hasPatterns_ && types_ == Types();
 }
 
 std::shared_ptr<const DanmakuFilter> DanmakuFilter::fromPreferences(const Preferences& preferences) {
@@ -161,8 +205,12 @@ bool DanmakuFilter::blocks(const Comment& comment) const {
 }
 
 bool DanmakuFilter::blocksText(const QString& message) const {
-    if (!texts_.isEmpty() && texts_.containsAny(TextFolding::fold(message))) {
+    if (!texts_.isEmpty() && containsText(message)) {
         return true;
+    }
+    if (!hasPatterns_ || !QStringView(message).isValidUtf16()) {
+        // Patterns match valid text only (as Qt's regular expressions do).
+        return false;
     }
     if (!guarded_.empty()) {
         // The patterns whose text is there, each tried once.
@@ -175,23 +223,39 @@ bool DanmakuFilter::blocksText(const QString& message) const {
             }
         });
         for (const int pattern : candidates) {
-            if (guarded_[static_cast<size_t>(pattern)].match(message).hasMatch()) {
+            if (guarded_[static_cast<size_t>(pattern)].matches(message)) {
                 return true;
             }
         }
     }
-    if (anchoredCombined_ && anchoredCombined_->match(message).hasMatch()) {
+    if (anchoredCombined_ && anchoredCombined_->matches(message)) {
         return true;
     }
-    if (combined_ && combined_->match(message).hasMatch()) {
+    if (combined_ && combined_->matches(message)) {
         return true;
     }
-    for (const QRegularExpression& expression : separate_) {
-        if (expression.match(message).hasMatch()) {
+    if (digitCombined_ && containsDigit(message) && digitCombined_->matches(message)) {
+        return true;
+    }
+    for (const CompiledPattern& expression : separate_) {
+        if (expression.matches(message)) {
             return true;
         }
     }
     return false;
+}
+
+bool DanmakuFilter::containsText(QStringView message) const {
+    // Most comments fold character by character: folded on the stack, they cost no allocation.
+    QVarLengthArray<char16_t, 128> folded(message.size());
+    for (qsizetype i = 0; i < message.size(); ++i) {
+        const char16_t c = message[i].unicode();
+        if (!TextFolding::foldsAlone(c)) {
+            return texts_.containsAny(TextFolding::fold(message));
+        }
+        folded[i] = TextFolding::foldAlone(c);
+    }
+    return texts_.containsAny(QStringView(folded.data(), folded.size()));
 }
 
 DanmakuFilter::Count DanmakuFilter::count(const DanmakuTable& table) const {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <memory>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "danmaku/BlockRule.h"
+#include "danmaku/CompiledPattern.h"
 #include "danmaku/DanmakuTable.h"
 #include "danmaku/TextMatcher.h"
 #include "network/Comment.h"
@@ -59,18 +59,22 @@ public:
 
 private:
     bool blocksText(const QString& message) const;
+    // Whether the folded message contains a plain-text rule.
+    bool containsText(QStringView message) const;
 
     Types types_;
     bool empty_ = true;
+    bool hasPatterns_ = false;
     TextMatcher texts_;
     QSet<QString> users_;
     // Patterns that need some text (RequiredText): run only on comments holding it.
-    std::vector<QRegularExpression> guarded_;
+    std::vector<CompiledPattern> guarded_;
     TextMatcher guards_;                       // every text some guarded pattern needs
     std::vector<std::vector<int>> guardedBy_;  // by text: the guarded patterns that need it
     // The other patterns: those that can share one expression, and those that cannot (they
     // refer to their own groups, or set options that would leak into the others).
-    std::optional<QRegularExpression> combined_;
-    std::optional<QRegularExpression> anchoredCombined_;  // those that start with "^"
-    std::vector<QRegularExpression> separate_;
+    std::optional<CompiledPattern> combined_;
+    std::optional<CompiledPattern> anchoredCombined_;  // those that start with "^"
+    std::optional<CompiledPattern> digitCombined_;     // those that need a digit
+    std::vector<CompiledPattern> separate_;
 };

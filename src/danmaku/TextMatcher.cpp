@@ -37,12 +37,15 @@ TextMatcher::TextMatcher(const QStringList& needles) {
     }
     // Fail links breadth first, so a node's fail target is done before the node.
     std::deque<int> queue;
+    std::vector<int> breadthFirst;
+    breadthFirst.reserve(nodes_.size());
     for (const auto& edge : nodes_[0].next) {
         queue.push_back(edge.second);
     }
     while (!queue.empty()) {
         const int node = queue.front();
         queue.pop_front();
+        breadthFirst.push_back(node);
         for (const auto& [unit, next] : nodes_[static_cast<size_t>(node)].next) {
             int fail = nodes_[static_cast<size_t>(node)].fail;
             int target = child(fail, unit);
@@ -58,6 +61,54 @@ TextMatcher::TextMatcher(const QStringList& needles) {
             queue.push_back(next);
         }
     }
+    buildTable(breadthFirst);
+}
+
+void TextMatcher::buildTable(const std::vector<int>& breadthFirst) {
+    std::vector<std::uint16_t> classOf(0x10000, 0);
+    size_t classes = 1;
+    for (const Node& node : nodes_) {
+        for (const auto& [unit, next] : node.next) {
+            if (classOf[unit] == 0) {
+                if (classes == 0xFFFF) {
+                    return;
+                }
+                classOf[unit] = static_cast<std::uint16_t>(classes++);
+            }
+        }
+    }
+    if (nodes_.size() * classes > kMaxTableSize) {
+        return;
+    }
+    // A representative unit of each class, to follow the trie's edges.
+    std::vector<char16_t> unitOf(classes, 0);
+    for (size_t unit = 0; unit < classOf.size(); ++unit) {
+        if (classOf[unit] != 0) {
+            unitOf[classOf[unit]] = static_cast<char16_t>(unit);
+        }
+    }
+    std::vector<std::int32_t> moves(nodes_.size() * classes, 0);
+    output_.assign(nodes_.size(), 0);
+    for (const auto& [unit, next] : nodes_[0].next) {
+        moves[classOf[unit]] = next;
+    }
+    // A state's moves are its edges, else those of its fail state, whose row is done first
+    // since it lies nearer the root.
+    for (const int node : breadthFirst) {
+        const Node& n = nodes_[static_cast<size_t>(node)];
+        output_[static_cast<size_t>(node)] = n.output ? 1 : 0;
+        std::int32_t* row = &moves[static_cast<size_t>(node) * classes];
+        const std::int32_t* fallback = &moves[static_cast<size_t>(n.fail) * classes];
+        for (size_t c = 1; c < classes; ++c) {
+            const int next = child(node, unitOf[c]);
+            row[c] = next >= 0 ? next : fallback[c];
+        }
+    }
+    classOf_ = std::move(classOf);
+    moves_ = std::move(moves);
+    classes_ = classes;
+    rootNext_.clear();
+    rootNext_.shrink_to_fit();
 }
 
 int TextMatcher::child(int node, char16_t unit) const {
@@ -78,6 +129,16 @@ bool TextMatcher::containsAny(QStringView text) const {
     if (isEmpty()) {
         return false;
     }
+    if (!moves_.empty()) {
+        size_t state = 0;
+        for (const QChar c : text) {
+            state = static_cast<size_t>(moves_[state * classes_ + classOf_[c.unicode()]]);
+            if (output_[state]) {
+                return true;
+            }
+        }
+        return false;
+    }
     int node = 0;
     for (const QChar c : text) {
         node = step(node, c.unicode());
@@ -94,7 +155,8 @@ void TextMatcher::forEachMatch(QStringView text, const std::function<void(int)>&
     }
     int node = 0;
     for (const QChar c : text) {
-        node = step(node, c.unicode());
+        node = moves_.empty() ? step(node, c.unicode())
+                              : moves_[static_cast<size_t>(node) * classes_ + classOf_[c.unicode()]];
         if (!nodes_[static_cast<size_t>(node)].output) {
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QStringView>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -9,6 +10,11 @@
 // Finds whether a text contains any of many needles in one pass over the text
 // (Aho–Corasick over UTF-16 code units), so that a hundred block rules cost about what
 // one does. The needles and texts are compared unit for unit: fold both first.
+//
+// The automaton is laid out as a table of moves by state and by class of unit (the units of
+// the needles one class each, every other unit one class), so that a unit of the text costs
+// two reads; a needle list whose table would be too large walks the trie and its fail links
+// instead.
 class TextMatcher {
 public:
     TextMatcher() = default;
@@ -31,8 +37,17 @@ private:
     };
     int step(int node, char16_t unit) const;
     int child(int node, char16_t unit) const;
+    void buildTable(const std::vector<int>& breadthFirst);
+
+    // Above this many entries the table is not built (some megabytes).
+    static constexpr size_t kMaxTableSize = size_t{1} << 20;
 
     std::vector<Node> nodes_{Node()};
     // The root's moves, by unit: most units of a text start no needle, and they cost one read.
     std::vector<int> rootNext_;
+    // The table: unit to class, and by state the moves for each class, or empty.
+    std::vector<std::uint16_t> classOf_;
+    std::vector<std::int32_t> moves_;
+    std::vector<char> output_;  // by state: a needle ends there
+    size_t classes_ = 0;
 };

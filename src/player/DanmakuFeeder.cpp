@@ -6,6 +6,7 @@
 #include "danmaku/DuplicateMerger.h"
 #include "danmaku/render/BaseDanmaku.h"
 #include "storage/Preferences.h"
+#include "support/Background.h"
 
 DanmakuFeeder::DanmakuFeeder(DanmakuEngine* engine, Preferences& preferences)
     : engine_(engine), preferences_(preferences), shown_(preferences.isShowDanmaku.get()) {}
@@ -22,13 +23,13 @@ void DanmakuFeeder::setShown(bool shown) {
 }
 
 void DanmakuFeeder::setTable(DanmakuTable table) {
-    table_ = std::move(table);
-    deriveMerged();
+    table_ = std::make_shared<const DanmakuTable>(std::move(table));
+    deriveMerged(true);
 }
 
 void DanmakuFeeder::restart(DanmakuTable table) {
-    table_ = std::move(table);
-    deriveMerged();
+    table_ = std::make_shared<const DanmakuTable>(std::move(table));
+    deriveMerged(true);
     sent_.clear();
     if (engine_) {
         engine_->setTime(0);
@@ -87,7 +88,7 @@ void DanmakuFeeder::feed() {
 
 void DanmakuFeeder::setFilter(std::shared_ptr<const DanmakuFilter> filter) {
     filter_ = std::move(filter);
-    deriveMerged();
+    deriveMerged(false);
     removeBlockedItems();
 }
 
@@ -96,15 +97,29 @@ void DanmakuFeeder::setMergeDuplicates(bool merge) {
         return;
     }
     mergeDuplicates_ = merge;
-    deriveMerged();
+    deriveMerged(true);
 }
 
-void DanmakuFeeder::deriveMerged() {
-    if (mergeDuplicates_) {
-        merged_ = DuplicateMerger::merge(table_, filter_ && !filter_->isEmpty() ? filter_.get() : nullptr);
-    } else {
+void DanmakuFeeder::deriveMerged(bool newTable) {
+    const quint64 generation = ++generation_;
+    if (newTable || !mergeDuplicates_) {
         merged_.reset();
     }
+    if (!mergeDuplicates_) {
+        return;
+    }
+    mergingGeneration_ = generation;
+    std::shared_ptr<const DanmakuFilter> filter = filter_ && !filter_->isEmpty() ? filter_ : nullptr;
+    Background::run(
+        context_.get(),
+        [merge = merge_, table = table_, filter = std::move(filter)] { return merge(*table, filter.get()); },
+        [this, generation](DanmakuTable merged) {
+            if (generation != generation_) {
+                return;  // derived from a table or filter that is gone
+            }
+            merged_ = std::move(merged);
+            mergingGeneration_ = 0;
+        });
 }
 
 void DanmakuFeeder::removeBlockedItems() {

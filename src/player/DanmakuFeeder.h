@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "danmaku/DanmakuTable.h"
+#include "danmaku/DuplicateMerger.h"
 #include "danmaku/render/DanmakuEngine.h"
 #include "player/DanmakuScheduler.h"
 
@@ -27,6 +30,12 @@ class Preferences;
 // once. With merging on, the feeder hands over the table that DuplicateMerger derives from
 // the item's table (kept as it came, so a change can derive it again).
 //
+// Merging a long episode's table takes a good part of a second, so it runs on a worker thread
+// and the merged table is taken on the GUI thread when it comes; a result for a table or
+// filter that has been replaced meanwhile is dropped (each derivation has a generation
+// number). Until the result comes, the item's own table is handed over (filtered) after a new
+// table, the previous merged table after a new filter.
+//
 // Hidden danmaku cost nothing: while hidden nothing is handed over (the renderer holds
 // nothing, so it neither lays out nor draws); shown again, they start with the current second.
 class DanmakuFeeder {
@@ -34,7 +43,7 @@ public:
     DanmakuFeeder(DanmakuEngine* engine, Preferences& preferences);
 
     // The item's danmaku as they came, before filtering or merging.
-    const DanmakuTable& table() const { return table_; }
+    const DanmakuTable& table() const { return *table_; }
     void setTable(DanmakuTable table);
 
     // A new item starts: the renderer's clock back to 0, nothing handed over yet.
@@ -57,6 +66,12 @@ public:
     // The filter in use; null until one is set.
     const std::shared_ptr<const DanmakuFilter>& filter() const { return filter_; }
     void setMergeDuplicates(bool merge);
+    // Whether a merged table is being derived.
+    bool isMerging() const { return mergingGeneration_ != 0 && mergingGeneration_ == generation_; }
+
+    // For tests: what derives the merged table, on a worker thread.
+    using MergeFunction = std::function<DanmakuTable(const DanmakuTable&, const DanmakuFilter*)>;
+    void setMergeFunction(MergeFunction merge) { merge_ = std::move(merge); }
 
     // For tests: the source of the density draws.
     void setDensityRandomSource(DanmakuScheduler::RandomSource source);
@@ -67,18 +82,25 @@ private:
         std::weak_ptr<BaseDanmaku> item;
         Comment comment;
     };
-    const DanmakuTable& shownTable() const { return merged_ ? *merged_ : table_; }
-    void deriveMerged();
+    const DanmakuTable& shownTable() const { return merged_ ? *merged_ : *table_; }
+    // Starts deriving the merged table; a new table drops the merged one at once.
+    void deriveMerged(bool newTable);
     void removeBlockedItems();
     void forgetGoneItems();
 
     QPointer<DanmakuEngine> engine_;
     Preferences& preferences_;
-    DanmakuTable table_;
+    // Shared with the worker that merges it, so that it is never copied.
+    std::shared_ptr<const DanmakuTable> table_ = std::make_shared<const DanmakuTable>();
     DanmakuScheduler scheduler_;
     std::shared_ptr<const DanmakuFilter> filter_;
     bool mergeDuplicates_ = false;
     std::optional<DanmakuTable> merged_;
+    MergeFunction merge_ = DuplicateMerger::merge;
+    quint64 generation_ = 0;         // of the latest derivation asked for
+    quint64 mergingGeneration_ = 0;  // of the derivation running, if it is the latest
+    // Results are delivered only while this lives, that is while the feeder does.
+    std::unique_ptr<QObject> context_ = std::make_unique<QObject>();
     std::vector<Sent> sent_;
     size_t sentLimit_ = 64;  // forget the gone items when there are more
     bool shown_ = true;

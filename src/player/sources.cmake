@@ -12,4 +12,4 @@ target_sources(tovalu_player PRIVATE
   PlayerKeyHandler.cpp PlayerKeyHandler.h
   PlayerRules.cpp PlayerRules.h
   PlayerViewController.cpp PlayerViewController.h)
-target_link_libraries(tovalu_player PUBLIC tovalu_controls tovalu_match)
+target_link_libraries(tovalu_player PUBLIC tovalu_controls tovalu_match tovalu_settings)

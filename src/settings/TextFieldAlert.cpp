@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TextFieldAlert::TextFieldAlert(const QString& message, const QString& informativeText, const QSize& fieldSize,
                                QWidget* parent)
@@ -14,6 +15,7 @@ TextFieldAlert::TextFieldAlert(const QString& message, const QString& informativ
       messageLabel_(new QLabel(message, this)),
       informativeLabel_(new QLabel(informativeText, this)),
       textField_(new QLineEdit(this)),
+      errorLabel_(new QLabel(this)),
       okButton_(new QPushButton(tr("确定"), this)),
       cancelButton_(new QPushButton(tr("取消"), this)) {
     setModal(true);
@@ -28,6 +30,11 @@ TextFieldAlert::TextFieldAlert(const QString& message, const QString& informativ
     informativeLabel_->setWordWrap(true);
     informativeLabel_->setVisible(!informativeText.isEmpty());
     textField_->setFixedSize(fieldSize);
+    errorLabel_->setTextFormat(Qt::PlainText);
+    errorLabel_->setWordWrap(true);
+    errorLabel_->setMaximumWidth(std::max(fieldSize.width(), 300));
+    errorLabel_->setStyleSheet(QStringLiteral("color: #d70015;"));
+    errorLabel_->hide();
 
     auto* icon = new QLabel(this);
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
@@ -38,6 +45,7 @@ TextFieldAlert::TextFieldAlert(const QString& message, const QString& informativ
     texts->addWidget(messageLabel_);
     texts->addWidget(informativeLabel_);
     texts->addWidget(textField_);
+    texts->addWidget(errorLabel_);
 
     auto* top = new QHBoxLayout;
     top->addWidget(icon);
@@ -56,7 +64,17 @@ TextFieldAlert::TextFieldAlert(const QString& message, const QString& informativ
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(okButton_, &QPushButton::clicked, this, [this] {
+        if (validator_) {
+            if (const std::optional<QString> refusal = validator_(textField_->text())) {
+                errorLabel_->setText(*refusal);
+                errorLabel_->show();
+                textField_->setFocus();
+                return;
+            }
+        }
+        accept();
+    });
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     textField_->setFocus();
 }

@@ -85,6 +85,14 @@ TEST(DanmakuFilter, RulesAgainstComments) {
         {"/(a)\\1/", comment("xaax"), true},  // a back reference keeps its meaning
         {"/(?x) a b # spaces ignored/", comment("ab"), true},
         {"/哈{5}/", comment("哈哈哈哈哈哈"), true},
+        // Patterns that need a digit run only on comments holding one, and still mean what they say.
+        {"/(加群|q)\\d{5,}/", comment("加群123456"), true},
+        {"/(加群|q)\\d{5,}/", comment("加群一二三"), false},
+        {"/(加群|q)[0-9]+/", comment("q9"), true},
+        {"/(加群|q)\\d?群/", comment("q群"), true},  // an optional digit is no need
+        {"/[]\\d]x/", comment("]x"), true},         // nor a digit among other members
+        {"/a\\d|b/", comment("b"), true},           // nor one branch's digit
+        {"/(?=\\d)?b/", comment("b"), true},
         // Senders: the whole ID, as written.
         {"user:abc123", comment("hi", 0, "abc123"), true},
         {"user:abc123", comment("hi", 0, "abc1234"), false},

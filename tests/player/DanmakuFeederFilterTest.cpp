@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+
 #include "danmaku/BlockRule.h"
 #include "danmaku/DanmakuFilter.h"
 #include "danmaku/DanmakuManager.h"
+#include "danmaku/DuplicateMerger.h"
 #include "player/DanmakuFeeder.h"
 #include "storage/Preferences.h"
 #include "support/TestProfile.h"
@@ -39,6 +46,8 @@ struct Fixture {
         feeder.setDensityRandomSource([] { return 0u; });
         engine.start();
     }
+    // Waits for the merged table being derived.
+    void settle() { QTRY_VERIFY(!feeder.isMerging()); }
     // Plays on to t and hands over its second.
     void at(double t) {
         nanos = static_cast<qint64>(t * 1e9);
@@ -81,10 +90,12 @@ TEST(DanmakuFeeder, MergingHandsOverOneCountedItemAndFollowsTheFilter) {
         std::vector<Comment>{comment("ＣＡＯ", 0.5), comment("cao", 0.9), comment("草", 1.1),
                              comment("草", 1.5, "42"), comment("草", 5), comment("草", 30)}));
     f.feeder.setMergeDuplicates(true);
+    f.settle();
     f.at(0);
     EXPECT_EQ(f.texts(), (QStringList{"ＣＡＯ ×2"}));  // "ＣＡＯ" and "cao" read the same
 
     f.feeder.setFilter(filterOf({"user:42"}));
+    f.settle();
     f.at(1);
     EXPECT_EQ(f.texts(), (QStringList{"ＣＡＯ ×2", "草 ×2"}));  // the blocked sender's repeat does not count
 
@@ -92,4 +103,42 @@ TEST(DanmakuFeeder, MergingHandsOverOneCountedItemAndFollowsTheFilter) {
     f.at(5);
     EXPECT_EQ(f.texts().last(), "草");
     EXPECT_EQ(f.feeder.table().size(), 4u);  // seconds 0, 1, 5 and 30, as they came
+}
+
+TEST(DanmakuFeeder, MergesOnAWorkerAndDropsAResultOvertakenByANewTable) {
+    // At least two workers, so that the second merge runs while the first is held.
+    QThreadPool::globalInstance()->setMaxThreadCount(
+        std::max(2, QThreadPool::globalInstance()->maxThreadCount()));
+    Fixture f;
+    QSemaphore release;
+    std::atomic<int> calls{0};
+    f.feeder.setMergeFunction([&](const DanmakuTable& table, const DanmakuFilter* filter) {
+        if (calls++ == 0) {
+            EXPECT_TRUE(release.tryAcquire(1, 10000));  // the first merge is held until the second is done
+        }
+        return DuplicateMerger::merge(table, filter);
+    });
+    f.feeder.restart(DanmakuManager::shared().makeDanmakuTable(
+        std::vector<Comment>{comment("草", 0.1), comment("草", 0.5), comment("好", 3)}));
+    f.feeder.setMergeDuplicates(true);
+    EXPECT_TRUE(f.feeder.isMerging());
+    f.at(0);
+    EXPECT_EQ(f.texts(), (QStringList{"草", "草"}));  // the table as it came, until the merge comes
+
+    f.feeder.setTable(DanmakuManager::shared().makeDanmakuTable(
+        std::vector<Comment>{comment("好", 0.2), comment("ｈａｏ", 0.4), comment("hao", 0.6)}));
+    f.settle();
+    f.feeder.seek(0);
+    f.feeder.feed();
+    EXPECT_EQ(f.texts(), (QStringList{"好", "ｈａｏ ×2"}));
+
+    // The first table's merge finishes now; its result must not replace the second's.
+    release.release();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls.load(), 2);
+    f.feeder.seek(0);
+    f.feeder.feed();
+    EXPECT_EQ(f.texts(), (QStringList{"好", "ｈａｏ ×2"}));
+    EXPECT_FALSE(f.feeder.isMerging());
 }

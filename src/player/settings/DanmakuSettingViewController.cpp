@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "settings/BlockListViewController.h"
 #include "storage/Preferences.h"
 
 DanmakuSettingViewController::DanmakuSettingViewController(QWidget* parent)
@@ -80,6 +81,7 @@ std::vector<SettingRow> DanmakuSettingViewController::makeRows() {
         SettingRow::toggle(tr("显示彩色弹幕"), &Preferences::danmakuShowColored, filterChanged));
     add(CellType::danmakuMergeDuplicates,
         SettingRow::toggle(tr("合并重复弹幕"), &Preferences::danmakuMergeDuplicates, filterChanged));
+    add(CellType::blockList, SettingRow::command(tr("屏蔽设置"), [this] { showBlockList(); }));
     return rows;
 }
 
@@ -90,6 +92,23 @@ const std::vector<DanmakuSettingViewController::CellType>& DanmakuSettingViewCon
 
 void DanmakuSettingViewController::doubleClickTableView() {
     runSelectedRowAction();
+}
+
+void DanmakuSettingViewController::showBlockList() {
+    auto* panel = new BlockListViewController;
+    panel->didChangeCallBack = [delegate = delegate_] {
+        if (DanmakuSettingViewControllerDelegate* target = delegate.get()) {
+            target->danmakuSettingDidChangeFilter();
+        }
+    };
+    // A popover closes when another window takes the focus, so the list opens from the player.
+    ViewController* presenter = presentingViewController();
+    if (presenter) {
+        presenter->dismissViewController(this);
+    } else {
+        presenter = this;
+    }
+    presenter->presentAsModalWindow(panel);
 }
 
 std::pair<long long, long long> DanmakuSettingViewController::fraction(double ratio, double tolerance) {

@@ -31,6 +31,7 @@ public:
         danmakuShowBottom,
         danmakuShowColored,
         danmakuMergeDuplicates,
+        blockList,
     };
 
     // Range of the offset stepper, in seconds.
@@ -59,6 +60,9 @@ public:
 
     // Double-click action of the table.
     void doubleClickTableView();
+    // Closes this panel and opens the "屏蔽设置" panel over the player in its place; the block
+    // list's changes reach the delegate as filter changes.
+    void showBlockList();
 
 protected:
     std::vector<SettingRow> makeRows() override;

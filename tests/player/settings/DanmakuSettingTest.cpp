@@ -4,6 +4,7 @@
 
 #include "player/settings/DanmakuSettingViewController.h"
 #include "player/settings/PanelDelegates.h"
+#include "settings/BlockListViewController.h"
 #include "storage/Preferences.h"
 #include "ui/SliderTableViewCell.h"
 #include "ui/StepTableViewCell.h"
@@ -52,7 +53,7 @@ TEST(DanmakuSettingPanel, FreshPanelListsNineRowsWithTheirHeightsAndDefaults) {
     Panel p;
     EXPECT_EQ(p.panel->size(), QSize(400, 600));
     TableView* table = p.table();
-    ASSERT_EQ(table->numberOfRows(), 15);
+    ASSERT_EQ(table->numberOfRows(), 16);
     const int heights[] = {80, 80, 80, 80, 80, 40, 40, 40, 40};
     int total = 0;
     for (int row = 0; row < 9; ++row) {
@@ -272,4 +273,27 @@ TEST(DanmakuSettingTexts, DensityAndOffset) {
     EXPECT_EQ(DanmakuSettingViewController::densityText(10), "100%");
     EXPECT_EQ(DanmakuSettingViewController::offsetText(-3), "-3s");
     EXPECT_EQ(DanmakuSettingViewController::offsetText(12), "12s");
+}
+
+TEST(DanmakuSettingPanel, TheBlockListRowOpensThePanelOverThePlayerAndItsChangesReachTheDelegate) {
+    ViewController player;
+    player.resize(800, 600);
+    player.show();
+    FakeDanmakuDelegate delegate;
+    auto* panel = new DanmakuSettingViewController();
+    panel->setDelegate(&delegate);
+    player.presentAsPopover(panel, &player);
+    auto* row = panel->tableView()->viewAtRow<TitleTableViewCell>(int(CellType::blockList));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->label()->text(), "屏蔽设置");
+
+    doubleClickRow(panel->tableView(), int(CellType::blockList));
+    // The popover gives way to the block list, a window of the player's own.
+    QTRY_COMPARE(player.presentedViewControllers().size(), 1);
+    auto* list = qobject_cast<BlockListViewController*>(player.presentedViewControllers().front());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowModality(), Qt::WindowModal);
+    ASSERT_TRUE(list->didChangeCallBack);
+    list->didChangeCallBack();
+    EXPECT_EQ(delegate.calls, QStringList{"filter"});
 }

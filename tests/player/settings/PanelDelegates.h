@@ -32,6 +32,7 @@ public:
     }
     void danmakuSettingDidSelectSearchDanmaku() override { calls << QStringLiteral("search"); }
     void danmakuSettingDidSelectLoadDanmaku() override { calls << QStringLiteral("load"); }
+    void danmakuSettingDidChangeFilter() override { calls << QStringLiteral("filter"); }
 };
 
 // Records every call of the media settings panel.
