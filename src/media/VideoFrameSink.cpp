@@ -77,6 +77,14 @@ void VideoFrameSink::setSurfaceSize(QSize devicePixels) {
     surfaceSize_ = devicePixels;
 }
 
+void VideoFrameSink::setHoldingStill(bool still) {
+    holdingStill_ = still;
+}
+
+void VideoFrameSink::expectChange() {
+    changeExpected_ = true;
+}
+
 QSize VideoFrameSink::fitSize(QSize bounds, double aspect) {
     if (aspect <= 0 || bounds.isEmpty()) return bounds;
     int width = bounds.width();
@@ -290,7 +298,8 @@ void VideoFrameSink::display(void* shown) {
         target = targetSizeLocked();
         // libVLC shows the last picture again every 80 ms, paused too; a picture that did not
         // change is not worth converting or repainting, unless the surface changed size.
-        if (target == keptAs_ && sameAsKeptLocked(*picture)) {
+        const bool still = holdingStill_ && !changeExpected_ && kept_;
+        if (target == keptAs_ && (still || sameAsKeptLocked(*picture))) {
             picture->role = Role::free;
             ++framesRepeated_;
             return;
@@ -302,6 +311,7 @@ void VideoFrameSink::display(void* shown) {
         }
         picture->role = Role::converting;
         frame->role = Role::converting;
+        changeExpected_ = false;
     }
     // Outside the lock: the GUI takes finished frames meanwhile. Only this thread converts
     // and only it hands pictures out, so neither buffer changes hands.

@@ -36,6 +36,11 @@ public:
     // The largest size of that aspect (width / height) within bounds; bounds when the aspect
     // is unknown (0 or less).
     static QSize fitSize(QSize bounds, double aspect);
+    // GUI thread: whether the player is paused. libVLC then shows its last picture again every
+    // 80 ms; those are dropped unread, except the first new picture after expectChange()
+    // (a seek, a subtitle change) or a resize.
+    void setHoldingStill(bool still);
+    void expectChange();
 
     // Decoder side (libVLC's video callbacks).
     unsigned setup(char* chroma, unsigned* width, unsigned* height, unsigned* pitches, unsigned* lines);
@@ -89,6 +94,8 @@ private:
     QSize surfaceSize_;
     double pixelAspect_ = 1.0;
     SwsContext* converter_ = nullptr;  // decoder thread only
+    std::atomic<bool> holdingStill_{false};
+    std::atomic<bool> changeExpected_{false};
     std::atomic<bool> updatePosted_{false};
     std::atomic<quint64> framesDisplayed_{0};
     std::atomic<quint64> framesRepeated_{0};

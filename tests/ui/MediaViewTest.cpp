@@ -113,6 +113,31 @@ TEST_F(MediaViewTest, APausedPictureIsNotPaintedAgain) {
     EXPECT_EQ(painted.count(), paints);
 }
 
+TEST_F(MediaViewTest, FramesComeFittedToTheSurfaceAndAPausedPictureFollowsResizesAndSeeks) {
+    const std::shared_ptr<VideoFrameSink> sink = player->frameSink();
+    const auto newestIs = [&](QSize size, int red, int green, int blue) {
+        return waitUntil([&] {
+            const QImage frame = sink->takeNewestFrame();
+            return frame.size() == size && centreIs(frame, red, green, blue);
+        });
+    };
+    sink->setSurfaceSize(QSize(320, 320));
+    player->play(mediaFile(QStringLiteral("red-blue.mkv")));
+    EXPECT_TRUE(newestIs(QSize(320, 240), 255, 0, 0));  // 160x120 scaled up, bars left out
+    player->pause();
+    ASSERT_TRUE(waitUntil([&] { return !player->isPlaying(); }));
+
+    // Paused, libVLC's redisplays are dropped unread; a new size is still honoured...
+    sink->setSurfaceSize(QSize(200, 100));
+    EXPECT_TRUE(newestIs(QSize(133, 100), 255, 0, 0));
+    // ...and so is a seek into the blue part, without playing on.
+    player->setPosition(0.75f);
+    EXPECT_TRUE(newestIs(QSize(133, 100), 0, 0, 255));
+    EXPECT_FALSE(player->isPlaying());
+    // The picture at its own size, whatever the surface.
+    EXPECT_EQ(sink->grabFrame().size(), QSize(160, 120));
+}
+
 TEST_F(MediaViewTest, TheSurfaceAndTheEngineMayGoInEitherOrder) {
     // A window that owns the surface closes while the video plays.
     auto* window = new QWidget;
