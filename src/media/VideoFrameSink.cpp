@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,9 +63,7 @@ struct VideoFrameSink::Frame {
 
 VideoFrameSink::VideoFrameSink(QObject* parent) : QObject(parent) {}
 
-VideoFrameSink::~VideoFrameSink() {
-    sws_freeContext(converter_);
-}
+VideoFrameSink::~VideoFrameSink() = default;
 
 void VideoFrameSink::setExpectedPicture(QSize size, double pixelAspect) {
     std::lock_guard guard(mutex_);
@@ -265,22 +264,53 @@ bool VideoFrameSink::sameAsKeptLocked(const Picture& picture) const {
     return true;
 }
 
-void VideoFrameSink::convert(SwsContext*& context, const Picture& from, uchar* to, QSize size,
-                             int pitch) const {
-    // Bilinear when the size changes; at the same size swscale takes its plain SIMD
-    // conversion whatever the flags.
-    context = sws_getCachedContext(context, pictureSize_.width(), pictureSize_.height(), AV_PIX_FMT_YUV420P,
-                                   size.width(), size.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
-                                   nullptr, nullptr);
-    if (!context) {
+void VideoFrameSink::convert(Converters& with, const Picture& from, uchar* to, QSize size, int pitch) const {
+    const uint8_t* source[4] = {from.planes[0], from.planes[1], from.planes[2], nullptr};
+    int sourcePitches[4] = {int(pitches_[0]), int(pitches_[1]), int(pitches_[2]), 0};
+    QSize sourceSize = pictureSize_;
+    if (size != pictureSize_) {
+        // Scaling and converting in one pass takes swscale's slow generic path (ten times
+        // the two passes at 1920x1080 to 1881x1058): the planes are scaled first, as planes.
+        const int chromaWidth = (size.width() + 1) / 2;
+        const int chromaHeight = (size.height() + 1) / 2;
+        const int planePitches[3] = {int(alignUp(unsigned(size.width()))),
+                                     int(alignUp(unsigned(chromaWidth))),
+                                     int(alignUp(unsigned(chromaWidth)))};
+        const size_t lumaBytes = size_t(planePitches[0]) * size_t(size.height());
+        const size_t chromaBytes = size_t(planePitches[1]) * size_t(chromaHeight);
+        with.scaled.resize(lumaBytes + 2 * chromaBytes + kAlign);
+        uchar* base = with.scaled.data();
+        base += (kAlign - reinterpret_cast<uintptr_t>(base) % kAlign) % kAlign;
+        uint8_t* const planes[4] = {base, base + lumaBytes, base + lumaBytes + chromaBytes, nullptr};
+        with.scaler = sws_getCachedContext(with.scaler, pictureSize_.width(), pictureSize_.height(),
+                                           AV_PIX_FMT_YUV420P, size.width(), size.height(),
+                                           AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!with.scaler) {
+            std::memset(to, 0, size_t(pitch) * size_t(size.height()));
+            return;
+        }
+        sws_scale(with.scaler, source, sourcePitches, 0, pictureSize_.height(), planes, planePitches);
+        for (int plane = 0; plane < 3; ++plane) {
+            source[plane] = planes[plane];
+            sourcePitches[plane] = planePitches[plane];
+        }
+        sourceSize = size;
+    }
+    with.converter = sws_getCachedContext(with.converter, sourceSize.width(), sourceSize.height(),
+                                          AV_PIX_FMT_YUV420P, size.width(), size.height(), AV_PIX_FMT_BGRA,
+                                          SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!with.converter) {
         std::memset(to, 0, size_t(pitch) * size_t(size.height()));
         return;
     }
-    const uint8_t* const source[4] = {from.planes[0], from.planes[1], from.planes[2], nullptr};
-    const int sourcePitches[4] = {int(pitches_[0]), int(pitches_[1]), int(pitches_[2]), 0};
     uint8_t* const target[4] = {to, nullptr, nullptr, nullptr};
     const int targetPitches[4] = {pitch, 0, 0, 0};
-    sws_scale(context, source, sourcePitches, 0, pictureSize_.height(), target, targetPitches);
+    sws_scale(with.converter, source, sourcePitches, 0, sourceSize.height(), target, targetPitches);
+}
+
+VideoFrameSink::Converters::~Converters() {
+    sws_freeContext(scaler);
+    sws_freeContext(converter);
 }
 
 void VideoFrameSink::display(void* shown) {
@@ -315,7 +345,7 @@ void VideoFrameSink::display(void* shown) {
     }
     // Outside the lock: the GUI takes finished frames meanwhile. Only this thread converts
     // and only it hands pictures out, so neither buffer changes hands.
-    convert(converter_, *picture, frame->data, target, frame->pitch);
+    convert(converters_, *picture, frame->data, target, frame->pitch);
     {
         std::lock_guard guard(mutex_);
         if (kept_ && kept_ != picture) kept_->role = Role::free;
@@ -367,9 +397,8 @@ QImage VideoFrameSink::grabFrame() {
     std::lock_guard guard(mutex_);
     if (!kept_ || !pictureSize_.isValid()) return {};
     QImage image(pictureSize_, QImage::Format_RGB32);
-    SwsContext* context = nullptr;
-    convert(context, *kept_, image.bits(), pictureSize_, int(image.bytesPerLine()));
-    sws_freeContext(context);
+    Converters converters;
+    convert(converters, *kept_, image.bits(), pictureSize_, int(image.bytesPerLine()));
     return image;
 }
 

@@ -77,7 +77,17 @@ private:
     std::shared_ptr<Frame> findFreeFrameLocked(QSize size);
     bool sameAsKeptLocked(const Picture& picture) const;
     QSize targetSizeLocked() const;
-    void convert(SwsContext*& context, const Picture& from, uchar* to, QSize size, int pitch) const;
+    // swscale's state for one thread's conversions.
+    struct Converters {
+        Converters() = default;
+        ~Converters();
+        Converters(const Converters&) = delete;
+        Converters& operator=(const Converters&) = delete;
+        SwsContext* scaler = nullptr;     // planes to the shown size
+        SwsContext* converter = nullptr;  // planes to RGB
+        std::vector<uchar> scaled;        // the scaled planes
+    };
+    void convert(Converters& with, const Picture& from, uchar* to, QSize size, int pitch) const;
     void postFrameReady();
 
     mutable std::mutex mutex_;
@@ -93,7 +103,7 @@ private:
     QSize expectedSize_;
     QSize surfaceSize_;
     double pixelAspect_ = 1.0;
-    SwsContext* converter_ = nullptr;  // decoder thread only
+    Converters converters_;  // decoder thread only
     std::atomic<bool> holdingStill_{false};
     std::atomic<bool> changeExpected_{false};
     std::atomic<bool> updatePosted_{false};
