@@ -246,7 +246,7 @@ void DanmakuEngine::collect(double now, qreal devicePixelRatio, std::vector<Blit
             continue;
         }
         if (active.sprite.devicePixelRatio() != devicePixelRatio) {
-            active.sprite = DanmakuSprite::make(*active.item, devicePixelRatio);
+            active.sprite = sprites_.sprite(*active.item, devicePixelRatio);
         }
         if (active.sprite.isNull()) {
             continue;
@@ -458,7 +458,7 @@ bool DanmakuEngine::activate(Active& active, double now) {
     }
     BaseDanmaku& item = *active.item;
     active.version = item.version_;
-    active.sprite = DanmakuSprite::make(item, targetDpr_);
+    active.sprite = sprites_.sprite(item, targetDpr_);
     active.w = active.sprite.size().width();
     active.h = active.sprite.size().height();
     if (active.scroll) {
@@ -486,7 +486,7 @@ bool DanmakuEngine::activate(Active& active, double now) {
 void DanmakuEngine::refresh(Active& active, double now) {
     const double x = xAt(active, now);
     active.version = active.item->version_;
-    active.sprite = DanmakuSprite::make(*active.item, targetDpr_);
+    active.sprite = sprites_.sprite(*active.item, targetDpr_);
     active.w = active.sprite.size().width();
     active.h = active.sprite.size().height();
     if (active.scroll) {

@@ -14,6 +14,7 @@
 #include "danmaku/render/DanmakuClock.h"
 #include "danmaku/render/DanmakuHolder.h"
 #include "danmaku/render/DanmakuSprite.h"
+#include "danmaku/render/DanmakuSpriteCache.h"
 #include "danmaku/render/DanmakuStats.h"
 
 class QPainter;
@@ -195,7 +196,8 @@ private:
     qreal targetDpr_ = 1;
     std::vector<Active> active_;
     std::vector<Pending> pending_;
-    std::vector<Pending> due_;  // fallen due, waiting for a frame's budget, in time order
+    std::vector<Pending> due_;
+    DanmakuSpriteCache sprites_;  // fallen due, waiting for a frame's budget, in time order
 
     struct LastRender {
         qint64 key = 0;
