@@ -123,7 +123,14 @@ int main(int argc, char** argv) {
                 engine.sendDanmaku(item);
             }
             QImage target(size, QImage::Format_ARGB32_Premultiplied);
+            // All fall due at once: the engine lays out a budget per frame, so the setup
+            // takes that many frames at the same moment.
+            engine.setViewSize(QSizeF(target.size()));
             const double setupStart = Clock::now();
+            for (int laid = DanmakuEngine::kMostActivationsPerFrame; laid < count;
+                 laid += DanmakuEngine::kMostActivationsPerFrame) {
+                engine.frame(62);
+            }
             engine.renderTo(target, 62);
             const double setup = millis(Clock::now() - setupStart);
             const size_t onScreen = engine.frame(62).size();

@@ -171,6 +171,7 @@ PlayerStatus MediaPlayer::statusFor(State state, bool timeIsUpdate) {
 
 void MediaPlayer::handleStateEvent(State state) {
     state_ = state;
+    vlc_->sink()->setHoldingStill(state == State::paused);
     evaluateStatus();
     if (state == State::error) {
         emit playbackFailed(currentPlayItem());
@@ -235,6 +236,7 @@ void MediaPlayer::setPosition(float position) {
     if (parsing_) {
         positionWhenParsed_ = position;
     } else if (vlc_->player()) {
+        vlc_->sink()->expectChange();
         libvlc_media_player_set_position(vlc_->player(), position);
     }
 }
@@ -327,12 +329,14 @@ void MediaPlayer::setCurrentSubTitleFile(const SubtitleRef& subtitle) {
 }
 
 void MediaPlayer::setCurrentSubtitleTrack(int index) {
+    vlc_->sink()->expectChange();
     if (vlc_->player()) libvlc_video_set_spu(vlc_->player(), index);
 }
 
 bool MediaPlayer::addSubtitleSlave(const QUrl& url) {
     if (!vlc_->player()) return false;
     const QByteArray uri = url.toString(QUrl::FullyEncoded).toUtf8();
+    vlc_->sink()->expectChange();
     return libvlc_media_player_add_slave(vlc_->player(), libvlc_media_slave_type_subtitle, uri.constData(),
                                          true) == 0;
 }

@@ -9,11 +9,15 @@
 #include <mutex>
 #include <vector>
 
+struct SwsContext;
+
 // Where libVLC's decoder thread leaves the pictures it renders and the GUI thread picks
-// up the newest. The buffers are ours: the decoder writes into one that nobody shows,
-// and the newest finished one is handed over under the one lock there is. The decoder
-// side never waits for the GUI; frames that come faster than the GUI paints replace each
-// other, so only the newest is ever shown.
+// up the newest. libVLC hands over planar YUV (no chroma converter of its own runs); the
+// picture is converted to RGB and scaled to the size it is shown at in one pass, on libVLC's
+// thread, so the GUI only copies it to the screen. The buffers are ours: the decoder writes
+// into one that nobody shows, and the newest finished one is handed over under the one lock
+// there is. The decoder side never waits for the GUI; frames that come faster than the GUI
+// paints replace each other, so only the newest is ever shown.
 class VideoFrameSink final : public QObject {
     Q_OBJECT
 
@@ -25,6 +29,23 @@ public:
     // playback. The decoder is then asked for exactly that size, so that the picture is
     // neither stretched to a padded buffer size nor cropped.
     void setExpectedPicture(QSize size, double pixelAspect);
+    // GUI thread: the surface's size in device pixels. Frames come fitted into it with the
+    // picture's aspect kept (see fitSize); until one is given, at the picture's own size.
+    // A paused picture follows within libVLC's redisplay period (80 ms).
+    void setSurfaceSize(QSize devicePixels);
+    // The largest size of that aspect (width / height) within bounds; bounds when the aspect
+    // is unknown (0 or less).
+    static QSize fitSize(QSize bounds, double aspect);
+    // The size frames come at for a surface of bounds: the fitted size, or the picture's own
+    // when that is within kNearlyFits of it (cropping a few rows costs less than scaling
+    // every pixel of every frame). Bounds empty: the picture's own.
+    static QSize shownSize(QSize bounds, QSize picture, double aspect);
+    static constexpr double kNearlyFits = 0.02;
+    // GUI thread: whether the player is paused. libVLC then shows its last picture again every
+    // 80 ms; those are dropped unread, except the first new picture after expectChange()
+    // (a seek, a subtitle change) or a resize.
+    void setHoldingStill(bool still);
+    void expectChange();
 
     // Decoder side (libVLC's video callbacks).
     unsigned setup(char* chroma, unsigned* width, unsigned* height, unsigned* pitches, unsigned* lines);
@@ -36,7 +57,7 @@ public:
     // GUI thread: the newest finished frame, wrapping our buffer without a copy. The frame
     // stays untouched by the decoder until a newer one has been taken. Null before any.
     QImage takeNewestFrame();
-    // A copy of the newest frame, at the picture's size.
+    // A copy of the newest picture, at the picture's own size.
     QImage grabFrame();
     // Width over height of the picture as it should look (pixel aspect applied); 0 unknown.
     double displayAspect() const;
@@ -53,22 +74,43 @@ signals:
     void cleared();
 
 private:
-    struct Buffer;
-    enum class Role { free, writing, written, ready, showing };
+    struct Picture;
+    struct Frame;
+    enum class Role { free, writing, written, converting, kept, ready, showing };
 
-    Buffer* findFreeLocked();
-    bool sameAsNewestLocked(const Buffer& buffer) const;
+    Picture* findFreePictureLocked();
+    std::shared_ptr<Frame> findFreeFrameLocked(QSize size);
+    bool sameAsKeptLocked(const Picture& picture) const;
+    QSize targetSizeLocked() const;
+    // swscale's state for one thread's conversions.
+    struct Converters {
+        Converters() = default;
+        ~Converters();
+        Converters(const Converters&) = delete;
+        Converters& operator=(const Converters&) = delete;
+        SwsContext* scaler = nullptr;     // planes to the shown size
+        SwsContext* converter = nullptr;  // planes to RGB
+        std::vector<uchar> scaled;        // the scaled planes
+    };
+    void convert(Converters& with, const Picture& from, uchar* to, QSize size, int pitch) const;
     void postFrameReady();
 
     mutable std::mutex mutex_;
-    std::vector<std::shared_ptr<Buffer>> buffers_;
+    std::vector<std::unique_ptr<Picture>> pictures_;
+    std::vector<std::shared_ptr<Frame>> frames_;
+    Picture* kept_ = nullptr;  // the last picture converted, to tell repeats from new pictures
+    QSize keptAs_;             // the size it was converted to
     QSize pictureSize_;
-    unsigned pitch_ = 0;
-    unsigned lines_ = 0;
+    unsigned pitches_[3] = {};
+    unsigned lines_[3] = {};
     unsigned poolCount_ = 0;
     quint64 lockSequence_ = 0;
     QSize expectedSize_;
+    QSize surfaceSize_;
     double pixelAspect_ = 1.0;
+    Converters converters_;  // decoder thread only
+    std::atomic<bool> holdingStill_{false};
+    std::atomic<bool> changeExpected_{false};
     std::atomic<bool> updatePosted_{false};
     std::atomic<quint64> framesDisplayed_{0};
     std::atomic<quint64> framesRepeated_{0};

@@ -29,15 +29,16 @@ quint64 MediaView::framesReceived() const {
 }
 
 QRect MediaView::fitRect(const QRect& bounds, double aspect) {
-    if (aspect <= 0 || bounds.isEmpty()) return bounds;
-    int width = bounds.width();
-    int height = int(std::lround(width / aspect));
-    if (height > bounds.height()) {
-        height = bounds.height();
-        width = int(std::lround(height * aspect));
-    }
-    return QRect(bounds.x() + (bounds.width() - width) / 2, bounds.y() + (bounds.height() - height) / 2,
-                 width, height);
+    const QSize size = VideoFrameSink::fitSize(bounds.size(), aspect);
+    return QRect(bounds.x() + (bounds.width() - size.width()) / 2,
+                 bounds.y() + (bounds.height() - size.height()) / 2, size.width(), size.height());
+}
+
+void MediaView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Frames then come at the size they are shown, and are painted without scaling.
+    const qreal dpr = devicePixelRatioF();
+    sink_->setSurfaceSize(QSize(int(std::lround(width() * dpr)), int(std::lround(height() * dpr))));
 }
 
 void MediaView::setOverlay(DanmakuView* overlay) {
@@ -105,15 +106,30 @@ void MediaView::paintEvent(QPaintEvent* event) {
     }
     double aspect = sink_->displayAspect();
     if (aspect <= 0) aspect = double(frame_.width()) / double(frame_.height());
-    const QRect target = fitRect(rect(), aspect);
+    // Placed in device pixels, as the sink fits the frames, so that a frame made for this
+    // surface is copied as it is.
+    const qreal dpr = devicePixelRatioF();
+    const QSize deviceBounds(int(std::lround(width() * dpr)), int(std::lround(height() * dpr)));
+    // A frame the sink made for this surface: fitted, or the picture's own size when that
+    // nearly fits (then centred, its edges cropped by a few pixels).
+    const bool asIs = VideoFrameSink::shownSize(deviceBounds, frame_.size(), aspect) == frame_.size();
+    const QRect device = asIs ? QRect(QPoint((deviceBounds.width() - frame_.width()) / 2,
+                                             (deviceBounds.height() - frame_.height()) / 2),
+                                      frame_.size())
+                              : fitRect(QRect(QPoint(), deviceBounds), aspect);
+    const QRect target(
+        QPoint(int(std::floor(device.x() / dpr)), int(std::floor(device.y() / dpr))),
+        QSize(int(std::lround(device.width() / dpr)), int(std::lround(device.height() / dpr))));
     // Black bars: the parts of the widget the picture leaves free.
     const QRegion bars = QRegion(event->rect()).subtracted(QRegion(target));
     for (const QRect& bar : bars) painter.fillRect(bar, Qt::black);
-    if (target.size() == frame_.size()) {
-        painter.drawImage(target.topLeft(), frame_);
+    if (asIs) {
+        scaled_ = QImage();
+        frame_.setDevicePixelRatio(dpr);
+        painter.drawImage(QPointF(device.topLeft()) / dpr, frame_);
     } else if (overlayShown() && overlay_->engine()->isMoving()) {
-        // The danmaku repaint the picture twice a frame or more: it is scaled once per frame
-        // and then only copied.
+        // Until a frame of the new size comes (a resize, or a paused picture): the danmaku
+        // repaint the picture twice a frame or more, so it is scaled once and then only copied.
         if (scaled_.size() != target.size() || scaledFrom_ != frame_.cacheKey()) {
             if (scaled_.size() != target.size()) scaled_ = QImage(target.size(), QImage::Format_RGB32);
             QPainter scaler(&scaled_);

@@ -1,10 +1,13 @@
 #include "ui/WindowController.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QSettings>
+#include <vector>
 
 #include "ui/ViewController.h"
 
@@ -172,6 +175,29 @@ void WindowController::saveFrame() {
     }
 }
 
+void WindowController::fitMenuBarToState() {
+    QWidget* bar = window_ ? window_->menuWidget() : nullptr;
+    if (!bar) {
+        return;
+    }
+    // Full screen the picture takes the whole screen, and so maps 1:1 onto a picture of the
+    // screen's size. The menus' shortcuts live on in the window while the bar is hidden.
+    const bool fullScreen = window_->isFullScreen();
+    if (fullScreen) {
+        const QList<QAction*> top = bar->actions();
+        std::vector<QAction*> actions(top.begin(), top.end());
+        for (size_t i = 0; i < actions.size(); ++i) {
+            if (QMenu* menu = actions[i]->menu()) {
+                const QList<QAction*> inner = menu->actions();
+                actions.insert(actions.end(), inner.begin(), inner.end());
+            } else if (!actions[i]->shortcut().isEmpty()) {
+                window_->addAction(actions[i]);
+            }
+        }
+    }
+    bar->setVisible(!fullScreen);
+}
+
 bool WindowController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_) {
         switch (event->type()) {
@@ -182,6 +208,9 @@ bool WindowController::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::Close:
                 saveFrame();
                 windowWillClose();
+                break;
+            case QEvent::WindowStateChange:
+                fitMenuBarToState();
                 break;
             default:
                 break;

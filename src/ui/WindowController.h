@@ -63,6 +63,7 @@ protected:
 
 private:
     void saveFrame();
+    void fitMenuBarToState();
 
     bool windowLoaded_ = false;
     bool releasedWhenClosed_ = false;

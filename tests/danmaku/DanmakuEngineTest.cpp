@@ -419,3 +419,29 @@ TEST(DanmakuEngine, RemoveIfTakesMatchingItemsOffAtOnceAndFreesTheirLanes) {
     EXPECT_EQ(f.engine.removeIf([](const BaseDanmaku&) { return false; }), 0u);
     EXPECT_EQ(repaints, 0);
 }
+
+TEST(DanmakuEngine, AFloodIsLaidOutABudgetPerFrameAndWhatWaitsTooLongIsDropped) {
+    // A second holding 50,000 comments, all due at once: one frame must not lay them all out.
+    constexpr size_t kFlood = 50'000;
+    constexpr auto kBudget = static_cast<size_t>(DanmakuEngine::kMostActivationsPerFrame);
+    Fixture f(1920, 1080);
+    for (size_t i = 0; i < kFlood; ++i) {
+        f.engine.sendDanmaku(scroll(1.0, QStringLiteral("flood %1").arg(i % 97)));
+    }
+    // Everything decided so far: laid out (and shown) or dropped; the rest still waits.
+    const auto decided = [&](size_t shown) { return shown + static_cast<size_t>(f.engine.droppedCount()); };
+
+    auto frame = f.engine.frame(1.0);
+    EXPECT_EQ(decided(frame.size()), kBudget);
+    EXPECT_EQ(f.engine.displayedItems().size(), kFlood - f.engine.droppedCount());
+
+    // The next frame takes the next budget, in the order they came.
+    frame = f.engine.frame(1.0 + DanmakuEngine::kLongestDueWait / 2);
+    EXPECT_EQ(decided(frame.size()), 2 * kBudget);
+
+    // Past the longest wait, what is left is dropped and counted; nothing is lost from view.
+    frame = f.engine.frame(1.0 + DanmakuEngine::kLongestDueWait + 0.1);
+    EXPECT_EQ(decided(frame.size()), kFlood);
+    EXPECT_EQ(f.engine.displayedItems().size(), frame.size());
+    EXPECT_GT(frame.size(), 0u);
+}

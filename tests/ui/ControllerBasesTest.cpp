@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -194,4 +195,28 @@ TEST(ViewControllerTest, AClickOnAnotherButtonClosesThePopoverAndPressesThatButt
     clickThroughWindow(presenter, QPoint(350, 50));
     EXPECT_EQ(openPanels(), 0);
     EXPECT_EQ(opened.join(',').toStdString(), "danmaku,media,danmaku");
+}
+
+TEST(WindowControllerTest, FullScreenHidesTheMenuBarAndItsShortcutsStillWork) {
+    WindowController controller;
+    QMainWindow* window = controller.window();
+    auto* bar = new QMenuBar;
+    QAction* quit = bar->addMenu(QStringLiteral("App"))->addAction(QStringLiteral("Quit"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QSignalSpy triggered(quit, &QAction::triggered);
+    window->setMenuBar(bar);
+    window->resize(400, 300);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(bar->isVisible());
+
+    window->showFullScreen();
+    EXPECT_FALSE(bar->isVisible());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keySequence(window, quit->shortcut());
+    EXPECT_EQ(triggered.count(), 1);
+
+    window->showNormal();
+    EXPECT_TRUE(bar->isVisible());
 }

@@ -7,8 +7,8 @@
 #include "media/ExternalSubtitle.h"
 #include "media/MediaPlayer.h"
 #include "media/VideoFrameSink.h"
-#include "ui/MediaView.h"
 #include "support/MediaFixtures.h"
+#include "ui/MediaView.h"
 
 using namespace tovalu::test;
 
@@ -28,6 +28,27 @@ TEST(MediaViewFit, ThePictureKeepsItsAspectBetweenBlackBars) {
     };
     for (const Row& row : rows) {
         EXPECT_EQ(MediaView::fitRect(row.bounds, row.aspect), row.expected);
+    }
+}
+
+TEST(MediaViewFit, FramesComeAtThePicturesOwnSizeWhenThatNearlyFits) {
+    struct Row {
+        QSize bounds;
+        QSize expected;
+    };
+    const QSize picture(1920, 1080);
+    const Row rows[] = {
+        {QSize(1920, 1061), picture},            // a menu bar's height less: cropped, not scaled
+        {QSize(1940, 1090), picture},            // a little larger: bars, not scaled
+        {QSize(1920, 1000), QSize(1778, 1000)},  // 7 % less: scaled
+        {QSize(1280, 720), QSize(1280, 720)},    // a smaller window
+        {QSize(3840, 2160), QSize(3840, 2160)},  // a larger screen
+        {QSize(), picture},                      // no surface yet
+        {QSize(1, 1), picture},                  // too small to scale to
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(VideoFrameSink::shownSize(row.bounds, picture, 16.0 / 9.0), row.expected)
+            << row.bounds.width() << "x" << row.bounds.height();
     }
 }
 
@@ -111,6 +132,31 @@ TEST_F(MediaViewTest, APausedPictureIsNotPaintedAgain) {
     ASSERT_TRUE(waitUntil([&] { return player->frameSink()->framesRepeated() >= repeated + 6; }));
     EXPECT_EQ(view->framesReceived(), received);
     EXPECT_EQ(painted.count(), paints);
+}
+
+TEST_F(MediaViewTest, FramesComeFittedToTheSurfaceAndAPausedPictureFollowsResizesAndSeeks) {
+    const std::shared_ptr<VideoFrameSink> sink = player->frameSink();
+    const auto newestIs = [&](QSize size, int red, int green, int blue) {
+        return waitUntil([&] {
+            const QImage frame = sink->takeNewestFrame();
+            return frame.size() == size && centreIs(frame, red, green, blue);
+        });
+    };
+    sink->setSurfaceSize(QSize(320, 320));
+    player->play(mediaFile(QStringLiteral("red-blue.mkv")));
+    EXPECT_TRUE(newestIs(QSize(320, 240), 255, 0, 0));  // 160x120 scaled up, bars left out
+    player->pause();
+    ASSERT_TRUE(waitUntil([&] { return !player->isPlaying(); }));
+
+    // Paused, libVLC's redisplays are dropped unread; a new size is still honoured...
+    sink->setSurfaceSize(QSize(200, 100));
+    EXPECT_TRUE(newestIs(QSize(133, 100), 255, 0, 0));
+    // ...and so is a seek into the blue part, without playing on.
+    player->setPosition(0.75f);
+    EXPECT_TRUE(newestIs(QSize(133, 100), 0, 0, 255));
+    EXPECT_FALSE(player->isPlaying());
+    // The picture at its own size, whatever the surface.
+    EXPECT_EQ(sink->grabFrame().size(), QSize(160, 120));
 }
 
 TEST_F(MediaViewTest, TheSurfaceAndTheEngineMayGoInEitherOrder) {

@@ -130,9 +130,12 @@ void DanmakuEngine::sendDanmaku(std::shared_ptr<BaseDanmaku> item) {
 
 std::vector<DanmakuHolder> DanmakuEngine::displayedItems() const {
     std::vector<DanmakuHolder> holders;
-    holders.reserve(active_.size() + pending_.size());
+    holders.reserve(active_.size() + due_.size() + pending_.size());
     for (const Active& active : active_) {
         holders.push_back({active.item});
+    }
+    for (const Pending& pending : due_) {
+        holders.push_back({pending.item});
     }
     for (const Pending& pending : pending_) {
         holders.push_back({pending.item});
@@ -156,6 +159,7 @@ size_t DanmakuEngine::removeIf(const std::function<bool(const BaseDanmaku&)>& pr
     };
     const size_t removed =
         std::erase_if(active_, [&gone](const Active& active) { return gone(active.item); }) +
+        std::erase_if(due_, [&gone](const Pending& pending) { return gone(pending.item); }) +
         std::erase_if(pending_, [&gone](const Pending& pending) { return gone(pending.item); });
     if (removed > 0) {
         requestPaint();
@@ -242,7 +246,7 @@ void DanmakuEngine::collect(double now, qreal devicePixelRatio, std::vector<Blit
             continue;
         }
         if (active.sprite.devicePixelRatio() != devicePixelRatio) {
-            active.sprite = DanmakuSprite::make(*active.item, devicePixelRatio);
+            active.sprite = sprites_.sprite(*active.item, devicePixelRatio);
         }
         if (active.sprite.isNull()) {
             continue;
@@ -303,12 +307,12 @@ void DanmakuEngine::onFrameTimer() {
 }
 
 void DanmakuEngine::reschedule() {
-    if (!clock_.isRunning() || (active_.empty() && pending_.empty())) {
+    if (!clock_.isRunning() || (active_.empty() && due_.empty() && pending_.empty())) {
         frameTimer_.stop();
         return;
     }
     int interval = kFrameInterval;
-    if (active_.empty()) {
+    if (active_.empty() && due_.empty()) {
         // Nothing to move: sleep until the first waiting item is due.
         double next = std::numeric_limits<double>::infinity();
         for (const Pending& pending : pending_) {
@@ -350,10 +354,14 @@ void DanmakuEngine::clearItems() {
     for (const Active& active : active_) {
         unwatch(active.item);
     }
+    for (const Pending& pending : due_) {
+        unwatch(pending.item);
+    }
     for (const Pending& pending : pending_) {
         unwatch(pending.item);
     }
     active_.clear();
+    due_.clear();
     pending_.clear();
 }
 
@@ -393,23 +401,36 @@ void DanmakuEngine::advance(double now) {
         relayout(now);
     }
 
-    if (pending_.empty()) {
+    if (!pending_.empty()) {
+        const auto firstDue =
+            std::stable_partition(pending_.begin(), pending_.end(),
+                                  [now](const Pending& pending) { return pending.item->time() > now; });
+        if (firstDue != pending_.end()) {
+            const auto byTime = [](const Pending& a, const Pending& b) {
+                return a.item->time() < b.item->time() || (a.item->time() == b.item->time() && a.seq < b.seq);
+            };
+            const size_t waiting = due_.size();
+            for (auto it = firstDue; it != pending_.end(); ++it) {
+                it->dueSince = now;
+                due_.push_back(std::move(*it));
+            }
+            pending_.erase(firstDue, pending_.end());
+            std::stable_sort(due_.begin() + static_cast<std::ptrdiff_t>(waiting), due_.end(), byTime);
+            std::inplace_merge(due_.begin(), due_.begin() + static_cast<std::ptrdiff_t>(waiting), due_.end(),
+                               byTime);
+        }
+    }
+    activateDue(now);
+}
+
+void DanmakuEngine::activateDue(double now) {
+    if (due_.empty()) {
         return;
     }
-    const auto firstDue =
-        std::stable_partition(pending_.begin(), pending_.end(),
-                              [now](const Pending& pending) { return pending.item->time() > now; });
-    if (firstDue == pending_.end()) {
-        return;
-    }
-    std::vector<Pending> due(std::make_move_iterator(firstDue), std::make_move_iterator(pending_.end()));
-    pending_.erase(firstDue, pending_.end());
-    std::stable_sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
-        return a.item->time() < b.item->time() || (a.item->time() == b.item->time() && a.seq < b.seq);
-    });
-    for (Pending& pending : due) {
+    const size_t budget = std::min(due_.size(), static_cast<size_t>(kMostActivationsPerFrame));
+    for (size_t i = 0; i < budget; ++i) {
         Active active;
-        active.item = std::move(pending.item);
+        active.item = std::move(due_[i].item);
         active.scroll = dynamic_cast<ScrollDanmaku*>(active.item.get());
         active.fixed = dynamic_cast<FixedDanmaku*>(active.item.get());
         if (activate(active, now)) {
@@ -418,6 +439,17 @@ void DanmakuEngine::advance(double now) {
             unwatch(active.item);
         }
     }
+    due_.erase(due_.begin(), due_.begin() + static_cast<std::ptrdiff_t>(budget));
+    // What a flood left waiting too long would come in late and mostly find no lane.
+    std::erase_if(due_, [this, now](const Pending& pending) {
+        if (now - pending.dueSince <= kLongestDueWait) {
+            return false;
+        }
+        unwatch(pending.item);
+        ++droppedCount_;
+        stats_.countDropped();
+        return true;
+    });
 }
 
 bool DanmakuEngine::activate(Active& active, double now) {
@@ -426,7 +458,7 @@ bool DanmakuEngine::activate(Active& active, double now) {
     }
     BaseDanmaku& item = *active.item;
     active.version = item.version_;
-    active.sprite = DanmakuSprite::make(item, targetDpr_);
+    active.sprite = sprites_.sprite(item, targetDpr_);
     active.w = active.sprite.size().width();
     active.h = active.sprite.size().height();
     if (active.scroll) {
@@ -454,7 +486,7 @@ bool DanmakuEngine::activate(Active& active, double now) {
 void DanmakuEngine::refresh(Active& active, double now) {
     const double x = xAt(active, now);
     active.version = active.item->version_;
-    active.sprite = DanmakuSprite::make(*active.item, targetDpr_);
+    active.sprite = sprites_.sprite(*active.item, targetDpr_);
     active.w = active.sprite.size().width();
     active.h = active.sprite.size().height();
     if (active.scroll) {

@@ -14,6 +14,7 @@
 #include "danmaku/render/DanmakuClock.h"
 #include "danmaku/render/DanmakuHolder.h"
 #include "danmaku/render/DanmakuSprite.h"
+#include "danmaku/render/DanmakuSpriteCache.h"
 #include "danmaku/render/DanmakuStats.h"
 
 class QPainter;
@@ -49,6 +50,11 @@ class QPainter;
 // waiting: after a seek, the caller sends that moment's danmaku anew. Items sent with a
 // time in the past appear at once where they would be had they started on time; items
 // whose whole life lies in the past are discarded; items in the future wait.
+//
+// Floods. One frame lays out at most kMostActivationsPerFrame due items (each costs a
+// sprite); the rest wait for the next frames in their order, and an item still waiting
+// kLongestDueWait seconds (clock time) after it fell due is dropped and counted, as one that
+// found no lane. However dense a second is, a frame's layout work stays bounded.
 class DanmakuEngine final : public QObject {
     Q_OBJECT
 
@@ -62,6 +68,8 @@ public:
     static constexpr double kReferenceWidth = 200.0;  // points
     static constexpr double kHorizontalGap = 16.0;    // points kept between items in a lane
     static constexpr int kFrameInterval = 16;         // milliseconds
+    static constexpr int kMostActivationsPerFrame = 64;
+    static constexpr double kLongestDueWait = 0.5;  // seconds
 
     // An item on screen and where it is, in points of the view.
     struct FrameItem {
@@ -136,6 +144,7 @@ private:
     struct Pending {
         std::shared_ptr<BaseDanmaku> item;
         quint64 seq;
+        double dueSince = 0;  // the clock time it was first found due
     };
 
     // One sprite to draw, in device pixels of the target.
@@ -160,6 +169,7 @@ private:
     // Brings the layout to now: picks up resizes and item changes, removes what has left,
     // places what is due.
     void advance(double now);
+    void activateDue(double now);
     bool activate(Active& active, double now);
     void refresh(Active& active, double now);
     void relayout(double now);
@@ -186,6 +196,8 @@ private:
     qreal targetDpr_ = 1;
     std::vector<Active> active_;
     std::vector<Pending> pending_;
+    std::vector<Pending> due_;
+    DanmakuSpriteCache sprites_;  // fallen due, waiting for a frame's budget, in time order
 
     struct LastRender {
         qint64 key = 0;
