@@ -95,19 +95,12 @@ QSize VideoFrameSink::fitSize(QSize bounds, double aspect) {
     return QSize(width, height);
 }
 
-QSize VideoFrameSink::shownSize(QSize bounds, QSize picture, double aspect) {
-    if (!bounds.isValid() || bounds.isEmpty() || picture.isEmpty()) return picture;
-    const QSize fitted = fitSize(bounds, aspect);
-    // A surface too small to show anything still gets a picture to scale down.
-    if (fitted.width() < 2 || fitted.height() < 2) return picture;
-    const auto near = [](int shown, int own) { return std::abs(shown - own) <= own * kNearlyFits; };
-    if (near(fitted.width(), picture.width()) && near(fitted.height(), picture.height())) return picture;
-    return fitted;
-}
-
 QSize VideoFrameSink::targetSizeLocked() const {
+    if (!surfaceSize_.isValid() || surfaceSize_.isEmpty()) return pictureSize_;
     const double aspect = double(pictureSize_.width()) * pixelAspect_ / double(pictureSize_.height());
-    return shownSize(surfaceSize_, pictureSize_, aspect);
+    const QSize fitted = fitSize(surfaceSize_, aspect);
+    // A surface too small to show anything still gets a picture to scale down.
+    return fitted.width() >= 2 && fitted.height() >= 2 ? fitted : pictureSize_;
 }
 
 unsigned VideoFrameSink::setup(char* chroma, unsigned* width, unsigned* height, unsigned* pitches,

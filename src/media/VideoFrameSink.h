@@ -36,11 +36,6 @@ public:
     // The largest size of that aspect (width / height) within bounds; bounds when the aspect
     // is unknown (0 or less).
     static QSize fitSize(QSize bounds, double aspect);
-    // The size frames come at for a surface of bounds: the fitted size, or the picture's own
-    // when that is within kNearlyFits of it (cropping a few rows costs less than scaling
-    // every pixel of every frame). Bounds empty: the picture's own.
-    static QSize shownSize(QSize bounds, QSize picture, double aspect);
-    static constexpr double kNearlyFits = 0.02;
     // GUI thread: whether the player is paused. libVLC then shows its last picture again every
     // 80 ms; those are dropped unread, except the first new picture after expectChange()
     // (a seek, a subtitle change) or a resize.

@@ -109,21 +109,15 @@ void MediaView::paintEvent(QPaintEvent* event) {
     // Placed in device pixels, as the sink fits the frames, so that a frame made for this
     // surface is copied as it is.
     const qreal dpr = devicePixelRatioF();
-    const QSize deviceBounds(int(std::lround(width() * dpr)), int(std::lround(height() * dpr)));
-    // A frame the sink made for this surface: fitted, or the picture's own size when that
-    // nearly fits (then centred, its edges cropped by a few pixels).
-    const bool asIs = VideoFrameSink::shownSize(deviceBounds, frame_.size(), aspect) == frame_.size();
-    const QRect device = asIs ? QRect(QPoint((deviceBounds.width() - frame_.width()) / 2,
-                                             (deviceBounds.height() - frame_.height()) / 2),
-                                      frame_.size())
-                              : fitRect(QRect(QPoint(), deviceBounds), aspect);
+    const QRect device =
+        fitRect(QRect(0, 0, int(std::lround(width() * dpr)), int(std::lround(height() * dpr))), aspect);
     const QRect target(
         QPoint(int(std::floor(device.x() / dpr)), int(std::floor(device.y() / dpr))),
         QSize(int(std::lround(device.width() / dpr)), int(std::lround(device.height() / dpr))));
     // Black bars: the parts of the widget the picture leaves free.
     const QRegion bars = QRegion(event->rect()).subtracted(QRegion(target));
     for (const QRect& bar : bars) painter.fillRect(bar, Qt::black);
-    if (asIs) {
+    if (frame_.size() == device.size()) {
         scaled_ = QImage();
         frame_.setDevicePixelRatio(dpr);
         painter.drawImage(QPointF(device.topLeft()) / dpr, frame_);

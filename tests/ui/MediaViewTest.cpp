@@ -7,8 +7,8 @@
 #include "media/ExternalSubtitle.h"
 #include "media/MediaPlayer.h"
 #include "media/VideoFrameSink.h"
-#include "support/MediaFixtures.h"
 #include "ui/MediaView.h"
+#include "support/MediaFixtures.h"
 
 using namespace tovalu::test;
 
@@ -28,27 +28,6 @@ TEST(MediaViewFit, ThePictureKeepsItsAspectBetweenBlackBars) {
     };
     for (const Row& row : rows) {
         EXPECT_EQ(MediaView::fitRect(row.bounds, row.aspect), row.expected);
-    }
-}
-
-TEST(MediaViewFit, FramesComeAtThePicturesOwnSizeWhenThatNearlyFits) {
-    struct Row {
-        QSize bounds;
-        QSize expected;
-    };
-    const QSize picture(1920, 1080);
-    const Row rows[] = {
-        {QSize(1920, 1061), picture},            // a menu bar's height less: cropped, not scaled
-        {QSize(1940, 1090), picture},            // a little larger: bars, not scaled
-        {QSize(1920, 1000), QSize(1778, 1000)},  // 7 % less: scaled
-        {QSize(1280, 720), QSize(1280, 720)},    // a smaller window
-        {QSize(3840, 2160), QSize(3840, 2160)},  // a larger screen
-        {QSize(), picture},                      // no surface yet
-        {QSize(1, 1), picture},                  // too small to scale to
-    };
-    for (const Row& row : rows) {
-        EXPECT_EQ(VideoFrameSink::shownSize(row.bounds, picture, 16.0 / 9.0), row.expected)
-            << row.bounds.width() << "x" << row.bounds.height();
     }
 }
 
