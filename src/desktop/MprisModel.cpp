@@ -1,5 +1,7 @@
 #include "desktop/MprisModel.h"
 
+#include "DesktopMimeTypes.h"
+
 #include <QDBusObjectPath>
 #include <algorithm>
 #include <cmath>
