@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QSettings>
 
+#include "storage/AbandonedLockFile.h"
 #include "ui/ViewController.h"
 
 namespace {
@@ -168,7 +169,9 @@ void WindowController::windowWillClose() {
 
 void WindowController::saveFrame() {
     if (window_ && !autosaveName_.isEmpty() && window_->isVisible()) {
-        userDefaults().setValue(autosaveName_, window_->saveGeometry());
+        QSettings defaults = userDefaults();
+        AbandonedLockFile::remove(AbandonedLockFile::forSettingsFile(defaults.fileName()));
+        defaults.setValue(autosaveName_, window_->saveGeometry());
     }
 }
 
