@@ -125,6 +125,8 @@ public:
     void jump(double seconds);
     void changeVolume(double delta);
     void playNext();
+    // The entry after item in the play list, when there is one.
+    void playNextAfter(const FileRef& item);
     void dismissPresentedPanels() override;
     void searchDanmakuForCurrentFile() override;
     void toggleFullScreen();
