@@ -173,9 +173,9 @@ PlayerStatus MediaPlayer::statusFor(State state, bool timeIsUpdate) {
 void MediaPlayer::handleStateEvent(State state) {
     if (state == State::esAdded) {
         itemGaveStream_ = true;
-    } else if (state == State::ended && !itemGaveStream_) {
+    } else if (state == State::ended && !itemGaveStream_ && position() <= 0) {
         // libVLC ends some files it cannot read (random bytes) as if it had played them:
-        // without a single track or time, that is a failure, and is said as one.
+        // without a single track, time or step forward, that is a failure, and is said as one.
         state = State::error;
     }
     state_ = state;
