@@ -258,8 +258,9 @@ void AppDelegate::openLaunchPaths() {
         if (!info.exists()) {
             // Not always missing: a folder above it may be closed to the user.
             const std::optional<Error> why = PathAccess::readError(path);
-            std::fprintf(stderr, "tovalu: %s\n",
-                         qPrintable(why ? why->description() : path + QStringLiteral(": no such file or folder")));
+            std::fprintf(
+                stderr, "tovalu: %s\n",
+                qPrintable(why ? why->description() : path + QStringLiteral(": no such file or folder")));
             continue;
         }
         QString absolute = info.absoluteFilePath();

@@ -1,14 +1,13 @@
 #include "storage/AbandonedLockFile.h"
 
-#include <QFile>
-#include <QDateTime>
-#include <QFileInfo>
-#include <QThread>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <chrono>
 
 namespace {

@@ -16,5 +16,7 @@ public:
     static bool remove(const QString& path);
 
     // The lock file QSettings uses for its file.
-    static QString forSettingsFile(const QString& settingsFile) { return settingsFile + QStringLiteral(".lock"); }
+    static QString forSettingsFile(const QString& settingsFile) {
+        return settingsFile + QStringLiteral(".lock");
+    }
 };

@@ -89,10 +89,12 @@ TEST_F(ServiceTest, AFileThatCannotBeReadIsRefusedWithTheSystemsReason) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.path.toStdString());
-        const Result<QString> hash = NetworkManager::fileHash(*LocalFile::make(QUrl::fromLocalFile(row.path)));
+        const Result<QString> hash =
+            NetworkManager::fileHash(*LocalFile::make(QUrl::fromLocalFile(row.path)));
         ASSERT_FALSE(hash);
         EXPECT_EQ(hash.error().domain(), NetworkError::fileDomain);
-        EXPECT_TRUE(hash.error().description().contains(row.reason)) << hash.error().description().toStdString();
+        EXPECT_TRUE(hash.error().description().contains(row.reason))
+            << hash.error().description().toStdString();
     }
 
     // A file in a folder the user may not enter: not "missing". Root is not stopped by
@@ -106,7 +108,8 @@ TEST_F(ServiceTest, AFileThatCannotBeReadIsRefusedWithTheSystemsReason) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
             _exit(2);
         }
-        const Result<QString> hash = NetworkManager::fileHash(*LocalFile::make(QUrl::fromLocalFile(locked.fileName())));
+        const Result<QString> hash =
+            NetworkManager::fileHash(*LocalFile::make(QUrl::fromLocalFile(locked.fileName())));
         _exit(!hash && hash.error().description().contains("没有读取权限") ? 0 : 1);
     }
     int status = -1;

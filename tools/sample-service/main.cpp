@@ -70,8 +70,10 @@ int main(int argc, char** argv) {
         if (on == QLatin1String("match")) {
             service.script(FakeService::matchPath(), answer);
         } else {
-            for (const QJsonValue& episode : service.catalogue().value(QStringLiteral("episodes")).toArray()) {
-                service.script(FakeService::commentPath(episode.toObject().value(QStringLiteral("episodeId")).toInteger()),
+            for (const QJsonValue& episode :
+                 service.catalogue().value(QStringLiteral("episodes")).toArray()) {
+                service.script(FakeService::commentPath(
+                                   episode.toObject().value(QStringLiteral("episodeId")).toInteger()),
                                answer);
             }
         }
