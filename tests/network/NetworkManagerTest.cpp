@@ -34,7 +34,7 @@ TEST_F(ServiceTest, MatchPostsTheFourStringMembersAndDecodesAnExactMatch) {
     EXPECT_EQ(run.progress, QList<double>{1.0});
 
     ASSERT_EQ(service.requests().size(), 1);
-    const FakeService::Request& request = service.requests().first();
+    const FakeService::Request request = service.requests().first();
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, "/api/v2/match");
     EXPECT_TRUE(request.query.isEmpty());
@@ -436,7 +436,7 @@ TEST_F(ServiceTest, SearchSendsTheKeywordPercentEncoded) {
     EXPECT_FALSE(probe->insideCall);
     EXPECT_TRUE(probe->onGuiThread);
     ASSERT_EQ(service.requests().size(), 1);
-    const FakeService::Request& request = service.requests().first();
+    const FakeService::Request request = service.requests().first();
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.path, "/api/v2/search/episodes");
     EXPECT_EQ(request.query, "anime=%E6%98%9F%E6%B5%B7%20%E6%97%85%E4%BA%BA%20C%2B%2B%26x%3D1");
