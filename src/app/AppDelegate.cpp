@@ -22,6 +22,7 @@
 #include "ui/PickFileDialog.h"
 #include "ui/WindowController.h"
 #include "files/LocalFile.h"
+#include "files/PathAccess.h"
 #include "network/NetworkManager.h"
 #include "network/UpdateDecision.h"
 #include "player/PlayerViewController.h"
@@ -269,7 +270,11 @@ void AppDelegate::openLaunchPaths() {
     for (const QString& path : std::as_const(launchPaths_)) {
         const QFileInfo info(path);
         if (!info.exists()) {
-            std::fprintf(stderr, "tovalu: %s: no such file or folder\n", qPrintable(path));
+            // Not always missing: a folder above it may be closed to the user.
+            const std::optional<Error> why = PathAccess::readError(path);
+            std::fprintf(
+                stderr, "tovalu: %s\n",
+                qPrintable(why ? why->description() : path + QStringLiteral(": no such file or folder")));
             continue;
         }
         QString absolute = info.absoluteFilePath();

@@ -114,6 +114,7 @@ void MediaPlayer::loadCurrentItem() {
     currentSubTitleFile_.reset();
     // A new media starts from nothing; its own events tell what it does.
     state_ = State::nothingSpecial;
+    itemGaveStream_ = false;
     parseTimer_.stop();
     parsing_ = false;
     playWhenParsed_ = false;
@@ -170,6 +171,13 @@ PlayerStatus MediaPlayer::statusFor(State state, bool timeIsUpdate) {
 }
 
 void MediaPlayer::handleStateEvent(State state) {
+    if (state == State::esAdded) {
+        itemGaveStream_ = true;
+    } else if (state == State::ended && !itemGaveStream_ && position() <= 0) {
+        // libVLC ends some files it cannot read (random bytes) as if it had played them:
+        // without a single track, time or step forward, that is a failure, and is said as one.
+        state = State::error;
+    }
     state_ = state;
     vlc_->sink()->setHoldingStill(state == State::paused);
     evaluateStatus();
@@ -182,6 +190,7 @@ void MediaPlayer::handleTimeChanged() {
     if (MediaPlayerDelegate* delegate = liveDelegate()) delegate->timeChanged();
     emit timeChanged();
     playerTimer_.start();
+    itemGaveStream_ = true;
     if (!timeIsUpdate_) {
         timeIsUpdate_ = true;
         evaluateStatus();

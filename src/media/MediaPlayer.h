@@ -155,6 +155,8 @@ private:
     QTimer playerTimer_;
     bool timeIsUpdate_ = false;
     State state_ = State::nothingSpecial;
+    // The loaded item gave a track or a time: it is a media file, whatever happens next.
+    bool itemGaveStream_ = false;
     // The loaded item's metadata is being read; what the transport asked for meanwhile.
     bool parsing_ = false;
     bool playWhenParsed_ = false;

@@ -15,6 +15,7 @@
 
 #include "files/File.h"
 #include "files/LocalFile.h"
+#include "files/PathAccess.h"
 #include "network/FileHashCache.h"
 #include "network/JsonReader.h"
 #include "network/NetworkError.h"
@@ -161,6 +162,11 @@ Result<QString> NetworkManager::fileHash(const File& file) {
     const QString path = file.url().toLocalFile();
     QFile handle(path);
     if (path.isEmpty() || !handle.open(QIODevice::ReadOnly)) {
+        // The system's own reason: "no such file" for a file in a folder the user may not
+        // enter would send them looking in the wrong place.
+        if (const std::optional<Error> why = path.isEmpty() ? std::nullopt : PathAccess::readError(path)) {
+            return Error(NetworkError::fileDomain, why->code(), why->description());
+        }
         const QString reason = path.isEmpty() ? QCoreApplication::translate("NetworkError", "不是本地文件")
                                               : handle.errorString();
         return NetworkError::fileOpen(static_cast<int>(handle.error()), file.url().toString(), reason);

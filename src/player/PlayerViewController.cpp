@@ -12,6 +12,7 @@
 #include "files/URLFilterType.h"
 #include "match/MatchsViewController.h"
 #include "media/MediaPlayer.h"
+#include "network/NetworkError.h"
 #include "player/DanmakuLayer.h"
 #include "player/LoadingProgressHud.h"
 #include "player/MatchWindowPresenter.h"
@@ -327,7 +328,13 @@ void PlayerViewController::connectLoader() {
         showHUD(this, tr("加载本地弹幕成功！"));
     });
     connect(loader_, &EpisodeLoader::subtitleReady, this, &PlayerViewController::applySubtitle);
-    connect(loader_, &EpisodeLoader::failed, this, [this](const Error& error) { showError(this, error); });
+    connect(loader_, &EpisodeLoader::failed, this, [this](const Error& error) {
+        showError(this, error);
+        // A video that cannot be read is passed over, as one libVLC cannot play is.
+        if (error.domain() == NetworkError::fileDomain) {
+            playNextAfter(loader_->file());
+        }
+    });
     connect(loader_, &EpisodeLoader::notice, this, [this](const QString& text) { showHUD(this, text); });
 }
 
@@ -528,13 +535,15 @@ void PlayerViewController::setVolume(int volume) {
 }
 
 void PlayerViewController::playNext() {
+    playNextAfter(player()->currentPlayItem());
+}
+
+void PlayerViewController::playNextAfter(const FileRef& item) {
     QList<QUrl> urls;
     for (const FileRef& entry : player()->playList()) {
         urls.append(entry->url());
     }
-    const FileRef current = player()->currentPlayItem();
-    const auto next =
-        PlayerRules::nextIndex(urls, current ? std::optional<QUrl>(current->url()) : std::nullopt);
+    const auto next = PlayerRules::nextIndex(urls, item ? std::optional<QUrl>(item->url()) : std::nullopt);
     if (!next) {
         return;
     }

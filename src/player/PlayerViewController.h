@@ -132,6 +132,8 @@ public:
     int volume() const { return volume_; }
     void setVolume(int volume);
     void playNext();
+    // The entry after item in the play list, when there is one.
+    void playNextAfter(const FileRef& item);
     void dismissPresentedPanels() override;
     void searchDanmakuForCurrentFile() override;
     void toggleFullScreen();

@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <QVariantMap>
 
+#include "storage/AbandonedLockFile.h"
+
 namespace {
 
 bool isNumber(const QVariant& value) {
@@ -79,6 +81,8 @@ void HistoryManager::write() {
         map.insert(it.key(), it.value());
     }
     QSettings defaults(QStringLiteral("Tovalu"), QStringLiteral("Tovalu"));
+    // A lock a crashed player left would otherwise hold this write (and the window) for 30 s.
+    AbandonedLockFile::remove(AbandonedLockFile::forSettingsFile(defaults.fileName()));
     defaults.setValue(storeKey, map);
     defaults.sync();
 }

@@ -1,5 +1,6 @@
 #include "ui/Hud.h"
 
+#include "support/OmkLog.h"
 #include "ui/TextField.h"
 
 namespace {
@@ -24,6 +25,11 @@ HudView* showHUD(QWidget* view, const QString& text) {
 }
 
 HudView* showError(QWidget* view, const Error& error) {
+    // What the user was told goes into the log at once, for a report written after a crash
+    // and for the end-to-end runs, which read it there.
+    Omk::logInfo(QStringLiteral("HUD"), error.description(), QStringLiteral("ui/Hud.cpp"), __LINE__,
+                 QStringLiteral("showError"));
+    OmkLogHelper::flush();
     return showMessage(view, error.description(), HudView::Kind::error);
 }
 

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <vector>
 
+#include "storage/AbandonedLockFile.h"
 #include "ui/ViewController.h"
 
 namespace {
@@ -171,7 +172,9 @@ void WindowController::windowWillClose() {
 
 void WindowController::saveFrame() {
     if (window_ && !autosaveName_.isEmpty() && window_->isVisible()) {
-        userDefaults().setValue(autosaveName_, window_->saveGeometry());
+        QSettings defaults = userDefaults();
+        AbandonedLockFile::remove(AbandonedLockFile::forSettingsFile(defaults.fileName()));
+        defaults.setValue(autosaveName_, window_->saveGeometry());
     }
 }
 

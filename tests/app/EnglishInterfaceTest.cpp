@@ -104,7 +104,9 @@ TEST(EnglishInterfaceTest, ErrorHudSpeaksEnglish) {
         errors = errorHudTexts(&controller);
         return !errors.isEmpty();
     }));
-    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Cannot read the file ")))
+    // The system's reason, in English too.
+    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Cannot read \"")) &&
+                errors.first().endsWith(QStringLiteral("no such file or folder")))
         << errors.first().toStdString();
     EXPECT_TRUE(errors.first().contains(QStringLiteral("gone.mkv")));
 }

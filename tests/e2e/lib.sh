@@ -91,20 +91,23 @@ make_catalogue() {
   printf ']}]}\n'
 }
 
+# Extra arguments go to the service (a fault mode, for example).
 start_service() {
   local catalogue=$1
-  "$SAMPLE_SERVICE_BIN" --catalogue "$catalogue" --port 0 >"$work/service.log" 2>&1 &
+  shift
+  "$SAMPLE_SERVICE_BIN" --catalogue "$catalogue" --port 0 "$@" >"$work/service.log" 2>&1 &
   pids+=($!)
   wait_until 20 grep -q "listening on" "$work/service.log" || fail "the sample service did not start"
   service_url=$(sed -n 's|.*listening on \(http://127.0.0.1:[0-9]*\).*|\1|p' "$work/service.log" | head -n1)
 }
 
 # Serves the clip as an episode of the sample service, with magenta comments over its first
-# `seconds` seconds, and points the player at the service.
+# `seconds` seconds, and points the player at the service. Extra arguments go to the service.
 serve_episode() {
   local clip=$1 seconds=$2
+  shift 2
   make_catalogue "$(file_hash "$clip")" "$(basename "$clip")" 16711935 "$seconds" >"$work/catalogue.json"
-  start_service "$work/catalogue.json"
+  start_service "$work/catalogue.json" "$@"
   set_pref host "$service_url"
 }
 

@@ -71,11 +71,6 @@ class KillTest : public ::testing::TestWithParam<QString> {};
 
 TEST_P(KillTest, EveryKillLeavesAValueThatWasWritten) {
     const QString mode = GetParam();
-    if (mode == "history") {
-        // Open fault: after a kill during a watch-history write, the next process's QSettings
-        // write can wait on the lock file the killed one left (seen here, not on every run).
-        GTEST_SKIP() << "a killed history write can leave QSettings' lock waiting";
-    }
     std::mt19937 random(std::random_device{}());
     const QUrl video = QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/episode.mkv"));  // the writer's
     for (int kill = 0; kill < kKills; ++kill) {

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "MediaTestSupport.h"
@@ -188,6 +189,39 @@ TEST(MediaPlayerEnd, EndedCountsAsTheEndWhereverThePositionStopped) {
     player.scriptedPosition = 0.98f;  // where libVLC leaves a ten-second clip
     player.handleStateEvent(State::ended);
     EXPECT_EQ(delegate.playItems.size(), 1u);
+}
+
+TEST(MediaPlayerEnd, AnEndWithNothingPlayedIsAFailure) {
+    useTestInstance();
+    const struct {
+        const char* what;
+        std::function<void(ScriptedPlayer&)> before;
+        bool failed;
+    } rows[] = {
+        // Random bytes: libVLC opens, "plays" and ends without a track or a time.
+        {"nothing at all", [](ScriptedPlayer&) {}, true},
+        {"a track", [](ScriptedPlayer& p) { p.handleStateEvent(State::esAdded); }, false},
+        {"a time", [](ScriptedPlayer& p) { p.handleTimeChanged(); }, false},
+        {"a position", [](ScriptedPlayer& p) { p.scriptedPosition = 0.5f; }, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        RecordingDelegate delegate;
+        ScriptedPlayer player;
+        player.setDelegate(&delegate);
+        const QString dir = TestProfile::makeDir(QStringLiteral("nothing-played"));
+        player.add(fileAt(dir + QStringLiteral("/a.mkv")));
+        player.add(fileAt(dir + QStringLiteral("/b.mkv")));
+        QSignalSpy failed(&player, &MediaPlayer::playbackFailed);
+        player.play(fileAt(dir + QStringLiteral("/a.mkv")));
+        player.handleStateEvent(State::opening);
+        player.handleStateEvent(State::playing);
+        row.before(player);
+        player.handleStateEvent(State::ended);
+        EXPECT_EQ(failed.size(), row.failed ? 1 : 0);
+        // A failure is the controller's to pass over; a real end goes on by itself.
+        EXPECT_EQ(delegate.playItems.size(), row.failed ? 0u : 1u);
+    }
 }
 
 TEST(MediaPlayerEnd, TheEndRunsOncePerPassAndAgainAfterASeekBack) {

@@ -1,4 +1,6 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -8,6 +10,7 @@
 
 #include "NetworkTestSupport.h"
 #include "network/FileHashCache.h"
+#include "network/NetworkError.h"
 #include "storage/CacheManager.h"
 #include "support/TvlCategory.h"
 
@@ -32,7 +35,7 @@ TEST_F(ServiceTest, MatchPostsTheFourStringMembersAndDecodesAnExactMatch) {
     EXPECT_EQ(run.progress, QList<double>{1.0});
 
     ASSERT_EQ(service.requests().size(), 1);
-    const FakeService::Request& request = service.requests().first();
+    const FakeService::Request request = service.requests().first();
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, "/api/v2/match");
     EXPECT_TRUE(request.query.isEmpty());
@@ -72,6 +75,48 @@ TEST_F(ServiceTest, FileHashCoversOnlyTheFirstSixteenMebibytes) {
     EXPECT_EQ(NetworkManager::fileHash(*makeFile("short.mkv", "abc")).value(), md5("abc"));
     EXPECT_EQ(NetworkManager::fileHash(*makeFile("empty.mkv", {})).value(),
               "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+TEST_F(ServiceTest, AFileThatCannotBeReadIsRefusedWithTheSystemsReason) {
+    const QString dir = tovalu::test::TestProfile::makeDir("unreadable");
+    const FileRef regular = makeFile("regular.mkv", "abc");
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {dir + "/missing.mkv", "文件或文件夹不存在"},
+        // Holds for root too, unlike permissions.
+        {regular->url().toLocalFile() + "/below.mkv", "不是文件夹"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.path.toStdString());
+        const Result<QString> hash =
+            NetworkManager::fileHash(*LocalFile::make(QUrl::fromLocalFile(row.path)));
+        ASSERT_FALSE(hash);
+        EXPECT_EQ(hash.error().domain(), NetworkError::fileDomain);
+        EXPECT_TRUE(hash.error().description().contains(row.reason))
+            << hash.error().description().toStdString();
+    }
+
+    // A file in a folder the user may not enter: not "missing". Root is not stopped by
+    // permissions, so the look is taken by a child process without them.
+    QFile locked(dir + "/locked/episode.mkv");
+    ASSERT_TRUE(QDir().mkpath(dir + "/locked") && locked.open(QIODevice::WriteOnly));
+    locked.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(dir + "/locked").constData(), 0), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(2);
+        }
+        const Result<QString> hash =
+            NetworkManager::fileHash(*LocalFile::make(QUrl::fromLocalFile(locked.fileName())));
+        _exit(!hash && hash.error().description().contains("没有读取权限") ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    ::chmod(QFile::encodeName(dir + "/locked").constData(), 0755);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST_F(ServiceTest, FastMatchTakesTheCachedHashWithoutReadingTheFile) {
@@ -408,7 +453,7 @@ TEST_F(ServiceTest, SearchSendsTheKeywordPercentEncoded) {
     EXPECT_FALSE(probe->insideCall);
     EXPECT_TRUE(probe->onGuiThread);
     ASSERT_EQ(service.requests().size(), 1);
-    const FakeService::Request& request = service.requests().first();
+    const FakeService::Request request = service.requests().first();
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.path, "/api/v2/search/episodes");
     EXPECT_EQ(request.query, "anime=%E6%98%9F%E6%B5%B7%20%E6%97%85%E4%BA%BA%20C%2B%2B%26x%3D1");

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <memory>
+#include <random>
 
 #include "danmaku/DanmakuManager.h"
 #include "danmaku/render/BaseDanmaku.h"
@@ -33,6 +34,7 @@
 #include "storage/Preferences.h"
 #include "support/FakeService.h"
 #include "support/MediaFixtures.h"
+#include "support/OmkLog.h"
 #include "support/TestProfile.h"
 #include "ui/BaseView.h"
 #include "ui/Button.h"
@@ -802,13 +804,32 @@ TEST_F(PlayerViewControllerTest, ReMatchingMidPlayReplacesTheDanmakuWithoutResta
 }
 
 TEST_F(PlayerViewControllerTest, AFileLibVlcCannotPlayIsReportedAndTheNextOnePlays) {
+    QByteArray noise(256 * 1024, Qt::Uninitialized);
+    std::mt19937 random(17);
+    for (char& byte : noise) {
+        byte = static_cast<char>(random());
+    }
     const struct {
         const char* what;
         QByteArray bytes;
+        const char* reason;  // in the error besides the file's name
+        bool removed = false;
     } rows[] = {
-        {"zero bytes", QByteArray()},
-        {"random bytes", QByteArray(64 * 1024, '\x5a') + QByteArray::number(0x1234567, 16).repeated(999)},
+        {"zero bytes", QByteArray(), "无法播放"},
+        // libVLC may end these as if it had played them, without a track or a time.
+        {"patterned bytes", QByteArray(64 * 1024, '\x5a') + QByteArray::number(0x1234567, 16).repeated(999),
+         "无法播放"},
+        {"random bytes", noise, "无法播放"},
+        // Listed, then gone before its turn: it cannot even be read.
+        {"a file removed", QByteArray("x"), "文件或文件夹不存在", true},
     };
+    // Every error shown, also those a later message replaced before the check.
+    QStringList errors;
+    OmkLogHelper::setObserver([&errors](const OmkLogLine& line) {
+        if (line.module == QStringLiteral("HUD")) {
+            errors.append(line.message);
+        }
+    });
     int n = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -818,14 +839,19 @@ TEST_F(PlayerViewControllerTest, AFileLibVlcCannotPlayIsReportedAndTheNextOnePla
         const FileRef good =
             copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("good%1.mp4").arg(n));
         serve({episode(bad, 3000 + n, {}), episode(good, 4000 + n, {})});
+        if (row.removed) {
+            ASSERT_TRUE(QFile::remove(badPath));
+        }
         QSignalSpy began(controller.get(), &PlayerViewController::playbackBegan);
         controller->openFiles({bad, good});
         ASSERT_TRUE(waitUntil([&] {
             return !began.isEmpty() && began.last().at(0).toUrl() == good->url();
         }, 20000));
-        EXPECT_TRUE(hudTexts(HudView::Kind::error).join(' ').contains(bad->url().fileName()) ||
-                    began.size() >= 2);
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const QString& text) {
+            return text.contains(bad->url().fileName()) && text.contains(QString::fromUtf8(row.reason));
+        })) << errors.join(" | ").toStdString();
     }
+    OmkLogHelper::setObserver({});
 }
 
 TEST_F(PlayerViewControllerTest, TheItemIsNamedByItsMatchedEpisodeOrItsFileName) {

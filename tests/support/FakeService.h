@@ -91,6 +91,7 @@ public:
     void script(const QString& path, const Answer& answer);
     void clearScripts();
 
+    // Copies: keep what you take from them by value, a reference would outlive the copy.
     QList<Request> requests() const { return requests_; }
     QList<Request> requestsFor(const QString& path) const;
     void clearRequests() { requests_.clear(); }
