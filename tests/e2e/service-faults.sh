@@ -62,8 +62,11 @@ log="$XDG_DATA_HOME/tovalu/logs/tovalu.log"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# Ctrl+Q, then a bounded wait for the process to end: it must be gone within a second.
-quit_within_a_second() {
+# Ctrl+Q, then a bounded wait for the process to end. It takes 0.3–0.9 s (mostly libVLC
+# stopping the clip), printed below; the bound is 3 s so that a loaded machine does not fail
+# the row, and still far below the 10 s and 30 s a hanging request would hold a quit that
+# waited for it.
+quit_promptly() {
   local id started elapsed
   id=$(xdotool search --onlyvisible --name '(^| — )Tovalu$' | head -n1)
   xdotool windowfocus --sync "$id" 2>/dev/null || true
@@ -73,7 +76,7 @@ quit_within_a_second() {
   timeout 5 tail --pid="$player_pid" -s 0.05 -f /dev/null || fail "the player did not quit within 5 s of Ctrl+Q"
   elapsed=$(($(now_ms) - started))
   echo "[$scenario] quit ${elapsed} ms after Ctrl+Q"
-  ((elapsed <= 1000)) || fail "the player took ${elapsed} ms to quit after Ctrl+Q"
+  ((elapsed <= 3000)) || fail "the player took ${elapsed} ms to quit after Ctrl+Q"
 }
 
 request_seen() { grep -q "request: [A-Z]* $path\$" "$work/service.log"; }
@@ -81,7 +84,7 @@ wait_until 60 request_seen || fail "the player never asked for $path"
 asked=$(now_ms)
 
 if [ "$quit" = while-hanging ]; then
-  quit_within_a_second
+  quit_promptly
   echo "PASS [$scenario]"
   exit 0
 fi
@@ -98,7 +101,7 @@ grep -qF "$expected" <<<"$line" || fail "the error does not say \"$expected\": $
 playing() { (($(count_in_window "$(shot playing)" "#3050a0") > 2000)); }
 wait_until 20 playing || fail "the clip did not play after the failure"
 
-quit_within_a_second
+quit_promptly
 cached=$(find "$XDG_CACHE_HOME" -path '*/4242/*' -type f)
 [ -z "$cached" ] || fail "the failed answer was cached: $cached"
 echo "PASS [$scenario]"
