@@ -1,149 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QMainWindow>
-#include <QMimeData>
-#include <QTimer>
-#include <QWindow>
-#include <QMouseEvent>
-#include <QScreen>
-#include <QSignalSpy>
-#include <QTest>
-#include <QWheelEvent>
-#include <memory>
-#include <random>
-
-#include "danmaku/DanmakuManager.h"
-#include "danmaku/render/BaseDanmaku.h"
-#include "danmaku/render/DanmakuEngine.h"
-#include "files/LocalFile.h"
-#include "match/MatchsViewController.h"
-#include "media/MediaPlayer.h"
-#include "network/NetworkManager.h"
-#include "player/PlayerViewController.h"
-#include "player/playlist/PlayerListViewController.h"
-#include "player/settings/MediaSettingViewController.h"
-#include "player/ui/PlayerUIBottomView.h"
-#include "player/ui/PlayerUIView.h"
-#include "player/ui/TimeTipsView.h"
-#include "storage/HistoryManager.h"
-#include "storage/Preferences.h"
-#include "support/FakeService.h"
-#include "support/MediaFixtures.h"
-#include "support/OmkLog.h"
-#include "support/TestProfile.h"
-#include "ui/BaseView.h"
-#include "ui/Button.h"
-#include "ui/HudView.h"
+// The player screen: opening, matching, loading danmaku and subtitles, playing and resuming.
+#include "PlayerViewControllerFixture.h"
 
 using namespace tovalu::test;
-
-namespace {
-
-Comment comment(double time, const QString& text = QStringLiteral("弹幕")) {
-    Comment c;
-    c.time = time;
-    c.message = text;
-    return c;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-const QByteArray kLocalDanmaku =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><i>"
-    "<d p=\"3.5,1,25,16777215,0,0,0,0\">本地一</d>"
-    "<d p=\"4.25,5,25,16711680,0,0,0,0\">本地二</d>"
-    "</i>";
-
-class PlayerViewControllerTest : public testing::Test {
-protected:
-    void SetUp() override {
-        MediaPlayer::setInstanceArguments({QStringLiteral("--aout=dummy")});
-        ASSERT_TRUE(service.start());
-        Preferences::shared().host.set(service.hostUrl());
-        folder = TestProfile::makeDir(QStringLiteral("videos"));
-        controller = std::make_unique<PlayerViewController>();
-        controller->view();
-        controller->show();
-    }
-
-    void TearDown() override { controller.reset(); }
-
-    // An episode of the fake service that the file's hash matches exactly.
-    QJsonObject episode(const FileRef& file, qint64 episodeId, const QList<double>& commentTimes) {
-        const Result<QString> hash = NetworkManager::fileHash(*file);
-        EXPECT_TRUE(hash.ok());
-        QJsonArray comments;
-        int cid = 1;
-        for (double time : commentTimes) {
-            comments.append(
-                QJsonObject{{"cid", cid++},
-                            {"p", QString::number(time) + QStringLiteral(",1,16777215,[test]user")},
-                            {"m", QStringLiteral("来自服务")}});
-        }
-        return QJsonObject{{"episodeId", episodeId},
-                           {"animeId", episodeId / 1000},
-                           {"animeTitle", QStringLiteral("测试动画")},
-                           {"episodeTitle", QStringLiteral("第%1话").arg(episodeId)},
-                           {"type", "tvseries"},
-                           {"typeDescription", QStringLiteral("TV动画")},
-                           {"fileHashes", QJsonArray{hash.ok() ? hash.value() : QString()}},
-                           {"fileNames", QJsonArray{file->url().fileName()}},
-                           {"comments", comments}};
-    }
-
-    void serve(const QJsonArray& episodes) { service.setCatalogue(QJsonObject{{"episodes", episodes}}); }
-
-    // Plays file and waits until its playback began; false when it did not within the bound.
-    bool playAndWait(const std::function<void()>& start, QUrl* began = nullptr, qint64* episode = nullptr) {
-        QSignalSpy spy(controller.get(), &PlayerViewController::playbackBegan);
-        start();
-        if (!spy.wait(10000)) {
-            return false;
-        }
-        if (began) {
-            *began = spy.first().at(0).toUrl();
-        }
-        if (episode) {
-            *episode = spy.first().at(1).toLongLong();
-        }
-        return true;
-    }
-
-    QStringList hudTexts(HudView::Kind kind) {
-        QStringList texts;
-        for (HudView* hud : controller->findChildren<HudView*>()) {
-            if (hud->kind() == kind && !hud->isHiding()) {
-                texts.append(hud->text());
-            }
-        }
-        return texts;
-    }
-
-    int matchRequests() { return static_cast<int>(service.requestsFor(FakeService::matchPath()).size()); }
-
-    FakeService service;
-    QString folder;
-    std::unique_ptr<PlayerViewController> controller;
-};
-
-QStringList names(const FileList& files) {
-    QStringList list;
-    for (const FileRef& file : files) {
-        list.append(file->url().fileName());
-    }
-    return list;
-}
-
-}  // namespace
 
 TEST_F(PlayerViewControllerTest, OpensFilesInOrderAndPlaysTheFirstOnceMatched) {
     const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
@@ -212,7 +70,8 @@ TEST_F(PlayerViewControllerTest, AVideoPlaysWhenItsDanmakuCannotBeHad) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QString::fromLatin1(row.what) + ".mp4");
+        const FileRef a =
+            copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QString::fromLatin1(row.what) + ".mp4");
         serve({episode(a, 1001, {2.5})});
         service.clearScripts();
         service.script(row.path, row.answer);
@@ -247,9 +106,8 @@ TEST_F(PlayerViewControllerTest, AnEmptyLocalDanmakuFileKeepsTheServiceComments)
     serve({episode(video, 1001, {7.5})});
     ASSERT_TRUE(playAndWait([&] { controller->openFiles({video}); }));
     EXPECT_EQ(controller->danmakuDic().count(7), 1u);
-    EXPECT_TRUE(waitUntil([&] {
-        return hudTexts(HudView::Kind::message).contains(QStringLiteral("本地弹幕文件中没有弹幕"));
-    }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return hudTexts(HudView::Kind::message).contains(QStringLiteral("本地弹幕文件中没有弹幕")); }));
 }
 
 TEST_F(PlayerViewControllerTest, AFileThatCannotBeReadPlaysNothing) {
@@ -390,176 +248,6 @@ TEST_F(PlayerViewControllerTest, DanmakuAreHandedOverOncePerSecondThinnedByDensi
     EXPECT_TRUE(handOverAt(-0.5).empty());
 }
 
-TEST_F(PlayerViewControllerTest, PickedFilesAreRoutedByKind) {
-    const FileRef video = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
-    writeFile(folder + "/picked.XML", kLocalDanmaku);
-    writeFile(folder + "/picked.srt", "1\n00:00:00,000 --> 00:00:09,000\nline\n");
-    serve({episode(video, 1001, {})});
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({video}); }));
-    const int requests = matchRequests();
-
-    // A cancelled dialog: nothing.
-    controller->handlePickedFiles(Error(QStringLiteral("LocalError"), 2, QStringLiteral("选择文件失败")));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(hudTexts(HudView::Kind::error).isEmpty());
-
-    // One danmaku file: loaded without restarting playback.
-    controller->handlePickedFiles(FileList{LocalFile::make(QUrl::fromLocalFile(folder + "/picked.XML"))});
-    ASSERT_TRUE(waitUntil([&] { return controller->danmakuDic().count(3) == 1; }));
-    EXPECT_TRUE(hudTexts(HudView::Kind::message).contains(QStringLiteral("加载本地弹幕成功！")));
-
-    // One subtitle file: attached to the playing video.
-    controller->handlePickedFiles(FileList{LocalFile::make(QUrl::fromLocalFile(folder + "/picked.srt"))});
-    ASSERT_TRUE(waitUntil([&] {
-        return controller->player()->currentSubTitleFile() &&
-               controller->player()->currentSubTitleFile()->name() == QStringLiteral("picked.srt");
-    }));
-    EXPECT_EQ(matchRequests(), requests);
-
-    // Two files: both opened as media.
-    const FileRef b = copyMedia(QStringLiteral("red-blue.mkv"), folder, QStringLiteral("b.mkv"));
-    const FileRef c = copyMedia(QStringLiteral("two-tracks.mkv"), folder, QStringLiteral("c.mkv"));
-    controller->handlePickedFiles(FileList{b, c});
-    EXPECT_EQ(names(controller->playList()), (QStringList{"a.mp4", "b.mkv", "c.mkv"}));
-}
-
-TEST_F(PlayerViewControllerTest, DanmakuAreaFollowsProportionAndSafeArea) {
-    controller->resize(800, 600);
-    QWidget* area = controller->danmakuView();
-    BaseView* canvas = controller->danmakuCanvas();
-    EXPECT_EQ(canvas->height(), 510);  // the bottom 15 % stays free for subtitles
-    EXPECT_EQ(area->height(), 127);    // 25 % of the canvas
-
-    Preferences::shared().danmakuStoreProportion.set(50);
-    controller->danmakuSettingDidChangeProportion();
-    EXPECT_EQ(area->height(), 255);
-    // The green flash shows the new extent.
-    ASSERT_TRUE(bgColor(area).has_value());
-    EXPECT_EQ(bgColor(area)->green(), 180);
-    EXPECT_TRUE(waitUntil([&] { return !bgColor(area).has_value(); }, 3000));
-
-    Preferences::shared().subtitleSafeArea.set(false);
-    controller->mediaSettingDidChangeSubtitleSafeArea(false);
-    EXPECT_EQ(canvas->height(), 600);
-    EXPECT_EQ(area->height(), 300);
-
-    controller->danmakuSettingDidChangeShowDanmaku(false);
-    EXPECT_TRUE(canvas->isHidden());
-    controller->danmakuSettingDidChangeShowDanmaku(true);
-    EXPECT_FALSE(canvas->isHidden());
-    controller->danmakuSettingDidChangeAlpha(0.4);
-    EXPECT_DOUBLE_EQ(controller->danmakuEngine()->opacity(), 0.4);
-    EXPECT_EQ(canvas->graphicsEffect(), nullptr);  // no off-screen pass over the whole area
-    controller->danmakuSettingDidChangeOffsetTime(3);
-    EXPECT_DOUBLE_EQ(controller->danmakuEngine()->offsetTime(), 3.0);
-}
-
-TEST_F(PlayerViewControllerTest, KeysSeekToggleAndAreClamped) {
-    const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
-    serve({episode(a, 1001, {})});
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }));
-    MediaPlayer* player = controller->player();
-    DanmakuEngine* engine = controller->danmakuEngine();
-    ASSERT_TRUE(waitUntil([&] { return player->length() > 0 && player->isPlaying(); }));
-
-    // Space pauses; the renderer follows the engine's status report.
-    QTest::keyClick(controller.get(), Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return !player->isPlaying() && !engine->isStarted(); }));
-
-    // At 3 s, Left lands at the start.
-    controller->seek(0.3);
-    QTest::keyClick(controller.get(), Qt::Key_Left);
-    EXPECT_NEAR(engine->time(), 0.0, 0.05);
-
-    // Tab is consumed: the focus stays.
-    controller->setFocus();
-    QWidget* focused = QApplication::focusWidget();
-    QTest::keyClick(controller.get(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), focused);
-
-    // Space again resumes.
-    QTest::keyClick(controller.get(), Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return player->isPlaying() && engine->isStarted(); }));
-
-    // Return toggles full screen.
-    QTest::keyClick(controller.get(), Qt::Key_Return);
-    EXPECT_TRUE(controller->window()->windowState().testFlag(Qt::WindowFullScreen));
-    QTest::keyClick(controller.get(), Qt::Key_Return);
-    EXPECT_FALSE(controller->window()->windowState().testFlag(Qt::WindowFullScreen));
-}
-
-TEST_F(PlayerViewControllerTest, TheWheelOverThePictureStepsTheKeptVolume) {
-    // The volume kept from the last run is where the player starts.
-    Preferences::shared().playerVolume.set(60);
-    controller = std::make_unique<PlayerViewController>();
-    controller->view();
-    controller->show();
-    EXPECT_EQ(controller->volume(), 60);
-
-    // A turn over the picture reaches the screen itself, since nothing over the picture takes
-    // it (Qt passes only the window system's turns on to parents; tests/e2e/mpris.sh turns a
-    // real wheel over the picture).
-    QWidget* overPicture = controller.get();
-    const auto turn = [&](QPoint angle, bool inverted) {
-        const QPointF at = overPicture->rect().center();
-        QWheelEvent event(at, overPicture->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, inverted);
-        QApplication::sendEvent(overPicture, &event);
-    };
-    struct Case {
-        const char* what;
-        QPoint angle;
-        bool inverted;
-        int volume;
-        QString hud;  // empty: no new message
-    };
-    const Case cases[] = {
-        {"one notch away from the hand: one key step up", {0, 120}, false, 80, "音量 80%"},
-        {"half a notch: not yet", {0, 60}, false, 80, ""},
-        {"the other half completes it", {0, 60}, false, 100, "音量 100%"},
-        {"past full stays full", {0, 120}, false, 100, "音量 100%"},
-        {"one notch towards the hand: one step down", {0, -120}, false, 80, "音量 80%"},
-        {"a half notch back, then the other way: the half is dropped", {0, 60}, false, 80, ""},
-        {"", {0, -60}, false, 80, ""},
-        {"natural scrolling reports the turn reversed", {0, -120}, true, 100, "音量 100%"},
-        {"sideways turns are not the volume's", {120, 0}, false, 100, ""},
-        {"five notches at once reach silence", {0, -600}, false, 0, "音量 0%"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (HudView* hud : controller->findChildren<HudView*>()) {
-            hud->dismiss(false);
-        }
-        turn(c.angle, c.inverted);
-        EXPECT_EQ(controller->volume(), c.volume);
-        const QStringList shown = hudTexts(HudView::Kind::message);
-        EXPECT_EQ(shown, c.hud.isEmpty() ? QStringList() : QStringList{c.hud});
-    }
-    EXPECT_EQ(Preferences::shared().playerVolume.get(), 0);
-
-    // The keys step the same kept volume.
-    QTest::keyClick(controller.get(), Qt::Key_Up);
-    EXPECT_EQ(controller->volume(), 20);
-    EXPECT_EQ(Preferences::shared().playerVolume.get(), 20);
-
-    // A stored value out of range (an older build, a hand-edited store) starts within it.
-    Preferences::shared().playerVolume.set(250);
-    controller = std::make_unique<PlayerViewController>();
-    EXPECT_EQ(controller->volume(), 100);
-    Preferences::shared().playerVolume.set(-3);
-    controller = std::make_unique<PlayerViewController>();
-    EXPECT_EQ(controller->volume(), 0);
-}
-
-TEST_F(PlayerViewControllerTest, JumpsWithoutMediaSeekToTheStart) {
-    controller->danmakuEngine()->setTime(30);
-    controller->jump(5);
-    EXPECT_DOUBLE_EQ(controller->danmakuEngine()->time(), 0.0);
-    // Nothing playing and an empty list: the danmaku search does nothing.
-    controller->searchDanmakuForCurrentFile();
-    EXPECT_EQ(controller->matchWindowController(), nullptr);
-}
-
 TEST_F(PlayerViewControllerTest, WithoutFastMatchTheUserPicksInTheMatchPanel) {
     const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
     const FileRef b = copyMedia(QStringLiteral("red-blue.mkv"), folder, QStringLiteral("b.mkv"));
@@ -615,120 +303,6 @@ TEST_F(PlayerViewControllerTest, ClosingTheMatchWindowForgetsIt) {
     controller->matchWindowController()->close();
     EXPECT_EQ(controller->matchWindowController(), nullptr);
     EXPECT_FALSE(controller->currentPlayItem());
-}
-
-TEST_F(PlayerViewControllerTest, OnePanelAtATime) {
-    controller->presentPlayerListPanel(controller.get());
-    ASSERT_EQ(controller->presentedViewControllers().size(), 1);
-    EXPECT_TRUE(qobject_cast<PlayerListViewController*>(controller->presentedViewControllers().first()));
-    QPointer<ViewController> list = controller->presentedViewControllers().first();
-
-    controller->presentMediaSettingPanel(controller.get());
-    ASSERT_EQ(controller->presentedViewControllers().size(), 1);
-    EXPECT_TRUE(qobject_cast<MediaSettingViewController*>(controller->presentedViewControllers().first()));
-    EXPECT_TRUE(waitUntil([&] { return list.isNull(); }));
-
-    controller->dismissPresentedPanels();
-    EXPECT_TRUE(controller->presentedViewControllers().isEmpty());
-}
-
-TEST_F(PlayerViewControllerTest, OneClickOnAnotherPanelButtonSwitchesPanels) {
-    // The panels are as tall as the test screen and kept within it: a window beside the
-    // screen keeps them off the bar's buttons, as a larger screen would.
-    controller->move(controller->screen()->geometry().topRight() + QPoint(1, 0));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.get()));
-    PlayerUIBottomView* bar = controller->uiView()->bottomView();
-    // A click as the window system delivers it: to the window, which hands it to an open
-    // popup first.
-    const auto click = [](QWidget* widget) {
-        QWidget* top = widget->window();
-        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
-                          widget->mapTo(top, widget->rect().center()));
-    };
-    const auto openPanel = [&]() -> std::string {
-        const QList<ViewController*> panels = controller->presentedViewControllers();
-        if (panels.size() != 1 || QApplication::activePopupWidget() != panels.first()) {
-            return panels.isEmpty() ? "none" : "not one open popup";
-        }
-        return panels.first()->metaObject()->className();
-    };
-
-    click(bar->danmakuSettingButton());
-    EXPECT_EQ(openPanel(), "DanmakuSettingViewController");
-    click(bar->mediaSettingButton());
-    EXPECT_EQ(openPanel(), "MediaSettingViewController");
-    click(bar->playerListButton());
-    EXPECT_EQ(openPanel(), "PlayerListViewController");
-    click(bar->danmakuSettingButton());
-    EXPECT_EQ(openPanel(), "DanmakuSettingViewController");
-    // The open panel's own button closes it.
-    click(bar->danmakuSettingButton());
-    EXPECT_EQ(openPanel(), "none");
-
-    // With nothing to play, the play button (pressed while a panel is open, too) leaves the
-    // icon on play.
-    click(bar->playButton());
-    click(bar->mediaSettingButton());
-    click(bar->playButton());
-    EXPECT_EQ(openPanel(), "none");
-    EXPECT_FALSE(controller->uiView()->isPlay());
-    EXPECT_FALSE(bar->playButton()->state());
-}
-
-TEST_F(PlayerViewControllerTest, PointerMovementBringsTheBarsBack) {
-    PlayerUIView* overlay = controller->uiView();
-    overlay->setControlAnimationDuration(0);
-    overlay->hideControlView();
-    ASSERT_TRUE(waitUntil([&] { return overlay->hiddenControlView(); }));
-    QTest::mouseMove(overlay->gestureView(), QPoint(200, 200));
-    QMouseEvent move(QEvent::MouseMove, QPointF(210, 210),
-                     overlay->gestureView()->mapToGlobal(QPointF(210, 210)), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(overlay->gestureView(), &move);
-    EXPECT_TRUE(waitUntil([&] { return !overlay->hiddenControlView(); }));
-    // The open button shows exactly while the play list is empty.
-    EXPECT_TRUE(overlay->showOpenButton());
-    controller->openFiles({LocalFile::make(QUrl::fromLocalFile(folder + "/x.mkv"))});
-    EXPECT_FALSE(overlay->showOpenButton());
-}
-
-namespace {
-
-// Drags a file over the screen's top-level window at pos and drops it there: Qt itself picks
-// the widget under the pointer and the ancestor that takes drops, as for a real drop.
-void dropOnWindow(QWidget* topLevel, const QPoint& pos, const QUrl& url) {
-    QWindow* window = topLevel->windowHandle();
-    ASSERT_NE(window, nullptr);
-    QMimeData data;
-    data.setUrls({url});
-    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &enter);
-    QDropEvent drop(QPointF(pos), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &drop);
-}
-
-}  // namespace
-
-TEST_F(PlayerViewControllerTest, FilesDroppedAnywhereOnTheWindowAreOpened) {
-    controller->resize(800, 600);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.get()));
-    controller->uiView()->showControlView();
-    const struct {
-        const char* where;
-        QPoint pos;
-    } rows[] = {
-        {"the picture, under the overlay", QPoint(400, 300)},
-        {"the bottom bar", controller->uiView()->bottomViewFrame().center()},
-        {"the top bar", controller->uiView()->topViewFrame().center()},
-    };
-    int n = 0;
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.where);
-        const FileRef file =
-            copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("drop%1.mp4").arg(++n));
-        dropOnWindow(controller.get(), row.pos, file->url());
-        EXPECT_TRUE(names(controller->playList()).contains(file->url().fileName()));
-    }
 }
 
 TEST_F(PlayerViewControllerTest, AFileRemovedFromThePlayListCanBeOpenedAgain) {
@@ -844,9 +418,8 @@ TEST_F(PlayerViewControllerTest, AFileLibVlcCannotPlayIsReportedAndTheNextOnePla
         }
         QSignalSpy began(controller.get(), &PlayerViewController::playbackBegan);
         controller->openFiles({bad, good});
-        ASSERT_TRUE(waitUntil([&] {
-            return !began.isEmpty() && began.last().at(0).toUrl() == good->url();
-        }, 20000));
+        ASSERT_TRUE(
+            waitUntil([&] { return !began.isEmpty() && began.last().at(0).toUrl() == good->url(); }, 20000));
         EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const QString& text) {
             return text.contains(bad->url().fileName()) && text.contains(QString::fromUtf8(row.reason));
         })) << errors.join(" | ").toStdString();
@@ -861,7 +434,8 @@ TEST_F(PlayerViewControllerTest, TheItemIsNamedByItsMatchedEpisodeOrItsFileName)
     QSignalSpy titles(controller.get(), &PlayerViewController::titleChanged);
     ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }));
     EXPECT_EQ(titles.last().at(0).toString(), QStringLiteral("测试动画 第1001话"));
-    EXPECT_TRUE(controller->uiView()->title().value_or(QString()).contains(QStringLiteral("测试动画 第1001话")));
+    EXPECT_TRUE(
+        controller->uiView()->title().value_or(QString()).contains(QStringLiteral("测试动画 第1001话")));
     // Switching to an item that nothing matches names it by its file.
     controller->openFiles({b});
     EXPECT_EQ(titles.last().at(0).toString(), QStringLiteral("b.mkv"));
