@@ -43,10 +43,6 @@
 <context>
     <name>AppVersionViewController</name>
     <message>
-        <source>有新版本</source>
-        <translation>New version</translation>
-    </message>
-    <message>
         <source>更新</source>
         <translation>Update</translation>
     </message>
@@ -69,6 +65,10 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>有新版本 %1 更新</source>
+        <translation>New version %1</translation>
     </message>
 </context>
 <context>

@@ -17,8 +17,8 @@ void AppVersionViewController::loadView() {
 
 void AppVersionViewController::viewDidLoad() {
     if (appVersion) {
-        setTitle(tr("有新版本") + QStringLiteral(" ") + appVersion->shortVersion + QStringLiteral(" ") +
-                 tr("更新"));
+        // One text with the version in it: each language puts the number where it belongs.
+        setTitle(tr("有新版本 %1 更新").arg(appVersion->shortVersion));
     } else {
         setTitle(tr("有新版本更新"));
     }

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/AppDelegate.h"
-#include "ui/WindowController.h"
+#include "app/AppVersionViewController.h"
 #include "files/LocalFile.h"
 #include "player/PlayerViewController.h"
 #include "settings/GlobalSettingViewController.h"
@@ -17,6 +17,7 @@
 #include "support/TestProfile.h"
 #include "support/Translations.h"
 #include "ui/HudView.h"
+#include "ui/WindowController.h"
 
 // The panels as a user whose locale is English sees them, and as one whose locale is Chinese.
 // Every case runs in a process of its own, so a translation installed here stays here.
@@ -89,6 +90,13 @@ TEST(EnglishInterfaceTest, SettingsWindowMenuAndButtonsSpeakEnglish) {
     EXPECT_EQ(alert.cancelButton()->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(GlobalSettingViewController::cacheDayText(1), QStringLiteral("1 day"));
     EXPECT_EQ(GlobalSettingViewController::cacheDayText(7), QStringLiteral("7 days"));
+
+    // The version sits where English puts it, not between two translated halves.
+    UpdateInfo update;
+    update.shortVersion = QStringLiteral("1.2.1");
+    AppVersionViewController panel(update);
+    panel.loadViewIfNeeded();
+    EXPECT_EQ(panel.title(), QStringLiteral("New version 1.2.1"));
 }
 
 TEST(EnglishInterfaceTest, ErrorHudSpeaksEnglish) {
