@@ -202,22 +202,26 @@ void WindowController::fitMenuBarToState() {
 }
 
 bool WindowController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_) {
-        switch (event->type()) {
-            case QEvent::Move:
-            case QEvent::Resize:
-                saveFrame();
-                break;
-            case QEvent::Close:
-                saveFrame();
-                windowWillClose();
-                break;
-            case QEvent::WindowStateChange:
-                fitMenuBarToState();
-                break;
-            default:
-                break;
-        }
+    // The event's type first: while the window is destroyed its children leave it one by one
+    // (ChildRemoved), when it is no longer a QMainWindow and comparing it with the pointer
+    // would cast it to one.
+    const QEvent::Type type = event->type();
+    const bool wanted = type == QEvent::Move || type == QEvent::Resize || type == QEvent::Close ||
+                        type == QEvent::WindowStateChange;
+    if (!wanted || watched != window_) {
+        return QObject::eventFilter(watched, event);
+    }
+    switch (type) {
+        case QEvent::Close:
+            saveFrame();
+            windowWillClose();
+            break;
+        case QEvent::WindowStateChange:
+            fitMenuBarToState();
+            break;
+        default:
+            saveFrame();
+            break;
     }
     return QObject::eventFilter(watched, event);
 }
