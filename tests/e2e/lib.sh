@@ -22,9 +22,13 @@ unset DBUS_SESSION_BUS_ADDRESS
 unset LC_ALL LC_MESSAGES
 export LANGUAGE=zh_CN
 
+# Bounds on how fast something must happen are multiplied by this: a sanitizer build runs
+# two to three times slower and checks for leaks on the way out (scripts/asan-test sets it).
+time_scale=${E2E_TIME_SCALE:-1}
+
 pids=()
 cleanup() {
-  local pid
+  local status=$? pid
   for pid in "${pids[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
@@ -32,6 +36,13 @@ cleanup() {
     wait "$pid" 2>/dev/null || true
   done
   rm -rf "$runtime_dir"
+  # Under the sanitizers a program reports a fault or a leak and may still exit as if all
+  # were well: a report in any program's output fails the scenario.
+  if ((status == 0)) && grep -lE "ERROR: (Address|Leak)Sanitizer|runtime error:" "$work"/*.log >/dev/null 2>&1; then
+    echo "FAIL [$scenario]: a sanitizer reported a fault" >&2
+    grep -hE -A30 "ERROR: (Address|Leak)Sanitizer|runtime error:" "$work"/*.log | head -n 60 >&2
+    exit 1
+  fi
 }
 trap cleanup EXIT
 
@@ -114,7 +125,8 @@ serve_episode() {
 set_pref() { "$PREFS_BIN" set "$1" "$2" >/dev/null || fail "tovalu-prefs set $1 $2"; }
 
 start_player() {
-  "$TOVALU_BIN" "$@" >"$work/player.log" 2>&1 &
+  # Appended: what an earlier run of the scenario printed is still checked at the end.
+  "$TOVALU_BIN" "$@" >>"$work/player.log" 2>&1 &
   player_pid=$!
   pids+=($player_pid)
   wait_until 30 main_window_id || fail "the main window did not appear"

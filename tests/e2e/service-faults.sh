@@ -73,10 +73,11 @@ quit_promptly() {
   xdotool key --clearmodifiers ctrl+q
   # Counted from the key's arrival: xdotool itself may start slowly on a busy machine.
   started=$(now_ms)
-  timeout 5 tail --pid="$player_pid" -s 0.05 -f /dev/null || fail "the player did not quit within 5 s of Ctrl+Q"
+  timeout $((5 * time_scale)) tail --pid="$player_pid" -s 0.05 -f /dev/null ||
+    fail "the player did not quit within $((5 * time_scale)) s of Ctrl+Q"
   elapsed=$(($(now_ms) - started))
   echo "[$scenario] quit ${elapsed} ms after Ctrl+Q"
-  ((elapsed <= 3000)) || fail "the player took ${elapsed} ms to quit after Ctrl+Q"
+  ((elapsed <= 3000 * time_scale)) || fail "the player took ${elapsed} ms to quit after Ctrl+Q"
 }
 
 request_seen() { grep -q "request: [A-Z]* $path\$" "$work/service.log"; }
