@@ -20,9 +20,7 @@
 #include "player/playlist/PlayerListViewController.h"
 #include "player/settings/DanmakuSettingViewController.h"
 #include "player/settings/MediaSettingViewController.h"
-#include "player/ui/GotoLastWatchPointView.h"
 #include "player/ui/PlayerUIView.h"
-#include "storage/HistoryManager.h"
 #include "storage/Preferences.h"
 #include "support/Deliver.h"
 #include "ui/BaseView.h"
@@ -43,8 +41,10 @@ PlayerViewController::PlayerViewController(PlayerServices services, QWidget* par
       matchWindow_(new MatchWindowPresenter(this)),
       loadingHud_(new LoadingProgressHud(this, loader_)),
       keys_(new PlayerKeyHandler(this, keyCommands())),
+      watchPosition_(new WatchPositionKeeper(services.history, loader_, this, watchPositionHooks())),
       volume_(PlayerRules::storedVolume(services.preferences.playerVolume.get())) {
     connect(matchWindow_, &MatchWindowPresenter::shown, this, &PlayerViewController::matchWindowShown);
+    connect(watchPosition_, &WatchPositionKeeper::promptShown, this, &PlayerViewController::resumePromptShown);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     feeder_ = std::make_unique<DanmakuFeeder>(danmakuEngine(), services_.preferences);
@@ -64,6 +64,16 @@ PlayerKeyHandler::Commands PlayerViewController::keyCommands() {
     commands.changeVolume = [this](double delta) { changeVolume(delta); };
     commands.pointerMoved = [this] { uiView()->showControlView(); };
     return commands;
+}
+
+WatchPositionKeeper::Hooks PlayerViewController::watchPositionHooks() {
+    WatchPositionKeeper::Hooks hooks;
+    hooks.length = [this] { return player()->length(); };
+    hooks.resume = [this](double position) {
+        seek(position);
+        uiView()->showControlView();
+    };
+    return hooks;
 }
 
 PlayerViewController::~PlayerViewController() {
@@ -400,16 +410,7 @@ void PlayerViewController::beginPlayback(const FileRef& file, qint64 episodeId, 
     }
     emit playbackBegan(file->url(), episodeId);
     if (item) {
-        if (const auto position = PlayerRules::resumePosition(services_.history.storeObject(), episodeId)) {
-            const double p = *position;
-            const quint64 generation = loader_->generation();
-            QTimer::singleShot(500, this, [this, p, generation] {
-                // The prompt belongs to the item it was made for.
-                if (generation == loader_->generation()) {
-                    showResumePrompt(p);
-                }
-            });
-        }
+        watchPosition_->offerResume(episodeId);
     }
 }
 
@@ -426,37 +427,13 @@ void PlayerViewController::saveWatchPosition() {
     if (!current) {
         return;
     }
-    const auto item = playItemMap_.value(current->url());
-    if (!item) {
-        return;
-    }
-    const auto write = PlayerRules::watchHistoryWrite(item->episodeId, player_->position());
-    switch (write.action) {
-        case PlayerRules::HistoryAction::none:
-            break;
-        case PlayerRules::HistoryAction::save:
-            services_.history.saveWatchTime(write.key, write.position);
-            break;
-        case PlayerRules::HistoryAction::remove:
-            services_.history.removeWatchTime(write.key);
-            break;
+    if (const auto item = playItemMap_.value(current->url())) {
+        watchPosition_->save(item->episodeId, player_->position());
     }
 }
 
 void PlayerViewController::showResumePrompt(double position) {
-    auto* prompt = new GotoLastWatchPointView();
-    prompt->setTimeString(GotoLastWatchPointView::resumeText(player()->length(), position));
-    QPointer<PlayerViewController> self(this);
-    const quint64 generation = loader_->generation();
-    prompt->setDidClickGotoButton([self, position, generation] {
-        // The prompt seeks only the item it was made for.
-        if (self && generation == self->loader_->generation()) {
-            self->seek(position);
-            self->uiView()->showControlView();
-        }
-    });
-    prompt->show(this);
-    emit resumePromptShown(position);
+    watchPosition_->showPrompt(position);
 }
 
 // MARK: - Danmaku scheduling

@@ -24,6 +24,7 @@
 #include "player/PlayItem.h"
 #include "player/PlayerKeyHandler.h"
 #include "player/PlayerServices.h"
+#include "player/WatchPositionKeeper.h"
 #include "player/playlist/PlayerListViewControllerDelegate.h"
 #include "player/settings/DanmakuSettingViewControllerDelegate.h"
 #include "player/settings/MediaSettingViewControllerDelegate.h"
@@ -221,6 +222,7 @@ protected:
 
 private:
     PlayerKeyHandler::Commands keyCommands();
+    WatchPositionKeeper::Hooks watchPositionHooks();
     void layoutViews();
     void closeMatchWindow();
     void updateOpenButton();
@@ -241,5 +243,6 @@ private:
     LoadingProgressHud* loadingHud_ = nullptr;
     NowPlaying nowPlaying_;
     PlayerKeyHandler* keys_;
+    WatchPositionKeeper* watchPosition_;
     int volume_;
 };

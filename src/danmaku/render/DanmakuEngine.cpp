@@ -120,7 +120,7 @@ void DanmakuEngine::sendDanmaku(std::shared_ptr<BaseDanmaku> item) {
     }
     const bool due = !(item->time() > time());
     watch(item);
-    pending_.push_back({std::move(item), nextSeq_++});
+    arrivals_.add(std::move(item));
     if (isStarted()) {
         reschedule();
     } else if (due) {
@@ -130,16 +130,11 @@ void DanmakuEngine::sendDanmaku(std::shared_ptr<BaseDanmaku> item) {
 
 std::vector<DanmakuHolder> DanmakuEngine::displayedItems() const {
     std::vector<DanmakuHolder> holders;
-    holders.reserve(active_.size() + due_.size() + pending_.size());
+    holders.reserve(active_.size());
     for (const Active& active : active_) {
         holders.push_back({active.item});
     }
-    for (const Pending& pending : due_) {
-        holders.push_back({pending.item});
-    }
-    for (const Pending& pending : pending_) {
-        holders.push_back({pending.item});
-    }
+    arrivals_.forEach([&holders](const std::shared_ptr<BaseDanmaku>& item) { holders.push_back({item}); });
     return holders;
 }
 
@@ -159,8 +154,7 @@ size_t DanmakuEngine::removeIf(const std::function<bool(const BaseDanmaku&)>& pr
     };
     const size_t removed =
         std::erase_if(active_, [&gone](const Active& active) { return gone(active.item); }) +
-        std::erase_if(due_, [&gone](const Pending& pending) { return gone(pending.item); }) +
-        std::erase_if(pending_, [&gone](const Pending& pending) { return gone(pending.item); });
+        arrivals_.removeIf(gone);
     if (removed > 0) {
         requestPaint();
         reschedule();
@@ -307,17 +301,14 @@ void DanmakuEngine::onFrameTimer() {
 }
 
 void DanmakuEngine::reschedule() {
-    if (!clock_.isRunning() || (active_.empty() && due_.empty() && pending_.empty())) {
+    if (!clock_.isRunning() || (active_.empty() && arrivals_.empty())) {
         frameTimer_.stop();
         return;
     }
     int interval = kFrameInterval;
-    if (active_.empty() && due_.empty()) {
+    if (active_.empty() && !arrivals_.hasDue()) {
         // Nothing to move: sleep until the first waiting item is due.
-        double next = std::numeric_limits<double>::infinity();
-        for (const Pending& pending : pending_) {
-            next = std::min(next, pending.item->time());
-        }
+        const double next = arrivals_.nextTime().value_or(std::numeric_limits<double>::infinity());
         const double waitMs = (next - time()) / clock_.rate() * 1000;
         interval = waitMs > 0 ? static_cast<int>(std::ceil(std::min(waitMs, kLongestWaitMs))) : 0;
     }
@@ -354,15 +345,9 @@ void DanmakuEngine::clearItems() {
     for (const Active& active : active_) {
         unwatch(active.item);
     }
-    for (const Pending& pending : due_) {
-        unwatch(pending.item);
-    }
-    for (const Pending& pending : pending_) {
-        unwatch(pending.item);
-    }
+    arrivals_.forEach(&DanmakuEngine::unwatch);
     active_.clear();
-    due_.clear();
-    pending_.clear();
+    arrivals_.clear();
 }
 
 void DanmakuEngine::advance(double now) {
@@ -401,36 +386,17 @@ void DanmakuEngine::advance(double now) {
         relayout(now);
     }
 
-    if (!pending_.empty()) {
-        const auto firstDue =
-            std::stable_partition(pending_.begin(), pending_.end(),
-                                  [now](const Pending& pending) { return pending.item->time() > now; });
-        if (firstDue != pending_.end()) {
-            const auto byTime = [](const Pending& a, const Pending& b) {
-                return a.item->time() < b.item->time() || (a.item->time() == b.item->time() && a.seq < b.seq);
-            };
-            const size_t waiting = due_.size();
-            for (auto it = firstDue; it != pending_.end(); ++it) {
-                it->dueSince = now;
-                due_.push_back(std::move(*it));
-            }
-            pending_.erase(firstDue, pending_.end());
-            std::stable_sort(due_.begin() + static_cast<std::ptrdiff_t>(waiting), due_.end(), byTime);
-            std::inplace_merge(due_.begin(), due_.begin() + static_cast<std::ptrdiff_t>(waiting), due_.end(),
-                               byTime);
-        }
-    }
+    arrivals_.collectDue(now);
     activateDue(now);
 }
 
 void DanmakuEngine::activateDue(double now) {
-    if (due_.empty()) {
+    if (!arrivals_.hasDue()) {
         return;
     }
-    const size_t budget = std::min(due_.size(), static_cast<size_t>(kMostActivationsPerFrame));
-    for (size_t i = 0; i < budget; ++i) {
+    for (std::shared_ptr<BaseDanmaku>& item : arrivals_.takeDue(kMostActivationsPerFrame)) {
         Active active;
-        active.item = std::move(due_[i].item);
+        active.item = std::move(item);
         active.scroll = dynamic_cast<ScrollDanmaku*>(active.item.get());
         active.fixed = dynamic_cast<FixedDanmaku*>(active.item.get());
         if (activate(active, now)) {
@@ -439,17 +405,12 @@ void DanmakuEngine::activateDue(double now) {
             unwatch(active.item);
         }
     }
-    due_.erase(due_.begin(), due_.begin() + static_cast<std::ptrdiff_t>(budget));
     // What a flood left waiting too long would come in late and mostly find no lane.
-    std::erase_if(due_, [this, now](const Pending& pending) {
-        if (now - pending.dueSince <= kLongestDueWait) {
-            return false;
-        }
-        unwatch(pending.item);
+    for (const std::shared_ptr<BaseDanmaku>& item : arrivals_.dropStale(now, kLongestDueWait)) {
+        unwatch(item);
         ++droppedCount_;
         stats_.countDropped();
-        return true;
-    });
+    }
 }
 
 bool DanmakuEngine::activate(Active& active, double now) {

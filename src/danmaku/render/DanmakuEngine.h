@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "danmaku/render/BaseDanmaku.h"
+#include "danmaku/render/DanmakuArrivals.h"
 #include "danmaku/render/DanmakuClock.h"
 #include "danmaku/render/DanmakuHolder.h"
 #include "danmaku/render/DanmakuSprite.h"
@@ -141,11 +142,6 @@ signals:
 
 private:
     struct Active;
-    struct Pending {
-        std::shared_ptr<BaseDanmaku> item;
-        quint64 seq;
-        double dueSince = 0;  // the clock time it was first found due
-    };
 
     // One sprite to draw, in device pixels of the target.
     struct Blit {
@@ -191,13 +187,11 @@ private:
     double opacity_ = 1;
     quint64 droppedCount_ = 0;
     DanmakuStats stats_;
-    quint64 nextSeq_ = 0;
     QSizeF size_;
     qreal targetDpr_ = 1;
     std::vector<Active> active_;
-    std::vector<Pending> pending_;
-    std::vector<Pending> due_;
-    DanmakuSpriteCache sprites_;  // fallen due, waiting for a frame's budget, in time order
+    DanmakuArrivals arrivals_;
+    DanmakuSpriteCache sprites_;
 
     struct LastRender {
         qint64 key = 0;
