@@ -24,13 +24,9 @@
 #include "support/TestProfile.h"
 
 using namespace tovalu::test;
+using namespace tovalu::test::mpris;
 
 namespace {
-
-const QString kService = QStringLiteral("org.mpris.MediaPlayer2.tovalu");
-const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
-const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 
 // The desktop's screensaver, counting what it holds.
 class FakeScreenSaver : public QObject {

@@ -15,14 +15,10 @@
 #include "support/PrivateBus.h"
 
 using namespace tovalu::test;
+using namespace tovalu::test::mpris;
 
 namespace {
 
-const QString kService = QStringLiteral("org.mpris.MediaPlayer2.tovalu");
-const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
-const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
-const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 constexpr qint64 kSecond = 1000000;
 
 // Every signal of one kind that reaches a connection.

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "match/MatchItemModel.h"
 #include "match/MatchOutlineView.h"
@@ -16,6 +17,7 @@
 #include "match/MatchsViewController.h"
 #include "match/SearchViewController.h"
 #include "network/Match.h"
+#include "ui/HudLoadingView.h"
 #include "ui/WindowController.h"
 
 namespace {
@@ -253,6 +255,12 @@ TEST_F(MatchPanel, ContextMenuOffersRefreshSearchAndPlayNow) {
     panel.contextMenuActions().at(0)->trigger();
     ASSERT_TRUE(received.wait(5000));
     EXPECT_EQ(service.requestsFor(FakeService::matchPath()).size(), 1);
+    // ... and takes the answer: the busy indicator goes, and no request is left in flight.
+    const auto busy = [&panel] {
+        const auto huds = panel.findChildren<HudLoadingView*>();
+        return std::any_of(huds.begin(), huds.end(), [](const HudLoadingView* hud) { return hud->isVisible(); });
+    };
+    QTRY_VERIFY(!busy());
 }
 
 TEST_F(MatchPanel, SearchOpensOneFloatingWindowAtMost) {

@@ -23,17 +23,7 @@ using State = MediaPlayer::State;
 
 namespace {
 
-class MediaPlayerLoadTest : public testing::Test {
-protected:
-    void SetUp() override {
-        useTestInstance();
-        player = std::make_unique<MediaPlayer>();
-        player->setDelegate(&delegate);
-    }
-
-    RecordingDelegate delegate;
-    std::unique_ptr<MediaPlayer> player;
-};
+class MediaPlayerLoadTest : public MediaPlayerFixture {};
 
 // Waits for the condition, bounded, without running the event loop: whatever libVLC posts
 // to the GUI thread meanwhile stays queued.

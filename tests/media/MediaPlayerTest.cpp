@@ -18,17 +18,7 @@ using State = MediaPlayer::State;
 
 namespace {
 
-class MediaPlayerTest : public testing::Test {
-protected:
-    void SetUp() override {
-        useTestInstance();
-        player = std::make_unique<MediaPlayer>();
-        player->setDelegate(&delegate);
-    }
-
-    RecordingDelegate delegate;
-    std::unique_ptr<MediaPlayer> player;
-};
+class MediaPlayerTest : public MediaPlayerFixture {};
 
 // A player whose events and position the test gives itself. libVLC's own events are never
 // delivered while a test runs no event loop.

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QColor>
 #include <QImage>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "media/MediaPlayer.h"
@@ -40,5 +43,18 @@ inline bool centreIs(const QImage& image, int red, int green, int blue) {
 inline void useTestInstance() {
     MediaPlayer::setInstanceArguments({QStringLiteral("--aout=dummy")});
 }
+
+// A fresh player with a recording delegate for each case.
+class MediaPlayerFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        useTestInstance();
+        player = std::make_unique<MediaPlayer>();
+        player->setDelegate(&delegate);
+    }
+
+    RecordingDelegate delegate;
+    std::unique_ptr<MediaPlayer> player;
+};
 
 }  // namespace tovalu::test

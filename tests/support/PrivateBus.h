@@ -6,6 +6,16 @@
 
 namespace tovalu::test {
 
+// The names a desktop's media controls speak, written out here rather than taken from the
+// code under test, so a renamed constant cannot pass unnoticed.
+namespace mpris {
+inline const QString kService = QStringLiteral("org.mpris.MediaPlayer2.tovalu");
+inline const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
+inline const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
+inline const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+inline const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+}  // namespace mpris
+
 // A session bus of the test's own: a dbus-daemon started for the test and stopped with it,
 // so that no test sees the user's bus or another test's names.
 class PrivateBus {

@@ -45,6 +45,15 @@ int main(int argc, char** argv) {
     testing::InitGoogleMock(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshProfilePerCase);
     int rc = RUN_ALL_TESTS();
+    // A network session torn down inside the application object's destructor, with a request
+    // of a closed panel still under way, leaves parts of Qt's network thread unfreed (the
+    // sanitizer build reports them). It goes first, while the application still runs.
+    for (QObject* child : app.findChildren<QObject*>(Qt::FindDirectChildrenOnly)) {
+        if (child->inherits("QNetworkAccessManager")) {
+            delete child;
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     tovalu::test::TestProfile::tearDown();
     return rc;
 }
