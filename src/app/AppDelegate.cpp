@@ -102,6 +102,7 @@ void AppDelegate::applicationWillTerminate() {
     if (desktop_) {
         desktop_->release();
     }
+    NetworkManager::shared().endSession();
     OmkLogHelper::close();
 }
 

@@ -113,6 +113,10 @@ NetworkManager& NetworkManager::shared() {
     return instance;
 }
 
+void NetworkManager::endSession() {
+    delete defaultSession_.data();
+}
+
 QNetworkAccessManager& NetworkManager::defaultSession() {
     if (!defaultSession_) {
         // Owned by the application object so that it goes before Qt's own teardown.

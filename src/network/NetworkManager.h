@@ -49,6 +49,11 @@ public:
 
     // The session every request goes through, made on first use.
     QNetworkAccessManager& defaultSession();
+    // Drops the session and every request under way; their completions are never called, and
+    // the next request makes a new session. For the end of the program, while the application
+    // object still lives: a session that goes down inside the application object's destructor
+    // with a request under way leaves parts of Qt's network thread unfreed.
+    void endSession();
 
     // Milliseconds without any transfer after which a request fails (10 s by default).
     void setTransferTimeout(int milliseconds);

@@ -44,6 +44,8 @@ public:
 
     // The item's danmaku as they came, before filtering or merging.
     const DanmakuTable& table() const { return *table_; }
+    // The same, shared, for work on another thread.
+    std::shared_ptr<const DanmakuTable> sharedTable() const { return table_; }
     void setTable(DanmakuTable table);
 
     // A new item starts: the renderer's clock back to 0, nothing handed over yet.

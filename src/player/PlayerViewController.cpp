@@ -22,6 +22,7 @@
 #include "player/settings/MediaSettingViewController.h"
 #include "player/ui/PlayerUIView.h"
 #include "storage/Preferences.h"
+#include "support/Background.h"
 #include "support/Deliver.h"
 #include "ui/BaseView.h"
 #include "ui/Button.h"
@@ -313,7 +314,7 @@ void PlayerViewController::connectLoader() {
                 if (origin == EpisodeLoader::Origin::localFile) {
                     showHUD(this, tr("加载本地弹幕成功！"));
                 } else if (!table.empty()) {
-                    showHUD(this, DanmakuFilter::loadedText(feeder_->filter()->count(table)));
+                    showLoadedCount();
                 }
             });
     connect(loader_, &EpisodeLoader::danmakuReplaced, this,
@@ -346,6 +347,19 @@ void PlayerViewController::connectLoader() {
         }
     });
     connect(loader_, &EpisodeLoader::notice, this, [this](const QString& text) { showHUD(this, text); });
+}
+
+void PlayerViewController::showLoadedCount() {
+    // Counting what the rules block walks the whole table: tens of milliseconds for a long
+    // episode, so not on the GUI thread. The count belongs to the item it was made for.
+    const quint64 generation = loader_->generation();
+    Background::run(
+        this, [filter = feeder_->filter(), table = feeder_->sharedTable()] { return filter->count(*table); },
+        [this, generation](const DanmakuFilter::Count& count) {
+            if (generation == loader_->generation()) {
+                showHUD(this, DanmakuFilter::loadedText(count));
+            }
+        });
 }
 
 void PlayerViewController::closeMatchWindow() {

@@ -227,6 +227,7 @@ private:
     void closeMatchWindow();
     void updateOpenButton();
     void connectLoader();
+    void showLoadedCount();
     void updateTitle();
 
     QPointer<DragView> dragView_;

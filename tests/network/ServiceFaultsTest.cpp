@@ -150,3 +150,20 @@ TEST_F(ServiceFaultsTest, EachKindOfRequestHasItsOwnDeadline) {
     ASSERT_TRUE((*update)->error);
     EXPECT_EQ((*update)->error->code(), QNetworkReply::TimeoutError);
 }
+
+TEST_F(ServiceFaultsTest, EndingTheSessionDropsARequestThatHangs) {
+    service.script(FakeService::searchPath(), FakeService::faultAnswer(FakeService::Fault::noAnswer));
+    Probe<SearchResult> hanging;
+    NetworkManager::shared().searchWithKeyword("keyword", hanging.completion());
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return !service.requestsFor(FakeService::searchPath()).isEmpty(); }, kWaitMs));
+    NetworkManager::shared().endSession();
+    // Past the transfer time-out the request would have had: nothing is called.
+    EXPECT_FALSE(hanging.wait(kTransferTimeoutMs * 2));
+
+    // The next request goes through a new session.
+    service.clearScripts();
+    const Probe<SearchResult> next = search("keyword");
+    EXPECT_TRUE(next->called);
+    EXPECT_FALSE(next->error);
+}

@@ -38,6 +38,26 @@ TEST_F(PlayerViewControllerTest, OpensFilesInOrderAndPlaysTheFirstOnceMatched) {
     EXPECT_EQ(controller->currentPlayItem()->url(), a->url());
 }
 
+TEST_F(PlayerViewControllerTest, TheLoadedHudCountsWhatTheRulesBlock) {
+    // The rules are read when the screen is made. A sender is the part of "p" after "[source]".
+    Preferences::shared().setDanmakuBlockList({QStringLiteral("user:spam")});
+    controller = std::make_unique<PlayerViewController>();
+    controller->view();
+    controller->show();
+    const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
+    QJsonObject one = episode(a, 1001, {1.5, 2.5, 3.5});
+    QJsonArray comments = one.value("comments").toArray();
+    QJsonObject spam = comments.at(2).toObject();
+    spam["p"] = QStringLiteral("3.5,1,16777215,[test]spam");
+    comments.replace(2, spam);
+    one["comments"] = comments;
+    serve({one});
+    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return hudTexts(HudView::Kind::message).contains(QStringLiteral("已加载 3 条弹幕，屏蔽 1 条")); }))
+        << hudTexts(HudView::Kind::message).join(" | ").toStdString();
+}
+
 TEST_F(PlayerViewControllerTest, NextPlaysTheFollowingEntry) {
     const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
     const FileRef b = copyMedia(QStringLiteral("red-blue.mkv"), folder, QStringLiteral("b.mkv"));
