@@ -25,8 +25,8 @@ namespace {
 
 constexpr int kKills = 20;
 
-// Starts the writer, lets it acknowledge `writes` writes, kills it, and gives the last
-// acknowledged number.
+// Starts the writer, lets it acknowledge `writes` writes, kills it, and gives the last number
+// it acknowledged before it died.
 qint64 killDuringWrites(const QString& mode, int writes) {
     QProcess writer;
     writer.setProgram(QStringLiteral(TOVALU_KILL_WRITER));
@@ -36,20 +36,26 @@ qint64 killDuringWrites(const QString& mode, int writes) {
     EXPECT_TRUE(writer.waitForStarted(10000));
     qint64 acknowledged = 0;
     QByteArray pending;
-    while (acknowledged < writes) {
-        if (!writer.waitForReadyRead(10000)) {
-            ADD_FAILURE() << "the writer stopped answering: " << mode.toStdString();
-            break;
-        }
+    const auto takeLines = [&] {
         pending += writer.readAllStandardOutput();
         qsizetype end;
         while ((end = pending.indexOf('\n')) >= 0) {
             acknowledged = pending.left(end).toLongLong();
             pending.remove(0, end + 1);
         }
+    };
+    while (acknowledged < writes) {
+        if (!writer.waitForReadyRead(10000)) {
+            ADD_FAILURE() << "the writer stopped answering: " << mode.toStdString();
+            break;
+        }
+        takeLines();
     }
     ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
     writer.waitForFinished(10000);
+    // The writer goes on between the last line read and the kill: what it acknowledged
+    // meanwhile is still in the pipe.
+    takeLines();
     return acknowledged;
 }
 
