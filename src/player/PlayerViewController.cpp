@@ -17,9 +17,6 @@
 #include "player/LoadingProgressHud.h"
 #include "player/MatchWindowPresenter.h"
 #include "player/PlayerRules.h"
-#include "player/playlist/PlayerListViewController.h"
-#include "player/settings/DanmakuSettingViewController.h"
-#include "player/settings/MediaSettingViewController.h"
 #include "player/ui/PlayerUIView.h"
 #include "storage/Preferences.h"
 #include "support/Background.h"
@@ -486,8 +483,6 @@ void PlayerViewController::setDensityRandomSource(DanmakuScheduler::RandomSource
     feeder_->setDensityRandomSource(std::move(source));
 }
 
-// MARK: - Engine delegate
-
 // MARK: - Commands
 
 void PlayerViewController::togglePlay() {
@@ -541,24 +536,6 @@ void PlayerViewController::playNextAfter(const FileRef& item) {
     playFile(player()->playList()[static_cast<std::size_t>(*next)]);
 }
 
-void PlayerViewController::dismissPresentedPanels() {
-    for (ViewController* panel : presentedViewControllers()) {
-        dismissViewController(panel);
-    }
-}
-
-void PlayerViewController::searchDanmakuForCurrentFile() {
-    dismissPresentedPanels();
-    FileRef file = player()->currentPlayItem();
-    if (!file && !player()->playList().empty()) {
-        file = player()->playList().front();
-    }
-    if (!file) {
-        return;
-    }
-    showMatchWindow(false, std::nullopt, file);
-}
-
 void PlayerViewController::toggleFullScreen() {
     QWidget* shown = window();
     if (!shown) {
@@ -569,34 +546,6 @@ void PlayerViewController::toggleFullScreen() {
     } else {
         shown->showFullScreen();
     }
-}
-
-void PlayerViewController::presentPanel(ViewController* panel, QWidget* button) {
-    if (!panel) {
-        return;
-    }
-    presentAsPopover(panel, button ? button : this, QRect(), Qt::TopEdge);
-}
-
-void PlayerViewController::presentMediaSettingPanel(QWidget* button) {
-    dismissPresentedPanels();
-    auto* panel = new MediaSettingViewController(player());
-    panel->setDelegate(this);
-    presentPanel(panel, button);
-}
-
-void PlayerViewController::presentDanmakuSettingPanel(QWidget* button) {
-    dismissPresentedPanels();
-    auto* panel = new DanmakuSettingViewController();
-    panel->setDelegate(this);
-    presentPanel(panel, button);
-}
-
-void PlayerViewController::presentPlayerListPanel(QWidget* button) {
-    dismissPresentedPanels();
-    auto* panel = new PlayerListViewController();
-    panel->setDelegate(this);
-    presentPanel(panel, button);
 }
 
 double PlayerViewController::currentTime() {
@@ -622,40 +571,6 @@ PlayerUIView* PlayerViewController::uiView() {
         uiView_ = overlay;
     }
     return uiView_;
-}
-
-// MARK: - Settings panels
-
-void PlayerViewController::danmakuSettingDidChangeFontSize(int size) {
-    danmaku_->setFontSize(size);
-}
-
-void PlayerViewController::danmakuSettingDidChangeAlpha(double alpha) {
-    danmaku_->setAlpha(alpha);
-}
-
-void PlayerViewController::danmakuSettingDidChangeDensity() {}
-
-void PlayerViewController::danmakuSettingDidChangeShowDanmaku(bool show) {
-    danmakuCanvas()->setHidden(!show);
-    feeder_->setShown(show);
-}
-
-void PlayerViewController::danmakuSettingDidChangeOffsetTime(int offset) {
-    danmakuEngine()->setOffsetTime(static_cast<double>(offset));
-}
-
-void PlayerViewController::mediaSettingDidChangeSubtitleSafeArea(bool) {
-    danmaku_->showSafeAreaChange();
-}
-
-void PlayerViewController::mediaSettingDidChangePlayerSpeed(double rate) {
-    player()->setRate(static_cast<float>(rate));
-    danmakuEngine()->setRate(rate);
-}
-
-void PlayerViewController::mediaSettingDidChangePlayerMode() {
-    player()->setPlayMode(services_.preferences.playerMode());
 }
 
 void PlayerViewController::viewWillDisappear() {

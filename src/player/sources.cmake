@@ -11,6 +11,6 @@ target_sources(tovalu_player PRIVATE
   PlayItem.cpp PlayItem.h
   PlayerKeyHandler.cpp PlayerKeyHandler.h
   PlayerRules.cpp PlayerRules.h
-  PlayerViewController.cpp PlayerViewController.h
+  PlayerViewController.cpp PlayerViewController.h PlayerViewControllerPanels.cpp
   WatchPositionKeeper.cpp WatchPositionKeeper.h)
 target_link_libraries(tovalu_player PUBLIC tovalu_controls tovalu_match tovalu_settings)
