@@ -90,11 +90,7 @@ protected:
     }
 
     QDBusMessage call(const QString& interface, const QString& method, const QVariantList& arguments = {}) {
-        QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, interface, method);
-        message.setArguments(arguments);
-        QDBusPendingCall pending = client->asyncCall(message);
-        EXPECT_TRUE(waitFor([&] { return pending.isFinished(); })) << method.toStdString();
-        return pending.reply();
+        return mpris::call(*client, interface, method, arguments);
     }
 
     QVariant property(const QString& name) {

@@ -71,14 +71,8 @@ protected:
                                     SLOT(record(QDBusMessage))));
     }
 
-    // A call from the client, its answer awaited with a bound while the event loop runs (the
-    // service lives in this process).
     QDBusMessage call(const QString& interface, const QString& method, const QVariantList& arguments = {}) {
-        QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, interface, method);
-        message.setArguments(arguments);
-        QDBusPendingCall pending = client->asyncCall(message);
-        EXPECT_TRUE(waitFor([&] { return pending.isFinished(); })) << method.toStdString();
-        return pending.reply();
+        return mpris::call(*client, interface, method, arguments);
     }
 
     QVariant property(const QString& interface, const QString& name) {

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QVariantList>
 #include <QProcess>
 #include <QString>
+
+#include "support/QtWait.h"
 
 namespace tovalu::test {
 
@@ -14,6 +19,17 @@ inline const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
 inline const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
 inline const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 inline const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// A call from the client to the media-player object, its answer awaited with a bound while
+// the event loop runs (the service may live in the test's own process).
+inline QDBusMessage call(const QDBusConnection& client, const QString& interface, const QString& method,
+                         const QVariantList& arguments = {}) {
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, interface, method);
+    message.setArguments(arguments);
+    QDBusPendingCall pending = client.asyncCall(message);
+    EXPECT_TRUE(waitFor([&] { return pending.isFinished(); })) << method.toStdString();
+    return pending.reply();
+}
 }  // namespace mpris
 
 // A session bus of the test's own: a dbus-daemon started for the test and stopped with it,
