@@ -1,10 +1,11 @@
 #include "desktop/MprisModel.h"
 
-#include "DesktopMimeTypes.h"
-
 #include <QDBusObjectPath>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "DesktopMimeTypes.h"
 
 namespace {
 constexpr qint64 kMicroseconds = 1000000;
@@ -69,12 +70,13 @@ void MprisModel::setLengthUs(qint64 length) {
 }
 
 void MprisModel::setVolume(double volume) {
-    volume_ = std::clamp(volume, 0.0, 1.0);
+    volume_ = std::isnan(volume) ? 0.0 : std::clamp(volume, 0.0, 1.0);
     publish();
 }
 
 void MprisModel::setRate(double rate) {
-    rate_ = rate;
+    // A double that is no number would never compare equal and be announced after every change.
+    rate_ = std::isfinite(rate) ? rate : 1.0;
     publish();
 }
 
@@ -185,7 +187,12 @@ void MprisModel::seek(qint64 offset) {
     if (!canSeek()) {
         return;
     }
-    const qint64 target = position() + offset;
+    // The offset comes off the bus as any 64-bit value: the sum saturates instead of wrapping
+    // round to a position near the start.
+    qint64 target = 0;
+    if (__builtin_add_overflow(position(), offset, &target)) {
+        target = offset > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    }
     if (target >= lengthUs_) {
         next();
         return;
@@ -202,10 +209,14 @@ void MprisModel::setPosition(const QString& trackId, qint64 position) {
 
 bool MprisModel::openUri(const QString& uri) {
     const QUrl url(uri);
-    if (!url.isValid() || !url.isLocalFile() || url.toLocalFile().isEmpty()) {
+    // The path stays as the URL has it: bytes that are not UTF-8 are still percent-encoded there,
+    // and become the file's name again only when it is opened. A NUL (%00) would cut the name
+    // short at the system call and name another file.
+    if (!url.isValid() || !url.isLocalFile() || !url.path().startsWith(QLatin1Char('/')) ||
+        url.path(QUrl::FullyEncoded).contains(QLatin1String("%00"))) {
         return false;
     }
-    emit openRequested(url.toLocalFile());
+    emit openRequested(url);
     return true;
 }
 

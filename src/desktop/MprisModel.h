@@ -94,7 +94,8 @@ signals:
     void stopRequested();
     void nextRequested();
     void seekRequested(double seconds);
-    void openRequested(const QString& path);
+    // A local file URL, its bytes kept (see openUri).
+    void openRequested(const QUrl& file);
     // 0…100, the player's own scale.
     void volumeRequested(int volume);
     void rateRequested(double rate);

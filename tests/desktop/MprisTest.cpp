@@ -8,6 +8,7 @@
 #include <QDBusVariant>
 #include <QSignalSpy>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "desktop/MprisModel.h"
@@ -20,6 +21,10 @@ using namespace tovalu::test::mpris;
 namespace {
 
 constexpr qint64 kSecond = 1000000;
+constexpr qlonglong kMaxOffset = std::numeric_limits<qlonglong>::max();
+constexpr qlonglong kMinOffset = std::numeric_limits<qlonglong>::min();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Every signal of one kind that reaches a connection.
 class SignalRecorder : public QObject {
@@ -219,15 +224,29 @@ TEST_F(MprisTest, CallsBecomeThePlayersRequests) {
         {"forward two seconds from three", "Seek", {2 * kSecond}, &seek, 5.0},
         {"back past the start lands at it", "Seek", {-10 * kSecond}, &seek, 0.0},
         {"forward past the end plays the next", "Seek", {20 * kSecond}, &next, {}},
+        // The sum with the position would wrap round to a place near the start.
+        {"the largest offset plays the next", "Seek", {kMaxOffset}, &next, {}},
+        {"the smallest offset lands at the start", "Seek", {kMinOffset}, &seek, 0.0},
         {"to a position of this track", "SetPosition", {path(track), 7 * kSecond}, &seek, 7.0},
         {"a stale track id is ignored", "SetPosition", {path("/org/tovalu/track/99"), kSecond}, nullptr, {}},
         {"past the end is ignored", "SetPosition", {path(track), 11 * kSecond}, nullptr, {}},
         {"a negative position is ignored", "SetPosition", {path(track), -kSecond}, nullptr, {}},
+        {"the largest position is ignored", "SetPosition", {path(track), kMaxOffset}, nullptr, {}},
+        {"the smallest position is ignored", "SetPosition", {path(track), kMinOffset}, nullptr, {}},
         {"a local file",
          "OpenUri",
          {"file:///videos/%E7%AC%AC2%E8%AF%9D%20a.mkv"},
          &open,
-         "/videos/第2话 a.mkv"},
+         QUrl::fromLocalFile("/videos/第2话 a.mkv")},
+        // Made on another system: the byte that is not UTF-8 stays encoded until the file opens.
+        {"a name that is not UTF-8",
+         "OpenUri",
+         {"file:///videos/bad%FF.mkv"},
+         &open,
+         QUrl::fromEncoded("file:///videos/bad%FF.mkv")},
+        // The system would read the name up to the NUL and open /videos/a.mkv instead.
+        {"a NUL in the name is refused", "OpenUri", {"file:///videos/a.mkv%00.srt"}, nullptr, {}},
+        {"a relative file is refused", "OpenUri", {"file:a.mkv"}, nullptr, {}},
         {"a web address is not ours", "OpenUri", {"https://example.invalid/a.mkv"}, nullptr, {}},
         {"not an address at all", "OpenUri", {""}, nullptr, {}},
     };
@@ -254,9 +273,11 @@ TEST_F(MprisTest, CallsBecomeThePlayersRequests) {
     EXPECT_EQ(play.count(), 1);
     // Without a next item neither Next nor a seek past the end does anything.
     model.setCanGoNext(false);
+    const qsizetype nextBefore = next.count();
     call(kPlayer, "Next");
     call(kPlayer, "Seek", {20 * kSecond});
-    EXPECT_EQ(next.count(), 2);
+    call(kPlayer, "Seek", {kMaxOffset});
+    EXPECT_EQ(next.count(), nextBefore);
 }
 
 TEST_F(MprisTest, VolumeAndRateAreWrittenWithinTheirRanges) {
@@ -270,10 +291,19 @@ TEST_F(MprisTest, VolumeAndRateAreWrittenWithinTheirRanges) {
         QVariant asked;  // none: refused
     };
     const Case cases[] = {
-        {"Volume", 0.35, &volume, 35}, {"Volume", 1.7, &volume, 100},  // above full: full
-        {"Volume", -0.5, &volume, 0},                                  // below silence: silence
-        {"Rate", 1.5, &rate, 1.5},     {"Rate", 0.0, &rate, {}},       // 0 would mean pausing: not a rate
+        {"Volume", 0.35, &volume, 35},
+        {"Volume", 1.7, &volume, 100},  // above full: full
+        {"Volume", -0.5, &volume, 0},   // below silence: silence
+        {"Rate", 1.5, &rate, 1.5},
+        {"Rate", 0.0, &rate, {}},  // 0 would mean pausing: not a rate
         {"Rate", 8.0, &rate, {}},
+        {"Volume", kNaN, &volume, {}},        // no number: refused
+        {"Volume", kInfinity, &volume, 100},  // endlessly loud: full
+        {"Volume", -kInfinity, &volume, 0},
+        {"Rate", kNaN, &rate, {}},
+        {"Rate", kInfinity, &rate, {}},
+        {"Rate", -kInfinity, &rate, {}},
+        {"Rate", -1.0, &rate, {}},  // backwards: not ours to play
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.written));
