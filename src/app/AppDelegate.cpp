@@ -1,9 +1,10 @@
 #include "app/AppDelegate.h"
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMainWindow>
@@ -22,6 +23,7 @@
 #include "ui/PickFileDialog.h"
 #include "ui/WindowController.h"
 #include "files/LocalFile.h"
+#include "files/LocalPath.h"
 #include "files/PathAccess.h"
 #include "network/NetworkManager.h"
 #include "network/UpdateDecision.h"
@@ -254,8 +256,8 @@ void AppDelegate::raiseMainWindow() {
     }
 }
 
-void AppDelegate::openPaths(const QStringList& paths) {
-    launchPaths_.append(paths);
+void AppDelegate::openPaths(const QList<QUrl>& files) {
+    launchPaths_.append(files);
     if (!launched_) {
         return;
     }
@@ -268,21 +270,24 @@ void AppDelegate::openLaunchPaths() {
         return;
     }
     QList<QUrl> urls;
-    for (const QString& path : std::as_const(launchPaths_)) {
-        const QFileInfo info(path);
-        if (!info.exists()) {
-            // Not always missing: a folder above it may be closed to the user.
-            const std::optional<Error> why = PathAccess::readError(path);
+    for (QUrl url : std::as_const(launchPaths_)) {
+        // From the bytes: Qt's own file classes cannot reach a name that is not UTF-8.
+        const QByteArray native = LocalPath::toNative(url);
+        struct stat st {};
+        if (native.isEmpty() || native.contains('\0') || ::stat(native.constData(), &st) != 0) {
+            // Not always missing: a folder above it may be closed to the user. Named by at most
+            // the start of its path.
+            const std::optional<Error> why = PathAccess::readError(url);
             std::fprintf(
                 stderr, "tovalu: %s\n",
-                qPrintable(why ? why->description() : path + QStringLiteral(": no such file or folder")));
+                qPrintable(why ? why->description()
+                               : LocalPath::shown(url) + QStringLiteral(": no such file or folder")));
             continue;
         }
-        QString absolute = info.absoluteFilePath();
-        if (info.isDir() && !absolute.endsWith(QLatin1Char('/'))) {
-            absolute += QLatin1Char('/');
+        if (S_ISDIR(st.st_mode) && !url.path().endsWith(QLatin1Char('/'))) {
+            url.setPath(url.path(QUrl::FullyEncoded) + QLatin1Char('/'), QUrl::TolerantMode);
         }
-        urls.append(QUrl::fromLocalFile(absolute));
+        urls.append(url);
     }
     launchPaths_.clear();
     FileList files;

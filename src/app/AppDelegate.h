@@ -6,9 +6,9 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "player/PlayerServices.h"
 #include "network/Response.h"
 #include "network/UpdateInfo.h"
+#include "player/PlayerServices.h"
 
 class AppVersionViewController;
 class DesktopBridge;
@@ -31,8 +31,9 @@ public:
     // The delegate of this process (the last one made and still alive), or none.
     static AppDelegate* current();
 
-    // Files and folders named on the command line, opened like a drop once the window is up.
-    void setLaunchPaths(const QStringList& paths) { launchPaths_ = paths; }
+    // Files and folders named on the command line (local file URLs, see LocalPath), opened like a
+    // drop once the window is up.
+    void setLaunchPaths(const QList<QUrl>& files) { launchPaths_ = files; }
     // The main window opens in full screen.
     void setLaunchFullScreen(bool fullScreen) { launchFullScreen_ = fullScreen; }
 
@@ -58,7 +59,7 @@ public slots:
     void checkUpdate();
     // Files and folders handed over by a second start: the window comes to the front and opens
     // them like a drop (once it is up, when they come earlier).
-    void openPaths(const QStringList& paths);
+    void openPaths(const QList<QUrl>& files);
     void raiseMainWindow();
     // What the update check does with the service's answer.
     void handleUpdateResponse(const Response<UpdateInfo>& response);
@@ -77,7 +78,7 @@ private:
     PlayerServices services_ = PlayerServices::shared();
     bool launched_ = false;
     bool launchFullScreen_ = false;
-    QStringList launchPaths_;
+    QList<QUrl> launchPaths_;
     QPointer<QMenuBar> mainMenu_;
     QPointer<QMenu> fileMenu_;
     WindowController* mainWindowController_ = nullptr;

@@ -2,7 +2,9 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFile>
 
+#include "files/LocalPath.h"
 #include "support/AppIdentity.h"
 
 namespace {
@@ -54,9 +56,58 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         result.action = Action::showVersion;
     }
     result.paths = parser.positionalArguments();
+    for (const QString& path : std::as_const(result.paths)) {
+        result.nativePaths.append(QFile::encodeName(path));
+    }
     result.fullScreen = parser.isSet(fullScreen);
     result.newInstance = parser.isSet(newInstance);
     return result;
+}
+
+CommandLine CommandLine::parse(const QList<QByteArray>& arguments) {
+    // An argument that is not UTF-8 reads as text with U+FFFD in it, and two such arguments may
+    // read alike: each is marked with its place (after a NUL, which no argument holds) so that
+    // its bytes are found again. One that starts with a dash is left as it reads, to be parsed
+    // as the option it looks like.
+    const QChar mark(0);
+    QStringList text;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString argument = QFile::decodeName(arguments.at(i));
+        if (QFile::encodeName(argument) != arguments.at(i) && !argument.startsWith(QLatin1Char('-'))) {
+            argument += mark + QString::number(i);
+        }
+        text.append(argument);
+    }
+    CommandLine result = parse(text);
+    qsizetype next = 1;
+    for (qsizetype i = 0; i < result.paths.size(); ++i) {
+        QString& path = result.paths[i];
+        const qsizetype marked = path.indexOf(mark);
+        if (marked >= 0) {
+            next = path.mid(marked + 1).toLongLong() + 1;
+            result.nativePaths[i] = arguments.value(next - 1);
+            path.truncate(marked);
+            continue;
+        }
+        // Unmarked: the next argument in order that reads the same.
+        for (qsizetype j = next; j < text.size(); ++j) {
+            if (text.at(j) == path) {
+                result.nativePaths[i] = arguments.at(j);
+                next = j + 1;
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+QList<QUrl> CommandLine::files(const QByteArray& currentFolder) const {
+    QList<QUrl> urls;
+    for (const QByteArray& path : nativePaths) {
+        // An empty one stays, as an empty URL: it is reported as missing like any other.
+        urls.append(LocalPath::toUrl(path, currentFolder));
+    }
+    return urls;
 }
 
 QString CommandLine::helpText() {

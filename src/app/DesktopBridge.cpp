@@ -89,7 +89,7 @@ void DesktopBridge::connectRequests() {
     connect(model_, &MprisModel::raiseRequested, this, &DesktopBridge::raiseRequested);
     connect(model_, &MprisModel::quitRequested, this, &DesktopBridge::quitRequested);
     connect(model_, &MprisModel::openRequested, this,
-            [this](const QString& path) { emit openRequested({path}); });
+            [this](const QUrl& file) { emit openRequested({file}); });
     if (!player_) {
         return;
     }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 
 class MprisModel;
 class MprisService;
@@ -35,7 +37,7 @@ public:
 signals:
     // The bus asked for the window or for files (the application carries these out).
     void raiseRequested();
-    void openRequested(const QStringList& paths);
+    void openRequested(const QList<QUrl>& files);
     void quitRequested();
 
 private:

@@ -8,11 +8,14 @@
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
+#include <cstdio>
+#include <optional>
+
+#include "files/LocalPath.h"
 
 namespace {
 
-// Far more than any list of paths; a peer that sends more is not a player.
-constexpr qint64 kMaxMessage = 4 * 1024 * 1024;
 const QByteArray kAcknowledgement = QByteArrayLiteral("ok\n");
 
 // The socket file is trusted only when it belongs to this user: in a shared temporary folder
@@ -20,6 +23,36 @@ const QByteArray kAcknowledgement = QByteArrayLiteral("ok\n");
 bool ownedByUser(const QString& path) {
     const QFileInfo info(path);
     return info.exists() && info.ownerId() == ::getuid();
+}
+
+void refuse(const QString& entry, const char* why) {
+    std::fprintf(stderr, "tovalu: refused a handed-over path (%s): %s\n", why,
+                 qPrintable(LocalPath::shown(entry)));
+}
+
+// One entry of a message as the file it names, or nothing (refused, with a line on standard
+// error).
+std::optional<QUrl> fileOf(const QString& entry) {
+    QUrl url;
+    if (entry.startsWith(QLatin1String("file:"))) {
+        url = QUrl(entry, QUrl::StrictMode);
+        if (!url.isValid() || !url.isLocalFile() || !url.path().startsWith(QLatin1Char('/'))) {
+            refuse(entry, "not a local file URL");
+            return std::nullopt;
+        }
+    } else if (entry.startsWith(QLatin1Char('/'))) {
+        url = QUrl::fromLocalFile(entry);
+    } else {
+        // Taken from the player's folder it would name some other file.
+        refuse(entry, "not an absolute path");
+        return std::nullopt;
+    }
+    // The system would read the name only up to the NUL: another file than the one sent.
+    if (entry.contains(QChar(0)) || LocalPath::toNative(url).contains('\0')) {
+        refuse(entry, "holds a NUL character");
+        return std::nullopt;
+    }
+    return url;
 }
 
 }  // namespace
@@ -36,7 +69,7 @@ QString InstanceChannel::socketPath() {
     return QDir(QDir::tempPath()).filePath(QStringLiteral("tovalu-%1.sock").arg(::getuid()));
 }
 
-bool InstanceChannel::handOver(const QStringList& paths, int timeoutMs) {
+bool InstanceChannel::handOver(const QList<QUrl>& files, int timeoutMs) {
     const QString path = socketPath();
     if (!ownedByUser(path)) {
         return false;
@@ -46,11 +79,11 @@ bool InstanceChannel::handOver(const QStringList& paths, int timeoutMs) {
     if (!socket.waitForConnected(timeoutMs)) {
         return false;
     }
-    QJsonArray absolute;
-    for (const QString& given : paths) {
-        absolute.append(QFileInfo(given).absoluteFilePath());
+    QJsonArray message;
+    for (const QUrl& file : files) {
+        message.append(file.toString(QUrl::FullyEncoded));
     }
-    socket.write(QJsonDocument(absolute).toJson(QJsonDocument::Compact) + '\n');
+    socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
     if (!socket.waitForBytesWritten(timeoutMs)) {
         return false;
     }
@@ -83,8 +116,16 @@ bool InstanceChannel::listen() {
         delete server;
         return false;
     }
+    delete server_;
     server_ = server;
     connect(server_, &QLocalServer::newConnection, this, &InstanceChannel::accept);
+    if (!watch_) {
+        // Qt gives no word when its server closes; a look twice a second costs nothing.
+        watch_ = new QTimer(this);
+        watch_->setInterval(kWatchIntervalMs);
+        connect(watch_, &QTimer::timeout, this, &InstanceChannel::watch);
+    }
+    watch_->start();
     return true;
 }
 
@@ -92,34 +133,86 @@ bool InstanceChannel::isListening() const {
     return server_ && server_->isListening();
 }
 
+int InstanceChannel::openConnections() const {
+    int open = 0;
+    for (const QPointer<QLocalSocket>& socket : connections_) {
+        open += socket ? 1 : 0;
+    }
+    return open;
+}
+
+qint64 InstanceChannel::bufferedBytes() const {
+    qint64 bytes = 0;
+    for (const QPointer<QLocalSocket>& socket : connections_) {
+        bytes += socket ? socket->bytesAvailable() : 0;
+    }
+    return bytes;
+}
+
+void InstanceChannel::watch() {
+    if (isListening()) {
+        return;
+    }
+    std::fprintf(stderr, "tovalu: the player's socket stopped listening (%s); listening again\n",
+                 server_ ? qPrintable(server_->errorString()) : "");
+    if (!listen() && QFileInfo::exists(socketPath())) {
+        // Another player answers there now (a start made while the socket was gone): it keeps it.
+        watch_->stop();
+    }
+}
+
 void InstanceChannel::accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connections_.removeAll(nullptr);
+        // The oldest is the likeliest to be idle: a player's hand-over writes as soon as it is in.
+        while (connections_.size() >= kMaxConnections) {
+            drop(connections_.takeFirst());
+        }
+        connections_.append(socket);
+        // Past this the bytes wait in the system's buffer, and read() sees a full one.
+        socket->setReadBufferSize(kMaxMessage);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+        QTimer::singleShot(kMessageDeadlineMs, socket, [this, socket] { drop(socket); });
         read(socket);
     }
 }
 
+void InstanceChannel::drop(QLocalSocket* socket) {
+    if (!socket) {
+        return;
+    }
+    connections_.removeAll(socket);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
 void InstanceChannel::read(QLocalSocket* socket) {
     if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > kMaxMessage) {
-            socket->abort();
+        if (socket->bytesAvailable() >= kMaxMessage) {
+            drop(socket);
         }
         return;
     }
     const QByteArray line = socket->readLine();
     const QJsonDocument message = QJsonDocument::fromJson(line);
     if (!message.isArray()) {
-        socket->abort();
+        drop(socket);
         return;
     }
-    QStringList paths;
+    QList<QUrl> files;
     for (const QJsonValue& value : message.array()) {
-        if (value.isString()) {
-            paths.append(value.toString());
+        if (!value.isString()) {
+            continue;
+        }
+        if (const std::optional<QUrl> file = fileOf(value.toString())) {
+            files.append(*file);
         }
     }
+    connections_.removeAll(socket);
+    socket->disconnect(this);
     socket->write(kAcknowledgement);
     socket->disconnectFromServer();
-    emit pathsReceived(paths);
+    emit pathsReceived(files);
 }

@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/InstanceChannel.h"
+#include "files/LocalPath.h"
 #include "support/AppIdentity.h"
 #include "support/Translations.h"
 
@@ -23,7 +24,7 @@ void print(std::FILE* stream, const QString& text) {
 
 // What needs no window system: the answers on the terminal and the hand-over to a player that
 // already runs. Gives the exit code when the process is done, or -1 when the player starts.
-int answerWithoutDisplay(int argc, char** argv, const CommandLine& commandLine) {
+int answerWithoutDisplay(int argc, char** argv, const CommandLine& commandLine, const QList<QUrl>& files) {
     QCoreApplication core(argc, argv);
     Translations::install(Translations::systemLanguage());
     switch (commandLine.action) {
@@ -39,7 +40,7 @@ int answerWithoutDisplay(int argc, char** argv, const CommandLine& commandLine) 
         case CommandLine::Action::run:
             break;
     }
-    if (!commandLine.newInstance && InstanceChannel::handOver(commandLine.paths)) {
+    if (!commandLine.newInstance && InstanceChannel::handOver(files)) {
         return 0;
     }
     return -1;
@@ -48,12 +49,15 @@ int answerWithoutDisplay(int argc, char** argv, const CommandLine& commandLine) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QStringList arguments;
+    // As bytes: a file name need not be UTF-8.
+    QList<QByteArray> arguments;
     for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(QByteArray(argv[i]));
     }
     const CommandLine commandLine = CommandLine::parse(arguments);
-    if (const int code = answerWithoutDisplay(argc, argv, commandLine); code >= 0) {
+    // Relative paths are taken from this folder, also by a player that runs elsewhere.
+    const QList<QUrl> files = commandLine.files(LocalPath::currentFolder());
+    if (const int code = answerWithoutDisplay(argc, argv, commandLine, files); code >= 0) {
         return code;
     }
 
@@ -65,7 +69,7 @@ int main(int argc, char** argv) {
     // Lives for the whole run; the window system holds it only weakly.
     AppDelegate delegate;
     // Files and folders the desktop hands over (Exec=tovalu %F): opened like a drop.
-    delegate.setLaunchPaths(commandLine.paths);
+    delegate.setLaunchPaths(files);
     delegate.setLaunchFullScreen(commandLine.fullScreen);
 
     InstanceChannel channel;
@@ -73,7 +77,7 @@ int main(int argc, char** argv) {
         QObject::connect(&channel, &InstanceChannel::pathsReceived, &delegate, &AppDelegate::openPaths);
         if (!channel.listen()) {
             // Another player took the socket since the first try: it gets the files after all.
-            if (InstanceChannel::handOver(commandLine.paths)) {
+            if (InstanceChannel::handOver(files)) {
                 return 0;
             }
             std::fprintf(stderr,

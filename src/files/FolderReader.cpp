@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include "files/LocalPath.h"
+
 namespace {
 
 struct DirCloser {
@@ -54,23 +56,30 @@ Result<QList<QUrl>> FolderReader::list(const QString& folderPath) {
     if (folderPath.isEmpty()) {
         return readError(folderPath, ENOENT);
     }
-    QByteArray base = QFile::encodeName(folderPath);
+    return list(QUrl::fromLocalFile(folderPath));
+}
+
+Result<QList<QUrl>> FolderReader::list(const QUrl& folder) {
+    QByteArray base = LocalPath::toNative(folder);
+    const QString shown = LocalPath::shown(folder);
+    if (base.isEmpty() || base.contains('\0')) {
+        return readError(shown, ENOENT);
+    }
     if (!base.endsWith('/')) {
         base.append('/');
     }
     errno = 0;
     std::unique_ptr<DIR, DirCloser> dir(opendir(base.constData()));
     if (!dir) {
-        return readError(folderPath, errno != 0 ? errno : EIO);
+        return readError(shown, errno != 0 ? errno : EIO);
     }
     QList<QUrl> entries;
-    const QString basePath = QFile::decodeName(base);
     for (;;) {
         errno = 0;
         const dirent* entry = readdir(dir.get());
         if (!entry) {
             if (errno != 0) {
-                return readError(folderPath, errno);
+                return readError(shown, errno);
             }
             break;
         }
@@ -78,12 +87,12 @@ Result<QList<QUrl>> FolderReader::list(const QString& folderPath) {
         if (entry->d_name[0] == '.') {
             continue;
         }
-        const QByteArray fullPath = base + QByteArray(entry->d_name);
-        QString path = basePath + QFile::decodeName(QByteArray(entry->d_name));
+        // Kept as bytes: a name that is not UTF-8 still names this entry and no other.
+        QByteArray fullPath = base + QByteArray(entry->d_name);
         if (isDirectoryEntry(entry, fullPath)) {
-            path += QLatin1Char('/');
+            fullPath += '/';
         }
-        entries.append(QUrl::fromLocalFile(path));
+        entries.append(LocalPath::toUrl(fullPath));
     }
     return entries;
 }

@@ -14,6 +14,8 @@ public:
     static inline const QString errorDomain = QStringLiteral("FileSystem");
 
     static Result<QList<QUrl>> list(const QString& folderPath);
+    // The folder as a file URL: its entries keep their names byte for byte (see LocalPath).
+    static Result<QList<QUrl>> list(const QUrl& folder);
     static Error readError(const QString& folderPath, int errorNumber);
     // The reason for a system error number in the user's words ("没有读取权限"…).
     static QString reasonText(int errorNumber);

@@ -1,19 +1,23 @@
 #include "files/LocalFile.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include "files/LocalFileManager.h"
+#include "files/LocalPath.h"
 
 namespace {
 
 qint64 readSize(const QUrl& url) {
-    if (!url.isLocalFile()) {
+    // From the bytes of the path: Qt's own file classes cannot reach a name that is not UTF-8.
+    const QByteArray native = LocalPath::toNative(url);
+    struct stat st {};
+    if (native.isEmpty() || native.contains('\0') || ::stat(native.constData(), &st) != 0) {
         return 0;
     }
-    const QFileInfo info(url.toLocalFile());
-    return info.exists() ? info.size() : 0;
+    return static_cast<qint64>(st.st_size);
 }
 
 }  // namespace

@@ -47,8 +47,7 @@ FilesCompletion keepOnly(bool (*predicate)(const QUrl&), const FilesCompletion& 
 
 Result<FileList> listFolder(const File& folder) {
     const QUrl& url = folder.url();
-    const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
-    auto entries = FolderReader::list(path);
+    auto entries = url.isLocalFile() ? FolderReader::list(url) : FolderReader::list(QString());
     if (!entries) {
         writeReadFailure(entries.error());
         return entries.error();

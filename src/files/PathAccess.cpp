@@ -10,8 +10,17 @@
 #include <cerrno>
 
 #include "files/FolderReader.h"
+#include "files/LocalPath.h"
 
 std::optional<Error> PathAccess::readError(const QString& path) {
+    return readError(QFile::encodeName(path), LocalPath::shown(path));
+}
+
+std::optional<Error> PathAccess::readError(const QUrl& url) {
+    return readError(LocalPath::toNative(url), LocalPath::shown(url));
+}
+
+std::optional<Error> PathAccess::readError(const QByteArray& native, const QString& path) {
     const auto failure = [&path](int errorNumber) {
         return Error(FolderReader::errorDomain, errorNumber,
                      QCoreApplication::translate("PathAccess", "无法读取“%1”：%2")
@@ -19,10 +28,14 @@ std::optional<Error> PathAccess::readError(const QString& path) {
                                         ? QCoreApplication::translate("PathAccess", "文件或文件夹不存在")
                                         : FolderReader::reasonText(errorNumber)));
     };
-    if (path.isEmpty()) {
+    if (native.isEmpty()) {
         return failure(ENOENT);
     }
-    const QByteArray native = QFile::encodeName(path);
+    if (native.contains('\0')) {
+        // The system would read the name only up to it, and so look at another file.
+        return Error(FolderReader::errorDomain, EINVAL,
+                     QCoreApplication::translate("PathAccess", "无法读取“%1”：名称中含有空字符").arg(path));
+    }
     struct stat st {};
     if (stat(native.constData(), &st) != 0) {
         return failure(errno != 0 ? errno : EIO);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QUrl>
 #include <optional>
 
 #include "support/Error.h"
@@ -14,4 +16,9 @@ public:
     // listed; otherwise the error: domain FolderReader::errorDomain, code the system's error
     // number, the description naming the path and the reason.
     static std::optional<Error> readError(const QString& path);
+    // The same for a local file URL, whose path may hold bytes that are not UTF-8 (LocalPath).
+    static std::optional<Error> readError(const QUrl& url);
+
+private:
+    static std::optional<Error> readError(const QByteArray& native, const QString& shown);
 };

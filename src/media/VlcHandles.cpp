@@ -4,6 +4,7 @@
 #include <QFile>
 #include <cstdio>
 
+#include "files/LocalPath.h"
 #include "media/VideoFrameSink.h"
 
 namespace {
@@ -112,8 +113,8 @@ libvlc_media_t* VlcHandles::replaceMedia(const QUrl& url) {
     decltype(media_) media;
     if (!url.isEmpty() && instance_) {
         if (url.isLocalFile()) {
-            media.reset(
-                libvlc_media_new_path(instance_.get(), QFile::encodeName(url.toLocalFile()).constData()));
+            // The path's own bytes: a name that is not UTF-8 opens too.
+            media.reset(libvlc_media_new_path(instance_.get(), LocalPath::toNative(url).constData()));
         } else {
             media.reset(libvlc_media_new_location(instance_.get(),
                                                   url.toString(QUrl::FullyEncoded).toUtf8().constData()));

@@ -1,5 +1,8 @@
 #include "network/NetworkManager.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -15,6 +18,7 @@
 
 #include "files/File.h"
 #include "files/LocalFile.h"
+#include "files/LocalPath.h"
 #include "files/PathAccess.h"
 #include "network/FileHashCache.h"
 #include "network/JsonReader.h"
@@ -164,11 +168,19 @@ QString NetworkManager::parameterTableText(const Parameters& parameters) {
 
 Result<QString> NetworkManager::fileHash(const File& file) {
     const QString path = file.url().toLocalFile();
-    QFile handle(path);
-    if (path.isEmpty() || !handle.open(QIODevice::ReadOnly)) {
+    // Opened from the path's bytes: Qt's own file names cannot reach a name that is not UTF-8.
+    const QByteArray native = LocalPath::toNative(file.url());
+    const int descriptor =
+        native.isEmpty() || native.contains('\0') ? -1 : ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    QFile handle;
+    if (descriptor < 0 || !handle.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
         // The system's own reason: "no such file" for a file in a folder the user may not
         // enter would send them looking in the wrong place.
-        if (const std::optional<Error> why = path.isEmpty() ? std::nullopt : PathAccess::readError(path)) {
+        if (const std::optional<Error> why =
+                path.isEmpty() ? std::nullopt : PathAccess::readError(file.url())) {
             return Error(NetworkError::fileDomain, why->code(), why->description());
         }
         const QString reason = path.isEmpty() ? QCoreApplication::translate("NetworkError", "不是本地文件")

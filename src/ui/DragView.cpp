@@ -1,14 +1,16 @@
 #include "ui/DragView.h"
 
+#include <sys/stat.h>
+
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <algorithm>
 
 #include "files/FolderReader.h"
 #include "files/LocalFile.h"
+#include "files/LocalPath.h"
 #include "files/URLFilterType.h"
 
 namespace {
@@ -27,6 +29,14 @@ QList<QUrl> fileUrls(const QMimeData* mime) {
     return urls;
 }
 
+// From the path's bytes, which may not be UTF-8 (see LocalPath).
+bool isFolder(const QUrl& url) {
+    const QByteArray native = LocalPath::toNative(url);
+    struct stat st {};
+    return !native.isEmpty() && !native.contains('\0') && ::stat(native.constData(), &st) == 0 &&
+           S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 DragView::DragView(QWidget* parent) : QWidget(parent) {
@@ -40,9 +50,8 @@ QList<QUrl> DragView::videosFromDrop(const QList<QUrl>& urls) {
         if (!url.isLocalFile()) {
             continue;
         }
-        const QString path = url.toLocalFile();
-        if (QFileInfo(path).isDir()) {
-            auto entries = FolderReader::list(path);
+        if (isFolder(url)) {
+            auto entries = FolderReader::list(url);
             if (!entries) {
                 continue;
             }

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -15,12 +17,13 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppVersionViewController.h"
-#include "ui/WindowController.h"
+#include "files/LocalPath.h"
 #include "player/PlayerViewController.h"
 #include "settings/GlobalSettingViewController.h"
 #include "storage/Preferences.h"
 #include "support/FakeService.h"
 #include "support/TestProfile.h"
+#include "ui/WindowController.h"
 
 namespace {
 
@@ -186,16 +189,32 @@ TEST(AppDelegateTest, PathsOnTheCommandLineOpenLikeADrop) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
     }
+    // Names that are not UTF-8 (made on another system): no QString names them, the bytes do.
+    const QByteArray native = QFile::encodeName(dir);
+    for (const QByteArray& name : {QByteArray("/bad\xff.mkv"), QByteArray("/season/3\xe9.mp4")}) {
+        const int fd = ::open((native + name).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "x", 1), 1);
+        ::close(fd);
+    }
     Launched app;
-    app.delegate.setLaunchPaths({dir + "/a.mkv", dir + "/b.srt", dir + "/season", dir + "/missing.mkv"});
+    app.delegate.setLaunchPaths(
+        {QUrl::fromLocalFile(dir + "/a.mkv"), QUrl::fromLocalFile(dir + "/b.srt"),
+         LocalPath::toUrl(native + "/bad\xff.mkv"), QUrl::fromLocalFile(dir + "/season"),
+         QUrl::fromLocalFile(dir + "/missing.mkv"),
+         // A NUL would cut the name short at the system call: it names no file at all.
+         LocalPath::toUrl(native + QByteArray("/a.mkv\0.srt", 11))});
     app.delegate.applicationDidFinishLaunching();
     PlayerViewController* player = app.delegate.playerViewController();
     ASSERT_NE(player, nullptr);
-    QStringList names;
+    QList<QByteArray> paths;
     for (const FileRef& file : player->playList()) {
-        names.append(file->url().fileName());
+        paths.append(LocalPath::toNative(file->url()));
+        // Each as big as the file it names: the bytes reached the system.
+        EXPECT_EQ(file->fileSize(), 1) << paths.back().toStdString();
     }
-    EXPECT_EQ(names, (QStringList{"a.mkv", "10.mp4", "2.mp4"}));
+    EXPECT_EQ(paths, (QList<QByteArray>{native + "/a.mkv", native + "/bad\xff.mkv", native + "/season/10.mp4",
+                                        native + "/season/2.mp4", native + "/season/3\xe9.mp4"}));
 }
 
 TEST(AppDelegateMenuTest, EveryPreferencesClickOpensAFreshPanel) {
@@ -231,12 +250,12 @@ TEST(AppDelegateTest, HandedOverPathsJoinThePlayListOfTheRunningPlayer) {
     }
     Launched app;
     // Handed over while the player is still starting: opened once the window is up.
-    app.delegate.setLaunchPaths({dir + "/a.mkv"});
-    app.delegate.openPaths({dir + "/b.mp4"});
+    app.delegate.setLaunchPaths({QUrl::fromLocalFile(dir + "/a.mkv")});
+    app.delegate.openPaths({QUrl::fromLocalFile(dir + "/b.mp4")});
     app.delegate.applicationDidFinishLaunching();
     QMainWindow* window = app.delegate.mainWindowController()->window();
     window->showMinimized();
-    app.delegate.openPaths({dir + "/c.mkv", dir + "/missing.mkv"});
+    app.delegate.openPaths({QUrl::fromLocalFile(dir + "/c.mkv"), QUrl::fromLocalFile(dir + "/missing.mkv")});
 
     QStringList names;
     for (const FileRef& file : app.delegate.playerViewController()->playList()) {

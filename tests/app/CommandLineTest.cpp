@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/CommandLine.h"
+#include "files/LocalPath.h"
 
 namespace {
 
@@ -72,4 +73,36 @@ TEST(CommandLineTest, HelpNamesEveryOptionAndVersionTheRelease) {
         EXPECT_TRUE(CommandLine::helpText().contains(QLatin1String(option))) << option;
     }
     EXPECT_EQ(CommandLine::versionText(), QStringLiteral("Tovalu " TOVALU_VERSION "\n"));
+}
+
+TEST(CommandLineTest, PathsKeepTheirBytesAndTakeRelativeOnesFromTheCurrentFolder) {
+    const QByteArray folder = "/home/user/動畫 \xfe";
+    const struct {
+        const char* what;
+        QList<QByteArray> arguments;
+        QList<QByteArray> files;
+    } cases[] = {
+        {"UTF-8, relative and absolute",
+         {"第01话.mkv", "season 2/", "/videos/b.mp4"},
+         {folder + "/第01话.mkv", folder + "/season 2/", "/videos/b.mp4"}},
+        // Made on another system: not UTF-8, but the name of a file all the same.
+        {"bytes that are not UTF-8",
+         {"bad\xff.mkv", "/videos/caf\xe9.mp4"},
+         {folder + "/bad\xff.mkv", "/videos/caf\xe9.mp4"}},
+        // Two names that read the same as text (U+FFFD) stay two files.
+        {"names that read alike", {"a\xff.mkv", "a\xfe.mkv"}, {folder + "/a\xff.mkv", folder + "/a\xfe.mkv"}},
+        // An option's value that reads like a later path takes nothing from it.
+        {"an option's value", {"-style", "x\xff", "x\xfe"}, {folder + "/x\xfe"}},
+        {"after --", {"--", "--fullscreen"}, {folder + "/--fullscreen"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CommandLine line = CommandLine::parse(QList<QByteArray>{"tovalu"} + c.arguments);
+        ASSERT_EQ(line.action, Action::run);
+        QList<QByteArray> files;
+        for (const QUrl& url : line.files(folder)) {
+            files.append(LocalPath::toNative(url));
+        }
+        EXPECT_EQ(files, c.files);
+    }
 }
