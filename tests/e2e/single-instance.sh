@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # One player per user: a second start hands its file to the running player and exits; the
-# running player plays it. --new-instance opens a player of its own. A player killed outright
-# leaves its socket behind, and the next start still opens a player, which takes the socket over.
+# running player plays it, also a file whose name is not UTF-8. --new-instance opens a player
+# of its own. A player killed outright leaves its socket behind, and the next start still opens
+# a player, which takes the socket over.
 SCENARIO=single-instance
 source "$(dirname "$0")/lib.sh"
 
 clip="$work/media/episode 05.mkv"
 make_clip "$clip" 3050a0 20
-serve_episode "$clip" 20
+# Made on another system: a name that is no UTF-8. The service knows it as the same episode.
+odd_name="odd"$'\xff'".mkv"
+odd_clip="$work/media/$odd_name"
+make_clip "$odd_clip" a0a030 20
+make_catalogue "$(file_hash "$clip")" "$(basename "$clip")" 16711935 20 |
+  sed "s/\"fileHashes\": \[/&\"$(file_hash "$odd_clip")\", /" >"$work/catalogue.json"
+start_service "$work/catalogue.json"
+set_pref host "$service_url"
 start_display
 start_player
 first_pid=$player_pid
@@ -24,6 +32,14 @@ picture_and_danmaku() {
 }
 wait_until 60 picture_and_danmaku || fail "the running player does not play the handed-over file"
 windows_are 1 || fail "the second start opened a window of its own"
+
+# The odd name, by its relative path.
+code=0
+(cd "$work/media" && timeout 10 "$TOVALU_BIN" "$odd_name" >"$work/odd.log" 2>&1) || code=$?
+[ "$code" = 0 ] || fail "handing over a name that is not UTF-8 exited with $code: $(cat "$work/odd.log")"
+odd_picture() { (($(count_in_window "$(shot odd-name)" "#a0a030") > 20000)); }
+wait_until 60 odd_picture || fail "the running player does not play the file whose name is not UTF-8"
+windows_are 1 || fail "the hand-over of an odd name opened a window of its own"
 
 "$TOVALU_BIN" --new-instance >"$work/new-instance.log" 2>&1 &
 pids+=($!)
