@@ -478,6 +478,13 @@ runs, they go to that player, and its window comes to the front.
     </message>
 </context>
 <context>
+    <name>LocalPath</name>
+    <message>
+        <source>%1…（共 %2 个字符）</source>
+        <translation>%1… (%2 characters)</translation>
+    </message>
+</context>
+<context>
     <name>MatchsViewController</name>
     <message>
         <source>弹幕匹配结果</source>
@@ -617,6 +624,10 @@ runs, they go to that player, and its window comes to the front.
     <message>
         <source>文件或文件夹不存在</source>
         <translation>no such file or folder</translation>
+    </message>
+    <message>
+        <source>无法读取“%1”：名称中含有空字符</source>
+        <translation>Cannot read &quot;%1&quot;: the name holds a NUL character</translation>
     </message>
 </context>
 <context>

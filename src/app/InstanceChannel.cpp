@@ -25,7 +25,9 @@ bool ownedByUser(const QString& path) {
     return info.exists() && info.ownerId() == ::getuid();
 }
 
-void refuse(const QString& entry, const char* why) {
+void refuse(QString entry, const char* why) {
+    // Written out, so that the line shows the whole name and not the part before the NUL.
+    entry.replace(QChar(0), QLatin1String("\\0"));
     std::fprintf(stderr, "tovalu: refused a handed-over path (%s): %s\n", why,
                  qPrintable(LocalPath::shown(entry)));
 }
