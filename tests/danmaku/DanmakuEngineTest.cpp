@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFont>
+#include <QPainter>
+#include <QRegion>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -632,4 +634,41 @@ TEST(DanmakuEngine, ItemsGoneBeforeASeekDoNotUseUpAFramesBudget) {
     }
     EXPECT_EQ(f.engine.frame(100).size(), 5u);
     EXPECT_EQ(f.engine.displayedItems().size(), 5u);
+}
+
+TEST(DanmakuEngine, TheChangingRegionCoversTheLanesInUseAndWhatWasDrawnLast) {
+    Fixture f(800, 600);
+    f.engine.setTime(0.5);
+    auto top = scroll(0);
+    auto bottom = fixed(0, FixedDanmaku::Position::bottom);
+    f.engine.sendDanmaku(top);
+    f.engine.sendDanmaku(bottom);
+    EXPECT_EQ(f.engine.changingRegion(), QRegion(0, 0, 800, 600));  // due: anything may change
+
+    QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const auto paint = [&] {
+        QPainter painter(&image);
+        f.engine.paint(painter, 1);
+    };
+    paint();
+    const auto frame = f.engine.frame(0.5);
+    ASSERT_EQ(frame.size(), 2u);
+    QRegion region = f.engine.changingRegion();
+    EXPECT_TRUE(region.contains(QPoint(5, 5)));  // the scrolling lane, its whole width
+    EXPECT_TRUE(region.contains(QPoint(795, qRound(frame[0].rect.center().y()))));
+    EXPECT_TRUE(region.contains(QPoint(400, 595)));  // the bottom item
+    EXPECT_FALSE(region.contains(QPoint(400, 300)));
+    int area = 0;
+    for (const QRect& band : region) {
+        area += band.width() * band.height();
+    }
+    EXPECT_LT(area, 800 * 600 / 4);
+
+    // Gone items stay in it until the next paint has cleared them.
+    const QPoint lowItem = frame[1].rect.center().toPoint();
+    f.engine.removeIf([&](const BaseDanmaku& item) { return &item == bottom.get(); });
+    EXPECT_TRUE(f.engine.changingRegion().contains(lowItem));
+    paint();
+    EXPECT_FALSE(f.engine.changingRegion().contains(lowItem));
 }

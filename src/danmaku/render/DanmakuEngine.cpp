@@ -242,6 +242,11 @@ void DanmakuEngine::paint(QPainter& painter, qreal devicePixelRatio) {
     const double now = time();
     advance(now);
     draw(painter, now, devicePixelRatio);
+    lastRender_.drawnRows.clear();
+    for (const Blit& blit : lastRender_.blits) {
+        lastRender_.drawnRows.emplace_back(blit.rect.top() / devicePixelRatio,
+                                           (blit.rect.bottom() + 1) / devicePixelRatio);
+    }
     stats_.countFrame(static_cast<int>(active_.size()), isStarted());
 }
 
@@ -305,6 +310,43 @@ void DanmakuEngine::draw(QPainter& painter, double now, qreal devicePixelRatio) 
     collect(now, devicePixelRatio, blits);
     const int deviceHeight = static_cast<int>(std::ceil(size_.height() * devicePixelRatio));
     blitBands(painter, blits, devicePixelRatio, deviceHeight, nullptr);
+}
+
+bool DanmakuEngine::layoutPending() const {
+    if (viewSize_ != size_ || laidOutProportion_ != scrollAreaProportion_ || arrivals_.hasDue()) {
+        return true;
+    }
+    // Due before the paint this asks for, at the latest a frame interval from now.
+    const double soon = time() + 2.0 * kFrameInterval / 1000 * clock_.rate();
+    if (const auto next = arrivals_.nextTime(); next && *next <= soon) {
+        return true;
+    }
+    return std::any_of(active_.begin(), active_.end(),
+                       [](const Active& active) { return active.item->version_ != active.version; });
+}
+
+QRegion DanmakuEngine::changingRegion() const {
+    const QRect view(QPoint(0, 0), viewSize_.toSize());
+    if (layoutPending()) {
+        return QRegion(view);
+    }
+    std::vector<std::pair<double, double>> rows = lastRender_.drawnRows;
+    rows.reserve(rows.size() + active_.size());
+    for (const Active& active : active_) {
+        rows.emplace_back(active.y, active.y + active.h);
+    }
+    std::sort(rows.begin(), rows.end());
+    QRegion region;
+    for (size_t i = 0; i < rows.size();) {
+        double top = rows[i].first;
+        double bottom = rows[i].second;
+        for (++i; i < rows.size() && rows[i].first <= bottom + 1; ++i) {
+            bottom = std::max(bottom, rows[i].second);
+        }
+        const int y = static_cast<int>(std::floor(top)) - 1;
+        region += QRect(0, y, view.width(), static_cast<int>(std::ceil(bottom)) + 1 - y);
+    }
+    return region & view;
 }
 
 void DanmakuEngine::onFrameTimer() {

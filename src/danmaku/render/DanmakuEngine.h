@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 #include <QTimer>
 #include <functional>
@@ -137,6 +138,12 @@ public:
     // Counts of what was drawn and dropped, and frame intervals, for measuring.
     DanmakuStats& stats() { return stats_; }
 
+    // The rows of the view, in points, that the next paint may change: where items were drawn
+    // last and where those on screen stand, as whole-width bands; the whole view while an
+    // item is due to appear or the layout is to be redone. A surface that repaints only this
+    // pays for the picture under the danmaku, not for all of the view.
+    QRegion changingRegion() const;
+
     // Whether the repaint timer runs.
     bool isRepainting() const { return frameTimer_.isActive(); }
     // Whether it runs at the frame interval, items moving: a repaint comes within kFrameInterval.
@@ -177,6 +184,9 @@ private:
     static void unwatch(const std::shared_ptr<BaseDanmaku>& item);
     void clearItems();
 
+    // Whether the next advance lays anything out anew (a resize, an area or item change, an
+    // item falling due), so that any part of the view may change.
+    bool layoutPending() const;
     // Brings the layout to now: picks up resizes and item changes, removes what has left,
     // places what is due.
     void advance(double now);
@@ -222,5 +232,6 @@ private:
         std::vector<QRect> rects;                            // what it drew, device pixels
         std::vector<std::vector<std::pair<int, int>>> rows;  // scratch: those rects as row spans
         std::vector<Blit> blits;                             // scratch: this frame's sprites
+        std::vector<std::pair<double, double>> drawnRows;    // what paint() drew, points
     } lastRender_;
 };
