@@ -197,16 +197,22 @@ TEST(DanmakuEngine, NoTwoItemsOnScreenOverlap) {
         }
         const auto frame = f.engine.frame(t);
         std::vector<QRectF> visible;
+        std::vector<bool> standing;
         for (const auto& entry : frame) {
             ASSERT_GE(entry.rect.top(), -1e-6);
             ASSERT_LE(entry.rect.bottom(), view.bottom() + 1e-6);
             if (entry.rect.intersects(view)) {
                 visible.push_back(entry.rect);
+                standing.push_back(dynamic_cast<FixedDanmaku*>(entry.item.get()) != nullptr);
             }
         }
         shown = std::max(shown, visible.size());
         for (size_t i = 0; i < visible.size(); ++i) {
             for (size_t j = i + 1; j < visible.size(); ++j) {
+                // A fixed item stands at its edge over whatever scrolls there.
+                if (standing[i] != standing[j]) {
+                    continue;
+                }
                 const QRectF overlap = visible[i].intersected(visible[j]);
                 ASSERT_TRUE(overlap.width() < 1e-6 || overlap.height() < 1e-6)
                     << "at " << t << ": " << visible[i].x() << "," << visible[i].y() << " "
@@ -540,7 +546,7 @@ TEST(DanmakuEngine, FixedItemsStandAtTheViewsEdgesWhileScrollingItemsKeepToTheAr
                 EXPECT_LE(at[item.get()].bottom(), band / 2 + 1e-6);
             }
         }
-        // And nothing overlaps anything while they move.
+        // And nothing overlaps anything while they move (fixed items came first here).
         for (double t = 0.7; t < 3; t += 0.1) {
             const auto frame = f.engine.frame(t);
             for (size_t i = 0; i < frame.size(); ++i) {
@@ -551,6 +557,31 @@ TEST(DanmakuEngine, FixedItemsStandAtTheViewsEdgesWhileScrollingItemsKeepToTheAr
             }
         }
     }
+}
+
+TEST(DanmakuEngine, FixedItemsTakeTheirEdgeEvenWhereItemsScroll) {
+    Fixture f(800, 300);
+    for (int i = 0; i < 20; ++i) {
+        f.engine.sendDanmaku(scroll(0, QStringLiteral("a scrolling line %1").arg(i)));
+    }
+    ASSERT_GT(f.engine.frame(0.2).size(), 8u);  // every lane scrolls
+    auto top1 = fixed(0.5, FixedDanmaku::Position::top);
+    auto top2 = fixed(0.5, FixedDanmaku::Position::top);
+    auto bottom = fixed(0.5, FixedDanmaku::Position::bottom);
+    for (const auto& item : {top1, top2, bottom}) {
+        f.engine.sendDanmaku(item);
+    }
+    std::map<BaseDanmaku*, QRectF> at;
+    for (const auto& entry : f.engine.frame(0.5)) {
+        at[entry.item.get()] = entry.rect;
+    }
+    ASSERT_TRUE(at.count(top1.get()) && at.count(top2.get()) && at.count(bottom.get()));
+    EXPECT_DOUBLE_EQ(at[top1.get()].top(), 0);
+    EXPECT_DOUBLE_EQ(at[top2.get()].top(), at[top1.get()].height());
+    EXPECT_DOUBLE_EQ(at[bottom.get()].bottom(), 300);
+    // Drawn last, over the scrolling ones.
+    const auto frame = f.engine.frame(0.5);
+    EXPECT_EQ(frame.back().item, bottom);
 }
 
 TEST(DanmakuEngine, ItemsSentAfterASeekStandWhereTheyWouldBeByThen) {

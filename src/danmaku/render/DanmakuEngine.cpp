@@ -578,6 +578,10 @@ int DanmakuEngine::chooseLane(const Active& candidate, double from, const std::v
     const bool fromBottom = candidate.fromBottom();
     std::vector<int> clashCount(static_cast<size_t>(lanes), 0);
     for (const Active& other : placed) {
+        // A fixed item keeps to its edge whatever scrolls past it.
+        if (candidate.fixed && other.scroll) {
+            continue;
+        }
         if (!clashes(other, candidate, from)) {
             continue;
         }

@@ -47,12 +47,14 @@ class QPainter;
 // of the item's font high; lanes never reach past the view. Scrolling items keep to the
 // scroll area, the top scrollAreaProportion() of the view (the user's display area): a
 // scrolling item takes the first lane of it, from the top, in which it overlaps nothing and
-// catches up with nothing before that leaves the view. Fixed items are not bound by the
-// area: top items take lanes from the top of the view, bottom items from its bottom, by the
-// same rule, so bottom items stand at the bottom of the picture whatever the area. With
-// avoidOverlap set (the default) an item that finds no free lane is dropped and counted;
-// without it, it goes into the lane with the fewest clashes. A change of size or area lays
-// out again what is shown, each item keeping its lane while it still may.
+// catches up with nothing before that leaves the view (fixed items included). Fixed items
+// are bound neither by the area nor by scrolling items: top items take the first lane from
+// the top of the view, bottom items from its bottom, in which they overlap no other fixed
+// item, so they stand at the top and the bottom of the picture whatever scrolls there (and
+// are drawn over it). With avoidOverlap set (the default) an item that finds no free lane
+// is dropped and counted; without it, it goes into the lane with the fewest clashes. A
+// change of size or area lays out again what is shown, each item keeping its lane while it
+// still may.
 //
 // Time writes. setTime and setOffsetTime that move time() clear everything shown and
 // waiting: after a seek, the caller sends that moment's danmaku anew. Items sent with a
