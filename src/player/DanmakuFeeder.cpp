@@ -1,8 +1,11 @@
 #include "player/DanmakuFeeder.h"
 
 #include <QHash>
+#include <algorithm>
+#include <cmath>
 
 #include "danmaku/DanmakuFilter.h"
+#include "danmaku/DanmakuManager.h"
 #include "danmaku/DuplicateMerger.h"
 #include "danmaku/render/BaseDanmaku.h"
 #include "storage/Preferences.h"
@@ -45,6 +48,17 @@ void DanmakuFeeder::seek(double time) {
     }
     sent_.clear();
     scheduler_.reset();
+    catchUp_ = true;
+}
+
+int DanmakuFeeder::catchUpSeconds(double speed) {
+    if (!std::isfinite(speed) || speed <= 0) {
+        speed = 1;
+    }
+    // A scrolling item no wider than the view crosses it within twice the base duration; a
+    // crawl slower than a quarter of the base speed is not worth a longer look back.
+    const double scrolling = 2 * DanmakuEngine::kBaseDuration / std::max(speed, 0.25);
+    return static_cast<int>(std::ceil(std::max(scrolling, DanmakuManager::kFixedLifeTime)));
 }
 
 void DanmakuFeeder::feed() {
@@ -56,8 +70,25 @@ void DanmakuFeeder::feed() {
     if (!second) {
         return;
     }
+    if (catchUp_) {
+        catchUp_ = false;
+        // What is already on its way at the new time: the seconds before, and the one sought,
+        // at their own times, so that each item stands where it would be had play run on.
+        const auto back = static_cast<quint64>(catchUpSeconds(preferences_.danmakuSpeed.get()));
+        for (quint64 s = *second > back ? *second - back : 0; s <= *second; ++s) {
+            handOver(s, std::nullopt);
+        }
+    } else {
+        handOver(*second, t);
+    }
+    if (sent_.size() > sentLimit_) {
+        forgetGoneItems();
+    }
+}
+
+void DanmakuFeeder::handOver(quint64 second, std::optional<double> rendererTime) {
     const DanmakuTable& table = shownTable();
-    const auto it = table.find(*second);
+    const auto it = table.find(second);
     if (it == table.end()) {
         return;
     }
@@ -77,12 +108,11 @@ void DanmakuFeeder::feed() {
         if (!item) {
             continue;
         }
-        item->setTime(DanmakuScheduler::placedTime(item->time(), *second, t));
+        if (rendererTime) {
+            item->setTime(DanmakuScheduler::placedTime(item->time(), second, *rendererTime));
+        }
         sent_.push_back({item, factory.comment()});
         engine_->sendDanmaku(std::move(item));
-    }
-    if (sent_.size() > sentLimit_) {
-        forgetGoneItems();
     }
 }
 

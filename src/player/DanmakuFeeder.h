@@ -23,7 +23,10 @@ class Preferences;
 // A new table (another item, a local file picked mid-play) leaves the renderer's clock where
 // it is: its danmaku start with the next second handed over. A seek clears the renderer and
 // forgets the last second, so the second sought is handed over again even when it is the
-// same second as before.
+// same second as before. The first hand-over after a seek also brings the danmaku of the
+// catchUpSeconds() before it, each at its own time: the renderer shows at once those still
+// on their way (where they would be by now) and discards the rest, so the picture is not
+// empty until new danmaku come.
 //
 // Filtering. Comments a filter blocks are not handed over; a new filter applies from the
 // next second handed over, and the items it blocks that are on screen or waiting leave at
@@ -54,6 +57,9 @@ public:
     void seek(double time);
     // The video's clock moved: hands over the renderer's current second if it is new.
     void feed();
+    // How many seconds before the one sought a seek hands over: enough for a scrolling item
+    // as wide as the view at this speed factor to cross it, and for a fixed item's life.
+    static int catchUpSeconds(double speed);
 
     // Whether the danmaku are shown; the isShowDanmaku preference until set.
     bool isShown() const { return shown_; }
@@ -85,6 +91,10 @@ private:
         Comment comment;
     };
     const DanmakuTable& shownTable() const { return merged_ ? *merged_ : *table_; }
+    // Sends the second's danmaku that pass the filter and the density: placed within the
+    // coming second from rendererTime (see DanmakuScheduler::placedTime), or at their own
+    // times without it.
+    void handOver(quint64 second, std::optional<double> rendererTime);
     // Starts deriving the merged table; a new table drops the merged one at once.
     void deriveMerged(bool newTable);
     void removeBlockedItems();
@@ -106,4 +116,5 @@ private:
     std::vector<Sent> sent_;
     size_t sentLimit_ = 64;  // forget the gone items when there are more
     bool shown_ = true;
+    bool catchUp_ = false;  // the next hand-over follows a seek
 };

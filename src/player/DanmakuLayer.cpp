@@ -1,5 +1,7 @@
 #include "player/DanmakuLayer.h"
 
+#include <algorithm>
+
 #include "danmaku/DanmakuManager.h"
 #include "danmaku/render/ScrollDanmaku.h"
 #include "player/PlayerRules.h"
@@ -23,6 +25,9 @@ void DanmakuLayer::attach(QWidget* container, MediaView* surface) {
     canvas_->setAttribute(Qt::WA_TransparentForMouseEvents);
     canvas_->setHidden(!preferences_.isShowDanmaku.get());
     canvas_->raise();
+    area_ = new BaseView(canvas_);
+    area_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    area_->show();
     view_ = new DanmakuView(engine_, canvas_);
     view_->show();
     if (surface) {
@@ -47,13 +52,19 @@ void DanmakuLayer::layout() {
     const int canvasHeight = static_cast<int>(
         container.height() * PlayerRules::canvasHeightFactor(preferences_.subtitleSafeArea.get()));
     canvas_->setGeometry(0, 0, container.width(), canvasHeight);
-    const int areaHeight = static_cast<int>(
-        canvasHeight * PlayerRules::areaHeightFactor(preferences_.danmakuStoreProportion.get()));
-    view_->setGeometry(0, 0, container.width(), areaHeight);
+    // Fixed items use the whole canvas (bottom ones at its bottom); the area bounds the
+    // scrolling lanes only.
+    view_->setGeometry(0, 0, container.width(), canvasHeight);
+    const double areaFactor = PlayerRules::areaHeightFactor(preferences_.danmakuStoreProportion.get());
+    const int areaHeight = std::clamp(static_cast<int>(canvasHeight * areaFactor), 0, canvasHeight);
+    area_->setGeometry(0, 0, container.width(), areaHeight);
+    if (canvasHeight > 0) {
+        engine_->setScrollAreaProportion(static_cast<double>(areaHeight) / canvasHeight);
+    }
 }
 
 void DanmakuLayer::showAreaChange() {
-    flash_->flash(view_);
+    flash_->flash(area_);
     layout();
 }
 

@@ -14,7 +14,9 @@ class MediaView;
 class Preferences;
 
 // The danmaku over the picture: the renderer engine, the canvas that keeps the bottom of the
-// picture free for subtitles, and the renderer's view inside it covering the display area.
+// picture free for subtitles, and the renderer's view covering the canvas. Top and bottom
+// items stand at the canvas's edges; the display area (the store proportion, from the top)
+// bounds the scrolling lanes only, and an empty view of its extent flashes when it changes.
 // It sizes them from the preferences and applies the danmaku settings to what is on screen.
 class DanmakuLayer final : public QObject {
     Q_OBJECT
@@ -26,6 +28,8 @@ public:
     // Made by attach; null before.
     BaseView* canvas() const { return canvas_; }
     DanmakuView* view() const { return view_; }
+    // The display area's extent within the canvas: draws nothing but its flash.
+    BaseView* area() const { return area_; }
 
     // Puts the canvas and the view into the picture's container, above what is there. The
     // surface, when given, draws the danmaku with the picture (see MediaView::setOverlay).
@@ -51,6 +55,7 @@ private:
     QPointer<DanmakuEngine> engine_;
     QPointer<BaseView> canvas_;
     QPointer<DanmakuView> view_;
+    QPointer<BaseView> area_;
     QPointer<QWidget> container_;
     FlashAnimator* flash_ = nullptr;
     std::optional<QFont> font_;

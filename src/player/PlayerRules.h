@@ -67,6 +67,6 @@ public:
 
     // Share of the container's height the danmaku canvas takes.
     static double canvasHeightFactor(bool subtitleSafeArea) { return subtitleSafeArea ? 0.85 : 1.0; }
-    // Share of the canvas's height the renderer's view takes.
+    // Share of the canvas's height, from its top, that scrolling danmaku keep to.
     static double areaHeightFactor(qint64 storeProportion) { return storeProportion / 100.0; }
 };

@@ -121,6 +121,10 @@ DanmakuView* PlayerViewController::danmakuView() const {
     return danmaku_->view();
 }
 
+BaseView* PlayerViewController::danmakuArea() const {
+    return danmaku_->area();
+}
+
 MediaPlayer* PlayerViewController::player() {
     if (!player_) {
         player_ = new MediaPlayer(this);

@@ -84,6 +84,8 @@ public:
     // The renderer's view, once the view has loaded.
     DanmakuView* danmakuView() const;
     BaseView* danmakuCanvas();
+    // The extent of the scrolling danmaku within the canvas (what a change of it flashes).
+    BaseView* danmakuArea() const;
     MediaPlayer* player() override;
     QFont danmakuFont();
 

@@ -78,7 +78,9 @@ void MediaView::onOverlayChanged() {
     if (newFrame_) {
         update();
     } else if (overlayShown()) {
-        update(overlayRect());
+        // Only the rows the danmaku may change: over a tall view mostly a few lanes.
+        const QRect area = overlayRect();
+        update(overlay_->engine()->changingRegion().translated(area.topLeft()) & area);
     }
 }
 

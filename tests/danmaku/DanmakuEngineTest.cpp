@@ -4,6 +4,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFont>
+#include <QPainter>
+#include <QRegion>
+#include <cmath>
+#include <map>
+#include <optional>
 #include <random>
 
 #include "danmaku/render/DanmakuEngine.h"
@@ -192,16 +197,22 @@ TEST(DanmakuEngine, NoTwoItemsOnScreenOverlap) {
         }
         const auto frame = f.engine.frame(t);
         std::vector<QRectF> visible;
+        std::vector<bool> standing;
         for (const auto& entry : frame) {
             ASSERT_GE(entry.rect.top(), -1e-6);
             ASSERT_LE(entry.rect.bottom(), view.bottom() + 1e-6);
             if (entry.rect.intersects(view)) {
                 visible.push_back(entry.rect);
+                standing.push_back(dynamic_cast<FixedDanmaku*>(entry.item.get()) != nullptr);
             }
         }
         shown = std::max(shown, visible.size());
         for (size_t i = 0; i < visible.size(); ++i) {
             for (size_t j = i + 1; j < visible.size(); ++j) {
+                // A fixed item stands at its edge over whatever scrolls there.
+                if (standing[i] != standing[j]) {
+                    continue;
+                }
                 const QRectF overlap = visible[i].intersected(visible[j]);
                 ASSERT_TRUE(overlap.width() < 1e-6 || overlap.height() < 1e-6)
                     << "at " << t << ": " << visible[i].x() << "," << visible[i].y() << " "
@@ -444,4 +455,251 @@ TEST(DanmakuEngine, AFloodIsLaidOutABudgetPerFrameAndWhatWaitsTooLongIsDropped) 
     EXPECT_EQ(decided(frame.size()), kFlood);
     EXPECT_EQ(f.engine.displayedItems().size(), frame.size());
     EXPECT_GT(frame.size(), 0u);
+}
+
+TEST(DanmakuEngine, FixedItemsStandAtTheViewsEdgesWhileScrollingItemsKeepToTheArea) {
+    struct Case {
+        const char* what;
+        int width;
+        int height;
+        double area;  // scroll area proportion
+    };
+    const Case cases[] = {
+        {"the whole view scrolls", 800, 300, 1.0},
+        {"the default quarter of a small window", 800, 510, 0.25},
+        {"the default quarter of a full screen", 1920, 918, 0.25},
+        {"half of a tall view", 640, 800, 0.5},
+        {"three quarters", 1280, 612, 0.75},
+        {"an area under one line: no scrolling lane at all", 800, 300, 0.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(c.width, c.height);
+        f.engine.setScrollAreaProportion(c.area);
+        const double band = c.height * c.area;
+        std::vector<std::shared_ptr<BaseDanmaku>> tops, bottoms, scrolls;
+        for (int i = 0; i < 2; ++i) {
+            tops.push_back(fixed(0, FixedDanmaku::Position::top, 3, QStringLiteral("top %1").arg(i)));
+            bottoms.push_back(
+                fixed(0, FixedDanmaku::Position::bottom, 3, QStringLiteral("bottom %1").arg(i)));
+        }
+        for (int i = 0; i < 60; ++i) {
+            scrolls.push_back(scroll(0, QStringLiteral("a scrolling line %1").arg(i)));
+        }
+        for (const auto& list : {tops, bottoms, scrolls}) {
+            for (const auto& item : list) {
+                f.engine.sendDanmaku(item);
+            }
+        }
+        std::map<BaseDanmaku*, QRectF> at;
+        for (const auto& entry : f.engine.frame(0.5)) {
+            at[entry.item.get()] = entry.rect;
+        }
+        // Top items stack down from the top, bottom ones up from the bottom of the view.
+        ASSERT_TRUE(at.count(tops[0].get()) && at.count(tops[1].get()));
+        ASSERT_TRUE(at.count(bottoms[0].get()) && at.count(bottoms[1].get()));
+        const double line = at[tops[0].get()].height();
+        EXPECT_DOUBLE_EQ(at[tops[0].get()].top(), 0);
+        EXPECT_DOUBLE_EQ(at[tops[1].get()].top(), line);
+        EXPECT_DOUBLE_EQ(at[bottoms[0].get()].bottom(), c.height);
+        EXPECT_DOUBLE_EQ(at[bottoms[1].get()].bottom(), c.height - line);
+        // Scrolling items fill the area's lanes that the fixed ones (passed by them within
+        // their life) leave free, and no more.
+        const int lanes = static_cast<int>(std::floor(band / line + 1e-9));
+        size_t expected = 0;
+        for (int lane = 0; lane < lanes; ++lane) {
+            const QRectF row(0, lane * line + 1e-3, c.width, line - 2e-3);
+            bool free = true;
+            for (const auto& list : {tops, bottoms}) {
+                for (const auto& item : list) {
+                    free = free && !row.intersects(at[item.get()]);
+                }
+            }
+            expected += free ? 1 : 0;
+        }
+        size_t shown = 0;
+        for (const auto& item : scrolls) {
+            if (at.count(item.get())) {
+                ++shown;
+                EXPECT_LE(at[item.get()].bottom(), band + 1e-6);
+                for (const auto& list : {tops, bottoms}) {
+                    for (const auto& other : list) {
+                        EXPECT_FALSE(at[item.get()].intersects(at[other.get()]));
+                    }
+                }
+            }
+        }
+        EXPECT_GE(shown, expected);
+        EXPECT_LE(shown, static_cast<size_t>(lanes));
+        EXPECT_EQ(f.engine.droppedCount(), scrolls.size() - shown);
+
+        // A smaller area lays the scrolling items out again within it; the fixed ones stay.
+        f.engine.setScrollAreaProportion(c.area / 2);
+        at.clear();
+        for (const auto& entry : f.engine.frame(0.6)) {
+            at[entry.item.get()] = entry.rect;
+        }
+        EXPECT_DOUBLE_EQ(at[bottoms[0].get()].bottom(), c.height);
+        EXPECT_DOUBLE_EQ(at[tops[1].get()].top(), line);
+        for (const auto& item : scrolls) {
+            if (at.count(item.get())) {
+                EXPECT_LE(at[item.get()].bottom(), band / 2 + 1e-6);
+            }
+        }
+        // And nothing overlaps anything while they move (fixed items came first here).
+        for (double t = 0.7; t < 3; t += 0.1) {
+            const auto frame = f.engine.frame(t);
+            for (size_t i = 0; i < frame.size(); ++i) {
+                for (size_t j = i + 1; j < frame.size(); ++j) {
+                    const QRectF overlap = frame[i].rect.intersected(frame[j].rect);
+                    ASSERT_TRUE(overlap.width() < 1e-6 || overlap.height() < 1e-6) << "at " << t;
+                }
+            }
+        }
+    }
+}
+
+TEST(DanmakuEngine, FixedItemsTakeTheirEdgeEvenWhereItemsScroll) {
+    Fixture f(800, 300);
+    for (int i = 0; i < 20; ++i) {
+        f.engine.sendDanmaku(scroll(0, QStringLiteral("a scrolling line %1").arg(i)));
+    }
+    ASSERT_GT(f.engine.frame(0.2).size(), 8u);  // every lane scrolls
+    auto top1 = fixed(0.5, FixedDanmaku::Position::top);
+    auto top2 = fixed(0.5, FixedDanmaku::Position::top);
+    auto bottom = fixed(0.5, FixedDanmaku::Position::bottom);
+    for (const auto& item : {top1, top2, bottom}) {
+        f.engine.sendDanmaku(item);
+    }
+    std::map<BaseDanmaku*, QRectF> at;
+    for (const auto& entry : f.engine.frame(0.5)) {
+        at[entry.item.get()] = entry.rect;
+    }
+    ASSERT_TRUE(at.count(top1.get()) && at.count(top2.get()) && at.count(bottom.get()));
+    EXPECT_DOUBLE_EQ(at[top1.get()].top(), 0);
+    EXPECT_DOUBLE_EQ(at[top2.get()].top(), at[top1.get()].height());
+    EXPECT_DOUBLE_EQ(at[bottom.get()].bottom(), 300);
+    // Drawn last, over the scrolling ones.
+    const auto frame = f.engine.frame(0.5);
+    EXPECT_EQ(frame.back().item, bottom);
+}
+
+TEST(DanmakuEngine, ItemsSentAfterASeekStandWhereTheyWouldBeByThen) {
+    // The view and the time sought; an item's crossing is (800 + its width) / 125 seconds.
+    constexpr double kWidth = 800;
+    constexpr double kSought = 100;
+    const double speed = (kWidth + DanmakuEngine::kReferenceWidth) / DanmakuEngine::kBaseDuration;
+    // One item's width, measured on an engine of its own.
+    Fixture probe(static_cast<int>(kWidth), 400);
+    probe.engine.sendDanmaku(scroll(0, QStringLiteral("on its way")));
+    const double w = probe.engine.frame(0)[0].rect.width();
+    const double crossing = (kWidth + w) / speed;
+
+    enum class Kind { scrolling, top, bottom };
+    struct Case {
+        const char* what;
+        Kind kind;
+        double startsBefore;      // seconds before the time sought that the item appeared
+        double life;              // of a fixed item
+        std::optional<double> x;  // where it stands at the time sought; none: not on screen
+        double leavesAfter;       // seconds after the time sought it is gone (when shown)
+    };
+    const Case cases[] = {
+        {"halfway through its crossing: halfway across", Kind::scrolling, crossing / 2, 0,
+         kWidth - (kWidth + w) / 2, crossing / 2},
+        {"at the very start of its crossing: at the right edge", Kind::scrolling, 0, 0, kWidth, crossing},
+        {"a moment before its end: all but gone past the left edge", Kind::scrolling, crossing - 0.05, 0,
+         -w + 0.05 * speed, 0.05},
+        {"just past its end: not shown", Kind::scrolling, crossing + 0.05, 0, std::nullopt, 0},
+        {"long gone: not shown", Kind::scrolling, 60, 0, std::nullopt, 0},
+        {"a top item with 1 s of its 3 left stays that second", Kind::top, 2, 3, 0, 1},
+        {"a bottom item with 0.5 s left stays that half", Kind::bottom, 2.5, 3, 0, 0.5},
+        {"a fixed item just past its life: not shown", Kind::bottom, 3.05, 3, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(static_cast<int>(kWidth), 400);
+        f.engine.setTime(kSought + 50);  // seeks come from anywhere, backward too
+        f.engine.setTime(kSought);
+        std::shared_ptr<BaseDanmaku> item;
+        if (c.kind == Kind::scrolling) {
+            item = scroll(kSought - c.startsBefore, QStringLiteral("on its way"));
+        } else {
+            item = fixed(kSought - c.startsBefore,
+                         c.kind == Kind::top ? FixedDanmaku::Position::top : FixedDanmaku::Position::bottom,
+                         c.life);
+        }
+        f.engine.sendDanmaku(item);
+        const auto frame = f.engine.frame(kSought);
+        EXPECT_EQ(f.engine.droppedCount(), 0u);  // gone items are discarded, not dropped
+        if (!c.x) {
+            EXPECT_TRUE(frame.empty());
+            EXPECT_TRUE(f.engine.displayedItems().empty());
+            continue;
+        }
+        ASSERT_EQ(frame.size(), 1u);
+        if (c.kind == Kind::scrolling) {
+            EXPECT_NEAR(frame[0].rect.x(), *c.x, 1e-6);
+            EXPECT_DOUBLE_EQ(frame[0].rect.y(), 0);
+        } else {
+            EXPECT_NEAR(frame[0].rect.center().x(), kWidth / 2, 1e-6);
+            EXPECT_DOUBLE_EQ(c.kind == Kind::top ? frame[0].rect.top() : frame[0].rect.bottom(),
+                             c.kind == Kind::top ? 0.0 : 400.0);
+        }
+        EXPECT_EQ(f.engine.frame(kSought + c.leavesAfter - 0.02).size(), 1u);
+        EXPECT_TRUE(f.engine.frame(kSought + c.leavesAfter + 0.02).empty());
+    }
+}
+
+TEST(DanmakuEngine, ItemsGoneBeforeASeekDoNotUseUpAFramesBudget) {
+    // Many seconds handed over after a seek, nearly all long gone: the few still on their
+    // way are laid out in the first frame.
+    Fixture f(1920, 1080);
+    f.engine.setTime(100);
+    for (int i = 0; i < 10 * DanmakuEngine::kMostActivationsPerFrame; ++i) {
+        f.engine.sendDanmaku(scroll(80 + i * 1e-3, QStringLiteral("gone %1").arg(i)));
+        f.engine.sendDanmaku(fixed(90 + i * 1e-3, FixedDanmaku::Position::top, 3, QStringLiteral("gone")));
+    }
+    for (int i = 0; i < 5; ++i) {
+        f.engine.sendDanmaku(scroll(98 + i * 0.1, QStringLiteral("still here %1").arg(i)));
+    }
+    EXPECT_EQ(f.engine.frame(100).size(), 5u);
+    EXPECT_EQ(f.engine.displayedItems().size(), 5u);
+}
+
+TEST(DanmakuEngine, TheChangingRegionCoversTheLanesInUseAndWhatWasDrawnLast) {
+    Fixture f(800, 600);
+    f.engine.setTime(0.5);
+    auto top = scroll(0);
+    auto bottom = fixed(0, FixedDanmaku::Position::bottom);
+    f.engine.sendDanmaku(top);
+    f.engine.sendDanmaku(bottom);
+    EXPECT_EQ(f.engine.changingRegion(), QRegion(0, 0, 800, 600));  // due: anything may change
+
+    QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const auto paint = [&] {
+        QPainter painter(&image);
+        f.engine.paint(painter, 1);
+    };
+    paint();
+    const auto frame = f.engine.frame(0.5);
+    ASSERT_EQ(frame.size(), 2u);
+    QRegion region = f.engine.changingRegion();
+    EXPECT_TRUE(region.contains(QPoint(5, 5)));  // the scrolling lane, its whole width
+    EXPECT_TRUE(region.contains(QPoint(795, qRound(frame[0].rect.center().y()))));
+    EXPECT_TRUE(region.contains(QPoint(400, 595)));  // the bottom item
+    EXPECT_FALSE(region.contains(QPoint(400, 300)));
+    int area = 0;
+    for (const QRect& band : region) {
+        area += band.width() * band.height();
+    }
+    EXPECT_LT(area, 800 * 600 / 4);
+
+    // Gone items stay in it until the next paint has cleared them.
+    const QPoint lowItem = frame[1].rect.center().toPoint();
+    f.engine.removeIf([&](const BaseDanmaku& item) { return &item == bottom.get(); });
+    EXPECT_TRUE(f.engine.changingRegion().contains(lowItem));
+    paint();
+    EXPECT_FALSE(f.engine.changingRegion().contains(lowItem));
 }

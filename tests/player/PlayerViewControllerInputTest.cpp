@@ -38,14 +38,22 @@ TEST_F(PlayerViewControllerTest, PickedFilesAreRoutedByKind) {
 
 TEST_F(PlayerViewControllerTest, DanmakuAreaFollowsProportionAndSafeArea) {
     controller->resize(800, 600);
-    QWidget* area = controller->danmakuView();
+    QWidget* area = controller->danmakuArea();
+    QWidget* view = controller->danmakuView();
     BaseView* canvas = controller->danmakuCanvas();
+    DanmakuEngine* engine = controller->danmakuEngine();
     EXPECT_EQ(canvas->height(), 510);  // the bottom 15 % stays free for subtitles
     EXPECT_EQ(area->height(), 127);    // 25 % of the canvas
+    // The renderer covers the canvas, so that bottom danmaku stand at its bottom; the area
+    // bounds its scrolling lanes.
+    EXPECT_EQ(view->geometry(), canvas->rect());
+    EXPECT_DOUBLE_EQ(engine->scrollAreaProportion(), 127.0 / 510);
 
     Preferences::shared().danmakuStoreProportion.set(50);
     controller->danmakuSettingDidChangeProportion();
     EXPECT_EQ(area->height(), 255);
+    EXPECT_EQ(view->height(), 510);
+    EXPECT_DOUBLE_EQ(engine->scrollAreaProportion(), 0.5);
     // The green flash shows the new extent.
     ASSERT_TRUE(bgColor(area).has_value());
     EXPECT_EQ(bgColor(area)->green(), 180);
@@ -55,6 +63,7 @@ TEST_F(PlayerViewControllerTest, DanmakuAreaFollowsProportionAndSafeArea) {
     controller->mediaSettingDidChangeSubtitleSafeArea(false);
     EXPECT_EQ(canvas->height(), 600);
     EXPECT_EQ(area->height(), 300);
+    EXPECT_EQ(view->height(), 600);
 
     controller->danmakuSettingDidChangeShowDanmaku(false);
     EXPECT_TRUE(canvas->isHidden());

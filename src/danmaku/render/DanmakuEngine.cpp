@@ -1,5 +1,6 @@
 #include "danmaku/render/DanmakuEngine.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -166,6 +167,18 @@ void DanmakuEngine::setFlag(int flag) {
     flag_ = flag;
 }
 
+void DanmakuEngine::setScrollAreaProportion(double proportion) {
+    if (!(proportion >= 0)) {
+        return;
+    }
+    proportion = std::min(proportion, 1.0);
+    if (proportion == scrollAreaProportion_) {
+        return;
+    }
+    scrollAreaProportion_ = proportion;
+    requestPaint();
+}
+
 void DanmakuEngine::setOpacity(double opacity) {
     if (std::isnan(opacity)) {
         return;
@@ -229,6 +242,11 @@ void DanmakuEngine::paint(QPainter& painter, qreal devicePixelRatio) {
     const double now = time();
     advance(now);
     draw(painter, now, devicePixelRatio);
+    lastRender_.drawnRows.clear();
+    for (const Blit& blit : lastRender_.blits) {
+        lastRender_.drawnRows.emplace_back(blit.rect.top() / devicePixelRatio,
+                                           (blit.rect.bottom() + 1) / devicePixelRatio);
+    }
     stats_.countFrame(static_cast<int>(active_.size()), isStarted());
 }
 
@@ -292,6 +310,43 @@ void DanmakuEngine::draw(QPainter& painter, double now, qreal devicePixelRatio) 
     collect(now, devicePixelRatio, blits);
     const int deviceHeight = static_cast<int>(std::ceil(size_.height() * devicePixelRatio));
     blitBands(painter, blits, devicePixelRatio, deviceHeight, nullptr);
+}
+
+bool DanmakuEngine::layoutPending() const {
+    if (viewSize_ != size_ || laidOutProportion_ != scrollAreaProportion_ || arrivals_.hasDue()) {
+        return true;
+    }
+    // Due before the paint this asks for, at the latest a frame interval from now.
+    const double soon = time() + 2.0 * kFrameInterval / 1000 * clock_.rate();
+    if (const auto next = arrivals_.nextTime(); next && *next <= soon) {
+        return true;
+    }
+    return std::any_of(active_.begin(), active_.end(),
+                       [](const Active& active) { return active.item->version_ != active.version; });
+}
+
+QRegion DanmakuEngine::changingRegion() const {
+    const QRect view(QPoint(0, 0), viewSize_.toSize());
+    if (layoutPending()) {
+        return QRegion(view);
+    }
+    std::vector<std::pair<double, double>> rows = lastRender_.drawnRows;
+    rows.reserve(rows.size() + active_.size());
+    for (const Active& active : active_) {
+        rows.emplace_back(active.y, active.y + active.h);
+    }
+    std::sort(rows.begin(), rows.end());
+    QRegion region;
+    for (size_t i = 0; i < rows.size();) {
+        double top = rows[i].first;
+        double bottom = rows[i].second;
+        for (++i; i < rows.size() && rows[i].first <= bottom + 1; ++i) {
+            bottom = std::max(bottom, rows[i].second);
+        }
+        const int y = static_cast<int>(std::floor(top)) - 1;
+        region += QRect(0, y, view.width(), static_cast<int>(std::ceil(bottom)) + 1 - y);
+    }
+    return region & view;
 }
 
 void DanmakuEngine::onFrameTimer() {
@@ -368,6 +423,10 @@ void DanmakuEngine::advance(double now) {
         }
         moved = true;
     }
+    if (laidOutProportion_ != scrollAreaProportion_) {
+        laidOutProportion_ = scrollAreaProportion_;
+        moved = true;
+    }
     for (Active& active : active_) {
         if (active.item->version_ != active.version) {
             refresh(active, now);
@@ -394,15 +453,25 @@ void DanmakuEngine::activateDue(double now) {
     if (!arrivals_.hasDue()) {
         return;
     }
-    for (std::shared_ptr<BaseDanmaku>& item : arrivals_.takeDue(kMostActivationsPerFrame)) {
-        Active active;
-        active.item = std::move(item);
-        active.scroll = dynamic_cast<ScrollDanmaku*>(active.item.get());
-        active.fixed = dynamic_cast<FixedDanmaku*>(active.item.get());
-        if (activate(active, now)) {
-            active_.push_back(std::move(active));
-        } else {
-            unwatch(active.item);
+    // The budget counts the items that cost a sprite; those found gone without one (the
+    // seconds before a seek) do not use it up.
+    int budget = kMostActivationsPerFrame;
+    while (budget > 0 && arrivals_.hasDue()) {
+        for (std::shared_ptr<BaseDanmaku>& item : arrivals_.takeDue(static_cast<std::size_t>(budget))) {
+            if (hasEnded(*item, now)) {
+                unwatch(item);
+                continue;
+            }
+            --budget;
+            Active active;
+            active.item = std::move(item);
+            active.scroll = dynamic_cast<ScrollDanmaku*>(active.item.get());
+            active.fixed = dynamic_cast<FixedDanmaku*>(active.item.get());
+            if (activate(active, now)) {
+                active_.push_back(std::move(active));
+            } else {
+                unwatch(active.item);
+            }
         }
     }
     // What a flood left waiting too long would come in late and mostly find no lane.
@@ -444,6 +513,27 @@ bool DanmakuEngine::activate(Active& active, double now) {
     return true;
 }
 
+bool DanmakuEngine::hasEnded(const BaseDanmaku& item, double now) const {
+    if (const auto* standing = dynamic_cast<const FixedDanmaku*>(&item)) {
+        return !(item.time() + standing->lifeTime() > now);
+    }
+    const auto* scrolling = dynamic_cast<const ScrollDanmaku*>(&item);
+    if (!scrolling) {
+        return true;
+    }
+    const double speed = crossingSpeed(*scrolling);
+    const double width = size_.width();
+    // Crossing the view alone takes this long, whatever the text: the usual case, no measuring.
+    if (item.time() + width / speed > now) {
+        return false;
+    }
+    // The text's advance and a line's height of slack for the sprite's padding and overhang:
+    // never narrower than the sprite, so nothing still on its way is taken for gone.
+    const QFontMetricsF metrics(item.font());
+    const double textWidth = metrics.horizontalAdvance(item.text()) + metrics.height();
+    return !(item.time() + (width + textWidth) / speed > now);
+}
+
 void DanmakuEngine::refresh(Active& active, double now) {
     const double x = xAt(active, now);
     active.version = active.item->version_;
@@ -481,13 +571,17 @@ int DanmakuEngine::chooseLane(const Active& candidate, double from, const std::v
     if (candidate.h <= 0) {
         return -1;
     }
-    const int lanes = static_cast<int>(std::floor((height + kEpsilon) / candidate.h));
+    const int lanes = static_cast<int>(std::floor((laneSpace(candidate) + kEpsilon) / candidate.h));
     if (lanes <= 0) {
         return -1;
     }
     const bool fromBottom = candidate.fromBottom();
     std::vector<int> clashCount(static_cast<size_t>(lanes), 0);
     for (const Active& other : placed) {
+        // A fixed item keeps to its edge whatever scrolls past it.
+        if (candidate.fixed && other.scroll) {
+            continue;
+        }
         if (!clashes(other, candidate, from)) {
             continue;
         }
@@ -511,6 +605,10 @@ int DanmakuEngine::chooseLane(const Active& candidate, double from, const std::v
     return static_cast<int>(std::find(clashCount.begin(), clashCount.end(), fewest) - clashCount.begin());
 }
 
+double DanmakuEngine::laneSpace(const Active& active) const {
+    return active.scroll ? size_.height() * scrollAreaProportion_ : size_.height();
+}
+
 double DanmakuEngine::laneY(const Active& active, int lane) const {
     return active.fromBottom() ? size_.height() - (lane + 1) * active.h : lane * active.h;
 }
@@ -522,12 +620,16 @@ double DanmakuEngine::xAt(const Active& active, double t) const {
     return (size_.width() - active.w) / 2;
 }
 
-double DanmakuEngine::velocity(const Active& active) const {
-    double speed = active.scroll->speed();
+double DanmakuEngine::crossingSpeed(const ScrollDanmaku& item) const {
+    double speed = item.speed();
     if (!std::isfinite(speed) || speed <= 0) {
         speed = 1;
     }
-    const double magnitude = (size_.width() + kReferenceWidth) * speed / kBaseDuration;
+    return (size_.width() + kReferenceWidth) * speed / kBaseDuration;
+}
+
+double DanmakuEngine::velocity(const Active& active) const {
+    const double magnitude = crossingSpeed(*active.scroll);
     return active.scroll->direction() == ScrollDanmaku::Direction::rightToLeft ? -magnitude : magnitude;
 }
 

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 #include <QTimer>
 #include <functional>
@@ -17,6 +18,8 @@
 #include "danmaku/render/DanmakuSprite.h"
 #include "danmaku/render/DanmakuSpriteCache.h"
 #include "danmaku/render/DanmakuStats.h"
+
+class ScrollDanmaku;
 
 class QPainter;
 
@@ -40,17 +43,27 @@ class QPainter;
 // points per second (125 a second at speed 1 on an 800-point view), the same for every
 // text width; fixed items stand centred for their life time.
 //
-// Layout. The view is divided into lanes one line of the item's font high; lanes never
-// reach past the view. A scrolling item takes the first lane, from the top, in which it
-// overlaps nothing and catches up with nothing before that leaves the view; top items
-// take lanes from the top, bottom items from the bottom, by the same rule. With
-// avoidOverlap set (the default) an item that finds no free lane is dropped and counted;
-// without it, it goes into the lane with the fewest clashes.
+// Layout. The view is the whole picture the danmaku may cover, divided into lanes one line
+// of the item's font high; lanes never reach past the view. Scrolling items keep to the
+// scroll area, the top scrollAreaProportion() of the view (the user's display area): a
+// scrolling item takes the first lane of it, from the top, in which it overlaps nothing and
+// catches up with nothing before that leaves the view (fixed items included). Fixed items
+// are bound neither by the area nor by scrolling items: top items take the first lane from
+// the top of the view, bottom items from its bottom, in which they overlap no other fixed
+// item, so they stand at the top and the bottom of the picture whatever scrolls there (and
+// are drawn over it). With avoidOverlap set (the default) an item that finds no free lane
+// is dropped and counted; without it, it goes into the lane with the fewest clashes. A
+// change of size or area lays out again what is shown, each item keeping its lane while it
+// still may.
 //
 // Time writes. setTime and setOffsetTime that move time() clear everything shown and
 // waiting: after a seek, the caller sends that moment's danmaku anew. Items sent with a
 // time in the past appear at once where they would be had they started on time; items
-// whose whole life lies in the past are discarded; items in the future wait.
+// whose whole life lies in the past are discarded; items in the future wait. So after a
+// seek the caller hands over the danmaku of the seconds before it as well, with their own
+// times: those still on their way at the new time appear where they would be by now (a
+// scrolling item halfway through its crossing stands halfway across, a fixed one stays for
+// what is left of its life), and the rest are discarded before any sprite is drawn for them.
 //
 // Floods. One frame lays out at most kMostActivationsPerFrame due items (each costs a
 // sprite); the rest wait for the next frames in their order, and an item still waiting
@@ -113,6 +126,11 @@ public:
     int flag() const { return flag_; }
     void setFlag(int flag);
 
+    // The share of the view's height, from its top, that scrolling items keep to; 1 until
+    // set; 0 leaves them no lane. Values above 1 count as 1; negative ones and NaN are ignored.
+    double scrollAreaProportion() const { return scrollAreaProportion_; }
+    void setScrollAreaProportion(double proportion);
+
     // Opacity of the whole view, 0 to 1.
     double opacity() const { return opacity_; }
     void setOpacity(double opacity);
@@ -121,6 +139,12 @@ public:
     quint64 droppedCount() const { return droppedCount_; }
     // Counts of what was drawn and dropped, and frame intervals, for measuring.
     DanmakuStats& stats() { return stats_; }
+
+    // The rows of the view, in points, that the next paint may change: where items were drawn
+    // last and where those on screen stand, as whole-width bands; the whole view while an
+    // item is due to appear or the layout is to be redone. A surface that repaints only this
+    // pays for the picture under the danmaku, not for all of the view.
+    QRegion changingRegion() const;
 
     // Whether the repaint timer runs.
     bool isRepainting() const { return frameTimer_.isActive(); }
@@ -162,20 +186,29 @@ private:
     static void unwatch(const std::shared_ptr<BaseDanmaku>& item);
     void clearItems();
 
+    // Whether the next advance lays anything out anew (a resize, an area or item change, an
+    // item falling due), so that any part of the view may change.
+    bool layoutPending() const;
     // Brings the layout to now: picks up resizes and item changes, removes what has left,
     // places what is due.
     void advance(double now);
     void activateDue(double now);
     bool activate(Active& active, double now);
+    // Whether the item's life lies wholly before now, told without drawing it when it can be.
+    bool hasEnded(const BaseDanmaku& item, double now) const;
     void refresh(Active& active, double now);
     void relayout(double now);
     // The lane for the candidate against those placed, from the time from on; the
     // preferred lane when it is as good as any; -1 when none will do.
     int chooseLane(const Active& candidate, double from, const std::vector<Active>& placed,
                    int preferred = -1) const;
+    // The height the candidate's lanes may fill: the scroll area for scrolling items.
+    double laneSpace(const Active& active) const;
     double laneY(const Active& active, int lane) const;
     double xAt(const Active& active, double t) const;
     double velocity(const Active& active) const;
+    // Points per second at which the item crosses the view, whatever its direction.
+    double crossingSpeed(const ScrollDanmaku& item) const;
     void anchor(Active& active, double x, double t) const;
     bool clashes(const Active& a, const Active& b, double from) const;
 
@@ -185,6 +218,8 @@ private:
     double offsetTime_ = 0;
     int flag_ = avoidOverlap;
     double opacity_ = 1;
+    double scrollAreaProportion_ = 1;
+    double laidOutProportion_ = 1;  // the proportion the items on screen were laid out for
     quint64 droppedCount_ = 0;
     DanmakuStats stats_;
     QSizeF size_;
@@ -199,5 +234,6 @@ private:
         std::vector<QRect> rects;                            // what it drew, device pixels
         std::vector<std::vector<std::pair<int, int>>> rows;  // scratch: those rects as row spans
         std::vector<Blit> blits;                             // scratch: this frame's sprites
+        std::vector<std::pair<double, double>> drawnRows;    // what paint() drew, points
     } lastRender_;
 };
