@@ -42,7 +42,8 @@ PlayerViewController::PlayerViewController(PlayerServices services, QWidget* par
       watchPosition_(new WatchPositionKeeper(services.history, loader_, this, watchPositionHooks())),
       volume_(PlayerRules::storedVolume(services.preferences.playerVolume.get())) {
     connect(matchWindow_, &MatchWindowPresenter::shown, this, &PlayerViewController::matchWindowShown);
-    connect(watchPosition_, &WatchPositionKeeper::promptShown, this, &PlayerViewController::resumePromptShown);
+    connect(watchPosition_, &WatchPositionKeeper::promptShown, this,
+            &PlayerViewController::resumePromptShown);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     feeder_ = std::make_unique<DanmakuFeeder>(danmakuEngine(), services_.preferences);
@@ -135,6 +136,8 @@ MediaPlayer* PlayerViewController::player() {
                                   tr("无法播放 %1").arg(item ? item->url().fileName() : QString())));
             playNext();
         });
+        // The length comes once libVLC has opened the file, after playback began.
+        connect(player_, &MediaPlayer::lengthChanged, this, [this] { uiView()->updateTime(); });
     }
     return player_;
 }
@@ -490,7 +493,11 @@ void PlayerViewController::setDensityRandomSource(DanmakuScheduler::RandomSource
 // MARK: - Commands
 
 void PlayerViewController::togglePlay() {
-    if (player()->isPlaying()) {
+    if (player()->isAtEnd()) {
+        // Again from the beginning, the danmaku with it.
+        seek(0);
+        player()->play();
+    } else if (player()->isPlaying()) {
         player()->pause();
     } else {
         player()->play();
