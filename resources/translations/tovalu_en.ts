@@ -502,6 +502,26 @@ runs, they go to that player, and its window comes to the front.
         <source>直接播放</source>
         <translation>Play now</translation>
     </message>
+    <message>
+        <source>选择</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>没有找到匹配的剧集</source>
+        <translation>No matching episode found</translation>
+    </message>
+    <message>
+        <source>可以点“搜索更多弹幕”换一个标题搜索，或者点“直接播放”先看视频。</source>
+        <translation>Try “Search for more danmaku” with another title, or “Play now” to watch without danmaku.</translation>
+    </message>
+    <message>
+        <source>没有拿到匹配结果</source>
+        <translation>Could not get the matches</translation>
+    </message>
+    <message>
+        <source>刷新失败：%1</source>
+        <translation>Refresh failed: %1</translation>
+    </message>
 </context>
 <context>
     <name>MediaPlayer</name>
@@ -535,6 +555,33 @@ runs, they go to that player, and its window comes to the front.
     <message>
         <source>加载本地字幕...</source>
         <translation>Load local subtitles...</translation>
+    </message>
+</context>
+<context>
+    <name>MissingDanmakuIndicator</name>
+    <message>
+        <source>无弹幕</source>
+        <translation>No danmaku</translation>
+    </message>
+    <message>
+        <source>正在重试…</source>
+        <translation>Retrying…</translation>
+    </message>
+    <message>
+        <source>设置地址</source>
+        <translation>Set address</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>打开偏好设置，填写弹幕服务的地址</source>
+        <translation>Open Preferences to enter the danmaku service address</translation>
+    </message>
+    <message>
+        <source>再向弹幕服务请求这一集的弹幕</source>
+        <translation>Ask the danmaku service for this episode’s danmaku again</translation>
     </message>
 </context>
 <context>
@@ -598,6 +645,10 @@ runs, they go to that player, and its window comes to the front.
     <message>
         <source>服务器的应答（HTTP %1）不是一个 JSON 对象</source>
         <translation>the server&apos;s answer (HTTP %1) is not a JSON object</translation>
+    </message>
+    <message>
+        <source>还没有设置弹幕服务的地址（偏好设置里的“请求域名”）</source>
+        <translation>No danmaku service address is set yet (“Service address” in Preferences)</translation>
     </message>
 </context>
 <context>
@@ -811,6 +862,26 @@ KEY: </translation>
     <message>
         <source>输入动画名称，按回车搜索</source>
         <translation>Type an anime title and press Return to search</translation>
+    </message>
+    <message>
+        <source>选择</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>搜索失败</source>
+        <translation>Search failed</translation>
+    </message>
+    <message>
+        <source>搜索失败：%1</source>
+        <translation>Search failed: %1</translation>
+    </message>
+    <message>
+        <source>没有找到匹配的剧集</source>
+        <translation>No matching episode found</translation>
+    </message>
+    <message>
+        <source>换一个标题试试：正式名称、简称、原名或其中的几个字。</source>
+        <translation>Try another title: the full name, a short name, the original name, or a few words of it.</translation>
     </message>
 </context>
 <context>

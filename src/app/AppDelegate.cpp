@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/AppVersionViewController.h"
@@ -186,6 +187,8 @@ WindowController* AppDelegate::mainWindowController() {
     }
     auto* player = new PlayerViewController(services_, nullptr);
     player->takeOverOpenItem(menuItemWithTag(fileMenu_, kOpenItemTag));
+    connect(player, &PlayerViewController::serviceSettingRequested, this,
+            &AppDelegate::showServiceAddressSetting);
     controller->setContentViewController(player);
     controller->setWindowTitle(InfoPlistUtils::appName());
     controller->setReleasedWhenClosed(true);
@@ -206,6 +209,21 @@ PlayerViewController* AppDelegate::playerViewController() const {
 void AppDelegate::onGlobalSettingItemDidClick() {
     if (ViewController* content = mainWindowController()->contentViewController()) {
         content->presentAsModalWindow(new GlobalSettingViewController());
+    }
+}
+
+void AppDelegate::showServiceAddressSetting() {
+    ViewController* content = mainWindowController()->contentViewController();
+    if (!content) {
+        return;
+    }
+    auto* panel = new GlobalSettingViewController();
+    content->presentAsModalWindow(panel);
+    const auto& rows = panel->dataSource();
+    const auto host = std::find(rows.begin(), rows.end(), GlobalSettingViewController::CellType::host);
+    if (host != rows.end()) {
+        panel->tableView()->selectRow(static_cast<int>(host - rows.begin()));
+        panel->tableView()->setFocus();
     }
 }
 

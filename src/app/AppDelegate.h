@@ -55,6 +55,8 @@ public slots:
     void applicationDidResignActive();
     void applicationWillTerminate();
     void onGlobalSettingItemDidClick();
+    // The preferences with the service address row selected, for a player with no address to ask.
+    void showServiceAddressSetting();
     // Asks the service for a newer build and announces it.
     void checkUpdate();
     // Files and folders handed over by a second start: the window comes to the front and opens

@@ -85,6 +85,21 @@ MatchItemList MatchRows::fromMatchCollection(const MatchCollection& collection) 
     return rows;
 }
 
+std::optional<Match> MatchRows::choiceIn(const MatchItemList& rows, qint64 episodeId) {
+    for (const MatchItemRef& anime : rows) {
+        for (const MatchItemRef& episode : anime->items().value_or(MatchItemList())) {
+            if (episode->episodeId() == episodeId) {
+                Match choice;
+                choice.episodeId = episodeId;
+                choice.animeTitle = anime->title();
+                choice.episodeTitle = episode->title();
+                return choice;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 MatchItemList MatchRows::fromSearchResult(const SearchResult& result) {
     MatchItemList rows;
     rows.reserve(result.collection.size());

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
+
 #include "match/MatchItem.h"
 
+struct Match;
 struct MatchCollection;
 struct SearchResult;
 
@@ -15,6 +18,10 @@ public:
 
     // The anime of a search answer with their episodes, both in the answer's order.
     static MatchItemList fromSearchResult(const SearchResult& result);
+
+    // The episode with this id among the rows' episodes, named by its anime row's title and
+    // its own; absent when no episode row has the id.
+    static std::optional<Match> choiceIn(const MatchItemList& rows, qint64 episodeId);
 
     // Whether a goes before b among anime rows: a's title is greater, compared code point
     // by code point with no locale.

@@ -11,6 +11,7 @@
 #include "match/SearchViewController.h"
 #include "network/NetworkManager.h"
 #include "ui/Hud.h"
+#include "ui/ListMessageView.h"
 
 MatchsViewController::MatchsViewController(FileRef file, QWidget* parent)
     : ViewController(parent), file_(std::move(file)) {
@@ -35,12 +36,32 @@ MatchsViewController::~MatchsViewController() {
 }
 
 QSize MatchsViewController::sizeHint() const {
-    return {420, 360};
+    return {480, 400};
 }
 
 MatchOutlineView* MatchsViewController::outlineView() {
     loadViewIfNeeded();
     return outlineView_;
+}
+
+ListMessageView* MatchsViewController::messageView() {
+    loadViewIfNeeded();
+    return messageView_;
+}
+
+QPushButton* MatchsViewController::chooseButton() {
+    loadViewIfNeeded();
+    return chooseButton_;
+}
+
+std::optional<Match> MatchsViewController::choiceFor(qint64 episodeId) const {
+    if (std::optional<Match> choice = MatchRows::choiceIn(dataSource_, episodeId)) {
+        return choice;
+    }
+    if (searchChoice_ && searchChoice_->episodeId == episodeId) {
+        return searchChoice_;
+    }
+    return std::nullopt;
 }
 
 QList<QAction*> MatchsViewController::contextMenuActions() const {
@@ -56,7 +77,8 @@ void MatchsViewController::loadView() {
     // The list leaves its context menu to the panel.
     list->setContextMenuPolicy(Qt::NoContextMenu);
     outlineView_ = list;
-    layout->addWidget(list, 1);
+    messageView_ = new ListMessageView(list, this);
+    layout->addWidget(messageView_, 1);
 
     // The context menu's commands as buttons too, so that they can be found without it.
     auto* bar = new QWidget(this);
@@ -64,7 +86,6 @@ void MatchsViewController::loadView() {
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(0, 8, 0, 8);
     barLayout->setSpacing(6);
-    barLayout->addStretch(1);
     buttonBar_ = bar;
     layout->addWidget(bar);
 }
@@ -73,6 +94,8 @@ void MatchsViewController::viewDidLoad() {
     setWindowTitle(title());
     connect(outlineView_, &QAbstractItemView::doubleClicked, this, &MatchsViewController::doubleAction);
     connect(outlineView_, &MatchOutlineView::returnPressed, this, &MatchsViewController::doubleAction);
+    connect(outlineView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MatchsViewController::updateChooseButton);
 
     setContextMenuPolicy(Qt::ActionsContextMenu);
     auto addMenuItem = [this](const QString& text, void (MatchsViewController::*slot)()) {
@@ -87,6 +110,14 @@ void MatchsViewController::viewDidLoad() {
     addMenuItem(tr("刷新"), &MatchsViewController::startRequestData);
     addMenuItem(tr("搜索更多弹幕"), &MatchsViewController::searchAction);
     addMenuItem(tr("直接播放"), &MatchsViewController::playNow);
+    static_cast<QHBoxLayout*>(buttonBar_->layout())->addStretch(1);
+    auto* choose = new QPushButton(tr("选择"), buttonBar_);
+    choose->setAutoDefault(false);
+    choose->setDefault(true);
+    connect(choose, &QPushButton::clicked, this, &MatchsViewController::doubleAction);
+    buttonBar_->layout()->addWidget(choose);
+    chooseButton_ = choose;
+    updateChooseButton();
 
     if (dataFromInit_) {
         reloadData();
@@ -98,6 +129,31 @@ void MatchsViewController::viewDidLoad() {
 void MatchsViewController::reloadData() {
     outlineView()->reloadData(dataSource_);
     outlineView()->expandAll();
+    if (dataSource_.isEmpty()) {
+        messageView_->showMessage(tr("没有找到匹配的剧集"),
+                                  tr("可以点“搜索更多弹幕”换一个标题搜索，或者点“直接播放”先看视频。"));
+    } else {
+        messageView_->showList();
+    }
+    updateChooseButton();
+}
+
+void MatchsViewController::showFailure(const Error& error) {
+    if (dataSource_.isEmpty()) {
+        messageView_->setNote(QString());
+        messageView_->showMessage(tr("没有拿到匹配结果"), error.description());
+    } else {
+        // The rows stay: they are still worth choosing from.
+        messageView_->setNote(tr("刷新失败：%1").arg(error.description()));
+    }
+}
+
+void MatchsViewController::updateChooseButton() {
+    if (!chooseButton_ || !outlineView_) {
+        return;
+    }
+    const MatchItemRef item = outlineView_->selectedItem();
+    chooseButton_->setEnabled(item && item->episodeId());
 }
 
 void MatchsViewController::startRequestData() {
@@ -118,9 +174,11 @@ void MatchsViewController::startRequestData() {
                 self->reloadData();
             }
             if (error) {
-                // A refusal that still carries a collection is shown too, so that an empty
+                // A refusal that still carries a collection is said too, so that an empty
                 // list never passes for a search that found nothing.
-                showError(self->view(), *error);
+                self->showFailure(*error);
+            } else {
+                self->messageView_->setNote(QString());
             }
             if (loading) {
                 loading->dismiss(true);
@@ -184,7 +242,9 @@ void MatchsViewController::closeSearchWindow() {
     }
 }
 
-void MatchsViewController::didSelectEpisode(SearchViewController*, qint64 episodeId) {
+void MatchsViewController::didSelectEpisode(SearchViewController* panel, qint64 episodeId) {
+    // The search's rows leave with its window: the titles are kept for whoever asks.
+    searchChoice_ = panel ? MatchRows::choiceIn(panel->dataSource(), episodeId) : std::nullopt;
     if (MatchsViewControllerDelegate* delegate = delegate_.get()) {
         delegate->didSelectEpisode(this, episodeId);
     }

@@ -5,23 +5,27 @@
 #include <QWidget>
 #include <optional>
 
-#include "ui/ViewController.h"
-#include "ui/WindowController.h"
 #include "files/File.h"
 #include "match/MatchItem.h"
 #include "match/MatchsViewControllerDelegate.h"
 #include "match/SearchViewControllerDelegate.h"
+#include "network/Match.h"
+#include "ui/ViewController.h"
 #include "ui/WeakDelegate.h"
+#include "ui/WindowController.h"
 
 class Error;
+class ListMessageView;
 class MatchOutlineView;
 class QAction;
-struct Match;
+class QPushButton;
 struct MatchCollection;
 
 // The match results panel: the service's candidate episodes for a file, grouped under
-// their anime. A double-click chooses an episode; the context menu fetches the match
-// again, opens the episode search or plays the file without the service's danmaku.
+// their anime, all shown open. A click selects an episode; Return, "选择" or a double-click
+// chooses it. The context menu (and the buttons below the list) fetch the match again, open
+// the episode search or play the file without the service's danmaku. An empty answer or a
+// failure that leaves nothing to list is said in words in the list's place.
 // Its title is "弹幕匹配结果", which the window that shows it takes as its own. The view is
 // built on first use (or when the panel is first shown); building it starts the match
 // request unless the rows were given.
@@ -45,6 +49,12 @@ public:
     const MatchItemList& dataSource() const { return dataSource_; }
     bool dataFromInit() const { return dataFromInit_; }
     MatchOutlineView* outlineView();
+    // The list, or what is said in its place.
+    ListMessageView* messageView();
+    // "选择": enabled while an episode is selected.
+    QPushButton* chooseButton();
+    // The episode chosen with its titles, from the list or from the episode search.
+    std::optional<Match> choiceFor(qint64 episodeId) const;
     // The open search window, if any.
     WindowController* searchWindowController() const { return searchWindowController_; }
     // "刷新", "搜索更多弹幕" and "直接播放", the panel's context menu in that order.
@@ -73,12 +83,18 @@ protected:
 private:
     void reloadData();
     void closeSearchWindow();
+    void showFailure(const Error& error);
+    void updateChooseButton();
 
     QPointer<MatchOutlineView> outlineView_;
     QPointer<QWidget> buttonBar_;
+    QPointer<ListMessageView> messageView_;
+    QPointer<QPushButton> chooseButton_;
     WeakDelegate<MatchsViewControllerDelegate> delegate_;
     QPointer<WindowController> searchWindowController_;
     FileRef file_;
     MatchItemList dataSource_;
     bool dataFromInit_ = false;
+    // The episode last chosen in the episode search, whose rows go with its window.
+    std::optional<Match> searchChoice_;
 };

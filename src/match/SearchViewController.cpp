@@ -1,12 +1,14 @@
 #include "match/SearchViewController.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "match/MatchOutlineView.h"
 #include "match/MatchRows.h"
 #include "network/NetworkManager.h"
-#include "ui/Hud.h"
+#include "ui/ListMessageView.h"
 
 SearchViewController::SearchViewController(QWidget* parent) : ViewController(parent) {
     // Known before the view loads, so that a window can take it before showing the panel.
@@ -29,6 +31,16 @@ MatchOutlineView* SearchViewController::outlineView() {
     return outlineView_;
 }
 
+ListMessageView* SearchViewController::messageView() {
+    loadViewIfNeeded();
+    return messageView_;
+}
+
+QPushButton* SearchViewController::chooseButton() {
+    loadViewIfNeeded();
+    return chooseButton_;
+}
+
 void SearchViewController::loadView() {
     setPreferredContentSize(sizeHint());
     auto* layout = new QVBoxLayout(this);
@@ -45,7 +57,18 @@ void SearchViewController::loadView() {
 
     auto* list = new MatchOutlineView(this);
     outlineView_ = list;
-    layout->addWidget(list, 1);
+    messageView_ = new ListMessageView(list, this);
+    layout->addWidget(messageView_, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addStretch(1);
+    auto* choose = new QPushButton(tr("选择"), this);
+    choose->setAutoDefault(false);
+    choose->setDefault(true);
+    chooseButton_ = choose;
+    buttons->addWidget(choose);
+    layout->addLayout(buttons);
 }
 
 void SearchViewController::viewDidLoad() {
@@ -55,6 +78,15 @@ void SearchViewController::viewDidLoad() {
     connect(outlineView_, &QAbstractItemView::doubleClicked, this, &SearchViewController::doubleAction);
     connect(outlineView_, &MatchOutlineView::returnPressed, this, &SearchViewController::doubleAction);
     connect(searchField_, &QLineEdit::returnPressed, this, &SearchViewController::searchAction);
+    connect(chooseButton_, &QPushButton::clicked, this, &SearchViewController::doubleAction);
+    connect(outlineView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SearchViewController::updateChooseButton);
+    updateChooseButton();
+}
+
+void SearchViewController::updateChooseButton() {
+    const MatchItemRef item = outlineView_ ? outlineView_->selectedItem() : nullptr;
+    chooseButton_->setEnabled(item && item->episodeId());
 }
 
 void SearchViewController::searchAction() {
@@ -83,15 +115,26 @@ void SearchViewController::handleAnswer(const std::optional<SearchResult>& resul
                                         const std::optional<Error>& error) {
     if (error) {
         // The previous results stay: a refused search is no reason to lose them.
-        showError(view(), *error);
+        if (dataSource_.isEmpty()) {
+            messageView_->setNote(QString());
+            messageView_->showMessage(tr("搜索失败"), error->description());
+        } else {
+            messageView_->setNote(tr("搜索失败：%1").arg(error->description()));
+        }
         return;
     }
+    messageView_->setNote(QString());
     dataSource_ = result ? MatchRows::fromSearchResult(*result) : MatchItemList();
     outlineView()->reloadData(dataSource_);
-    // A single anime is opened at once; longer lists stay compact.
-    if (dataSource_.size() == 1) {
-        outlineView()->expandAll();
+    // Every episode in sight: one click picks it, with no anime row to open first.
+    outlineView()->expandAll();
+    if (dataSource_.isEmpty()) {
+        messageView_->showMessage(tr("没有找到匹配的剧集"),
+                                  tr("换一个标题试试：正式名称、简称、原名或其中的几个字。"));
+    } else {
+        messageView_->showList();
     }
+    updateChooseButton();
 }
 
 void SearchViewController::doubleAction() {

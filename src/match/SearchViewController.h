@@ -10,14 +10,17 @@
 #include "ui/WeakDelegate.h"
 
 class Error;
+class ListMessageView;
 class MatchOutlineView;
 class QLineEdit;
+class QPushButton;
 struct SearchResult;
 
 // The episode search panel: a keyword searched on Return, the anime found with their
-// episodes in the answer's order, and a double-click on an episode that hands its id to
-// the delegate. Its title is "搜索结果"; the view is built on first use (or when the panel is
-// first shown).
+// episodes (all shown open) in the answer's order. A click selects an episode; Return in the
+// list, "选择" or a double-click hands its id to the delegate. Nothing found, or a failure
+// with nothing to list, is said in words in the list's place. Its title is "搜索结果"; the
+// view is built on first use (or when the panel is first shown).
 class SearchViewController : public ViewController {
     Q_OBJECT
 public:
@@ -33,6 +36,10 @@ public:
     // set before the view loads (a loaded view keeps its field as it is).
     void setInitialKeyword(const QString& keyword) { initialKeyword_ = keyword; }
     MatchOutlineView* outlineView();
+    // The list, or what is said in its place.
+    ListMessageView* messageView();
+    // "选择": enabled while an episode is selected.
+    QPushButton* chooseButton();
     const MatchItemList& dataSource() const { return dataSource_; }
 
     QSize sizeHint() const override;
@@ -49,10 +56,13 @@ protected:
 
 private:
     void handleAnswer(const std::optional<SearchResult>& result, const std::optional<Error>& error);
+    void updateChooseButton();
 
     QPointer<QLineEdit> searchField_;
     QString initialKeyword_;
     QPointer<MatchOutlineView> outlineView_;
+    QPointer<ListMessageView> messageView_;
+    QPointer<QPushButton> chooseButton_;
     WeakDelegate<SearchViewControllerDelegate> delegate_;
     MatchItemList dataSource_;
 };

@@ -19,6 +19,8 @@ QString statusText(int httpStatus) {
 
 Error make(Code code) {
     switch (code) {
+        case serviceNotSet:
+            return Error(domain, serviceNotSet, tr("还没有设置弹幕服务的地址（偏好设置里的“请求域名”）"));
         case dataFormat:
             break;
     }

@@ -9,7 +9,11 @@
 // answered with something that is not its data (and with which HTTP status).
 namespace NetworkError {
 inline const QString domain = QStringLiteral("NetworkError");
-enum Code { dataFormat = 1 };
+enum Code {
+    dataFormat = 1,
+    // The service address is still the placeholder a fresh install starts with: nothing is sent.
+    serviceNotSet = 2,
+};
 // With the localised description ("数据格式错误").
 Error make(Code code);
 // The same kind with what was wrong after it ("数据格式错误：…").

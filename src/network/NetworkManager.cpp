@@ -155,6 +155,11 @@ QString NetworkManager::baseAddress() {
     return baseAddress(Preferences::shared().host.get());
 }
 
+bool NetworkManager::isPlaceholderHost(const QString& host) {
+    static const QString placeholder = QUrl(Preferences::kDefaultHost).host();
+    return QUrl(host.trimmed()).host().compare(placeholder, Qt::CaseInsensitive) == 0;
+}
+
 QString NetworkManager::parameterTableText(const Parameters& parameters) {
     if (parameters.empty()) {
         return QStringLiteral("[:]");
@@ -209,6 +214,13 @@ void NetworkManager::send(Method method, const QString& urlText, const std::opti
         const Error error = NetworkError::transport(
             QNetworkReply::ProtocolUnknownError,
             QCoreApplication::translate("QNetworkReply", "Protocol \"%1\" is unknown").arg(url.scheme()));
+        QTimer::singleShot(0, &session,
+                           [completion = std::move(completion), error] { completion({}, 0, error); });
+        return;
+    }
+    if (isPlaceholderHost(urlText)) {
+        // A fresh install's address: the user has a setting to make, not a network to fix.
+        const Error error = NetworkError::make(NetworkError::serviceNotSet);
         QTimer::singleShot(0, &session,
                            [completion = std::move(completion), error] { completion({}, 0, error); });
         return;

@@ -69,6 +69,9 @@ public:
     static QString baseAddress(const QString& host);
     // The same for the host preference, read anew.
     static QString baseAddress();
+    // Whether the address names the placeholder service of a fresh install: requests to it
+    // fail at once with NetworkError::serviceNotSet instead of waiting on a name look-up.
+    static bool isPlaceholderHost(const QString& host);
     // ["key": "value", "key2": "value2"], as written into log lines and cache keys.
     static QString parameterTableText(const Parameters& parameters);
     // MD5 of the file's first kHashedLength bytes (all of a shorter file), or the error

@@ -5,8 +5,8 @@
 #include "danmaku/DanmakuManager.h"
 #include "media/ExternalSubtitle.h"
 #include "media/SubtitleManager.h"
-#include "network/NetworkError.h"
 #include "network/FileHashCache.h"
+#include "network/NetworkError.h"
 #include "network/NetworkManager.h"
 #include "player/PlayerRules.h"
 #include "storage/MatchChoices.h"
@@ -33,21 +33,43 @@ void EpisodeLoader::load(const FileRef& file) {
     match_.reset();
     localDanmakuName_.clear();
     serviceFailure_.reset();
+    failedEpisode_.reset();
+    setMissingDanmaku(std::nullopt);
     if (!file) {
         return;
     }
     if (useRememberedChoice()) {
         return;
     }
+    requestMatch();
+}
+
+void EpisodeLoader::retry() {
+    if (!file_ || !missingDanmaku_ || retrying_) {
+        return;
+    }
+    retrying_ = true;
+    emit missingDanmakuChanged();
+    if (const auto episode = failedEpisode_) {
+        fetchEpisode(episode->first, episode->second);
+    } else {
+        requestMatch();
+    }
+}
+
+void EpisodeLoader::requestMatch() {
     services_.network.danmakuWithFile(
-        *file, current([this](double progress) { emit progressChanged(progress); }),
+        *file_, current([this](double progress) { emit progressChanged(progress); }),
         current([this](const std::optional<MatchCollection>& collection, const std::optional<Error>& error) {
             emit matchAnswered();
             if (error) {
+                failedEpisode_.reset();
                 playAfterServiceFailure(*error);
                 return;
             }
             if (collection) {
+                // The user chooses in the panel: a retry ends here.
+                endRetry();
                 emit matchNeeded(file_, collection->isMatched, collection->collection);
             }
         }),
@@ -55,6 +77,7 @@ void EpisodeLoader::load(const FileRef& file) {
                        const std::optional<Error>& error) {
             emit commentsAnswered(!error);
             if (error) {
+                failedEpisode_.reset();
                 playAfterServiceFailure(*error);
                 return;
             }
@@ -129,6 +152,7 @@ void EpisodeLoader::fetchEpisode(qint64 episodeId, const std::optional<Match>& c
             }
             emit commentsAnswered(!error);
             if (error) {
+                failedEpisode_.emplace(episodeId, choice);
                 playAfterServiceFailure(*error);
                 return;
             }
@@ -195,6 +219,7 @@ void EpisodeLoader::readLocalDanmaku(const FileRef& file, qint64 episodeId, cons
 }
 
 void EpisodeLoader::finish(qint64 episodeId, const DanmakuTable& table, Origin origin) {
+    const std::optional<Error> failure = std::exchange(serviceFailure_, std::nullopt);
     if (playing_) {
         // A new choice for an item that already plays: the video goes on.
         emit danmakuReplaced(episodeId, table, origin);
@@ -202,9 +227,28 @@ void EpisodeLoader::finish(qint64 episodeId, const DanmakuTable& table, Origin o
         playing_ = true;
         emit danmakuReady(file_, episodeId, table, origin);
     }
+    // A local file's danmaku stand in for the service's: nothing is missing then.
+    setMissingDanmaku(origin == Origin::localFile ? std::nullopt : failure);
     // Said after playback began, so that it is the message left on screen.
-    if (const std::optional<Error> failure = std::exchange(serviceFailure_, std::nullopt)) {
+    if (failure) {
         emit failed(*failure);
+    }
+}
+
+void EpisodeLoader::setMissingDanmaku(const std::optional<Error>& reason) {
+    const bool changed = retrying_ || reason.has_value() != missingDanmaku_.has_value() ||
+                         (reason && reason->description() != missingDanmaku_->description());
+    missingDanmaku_ = reason;
+    retrying_ = false;
+    if (changed) {
+        emit missingDanmakuChanged();
+    }
+}
+
+void EpisodeLoader::endRetry() {
+    if (retrying_) {
+        retrying_ = false;
+        emit missingDanmakuChanged();
     }
 }
 
@@ -241,6 +285,7 @@ void EpisodeLoader::loadDanmakuFile(const FileRef& file) {
             emit notice(tr("本地弹幕文件中没有弹幕"));
         } else if (table.ok()) {
             localDanmakuName_ = name;
+            setMissingDanmaku(std::nullopt);
             emit danmakuFileLoaded(table.value());
         } else {
             emit failed(table.error());

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <optional>
+#include <utility>
 
 #include "danmaku/DanmakuTable.h"
 #include "files/File.h"
@@ -22,7 +23,8 @@
 // its way for an earlier one is dropped when it arrives, so an item the user has left never
 // takes over. The episode chosen in a match panel and "play now" continue the current item.
 //
-// Signals are emitted on the GUI thread, never from inside the call that started the step.
+// Signals are emitted on the GUI thread, never from inside the call that started the step;
+// missingDanmakuChanged, a change of state, is emitted as the state changes.
 class EpisodeLoader final : public QObject {
     Q_OBJECT
 
@@ -39,6 +41,11 @@ public:
     const std::optional<Match>& match() const { return match_; }
     // The name of the local danmaku file in use, when the danmaku came from one.
     const QString& localDanmakuName() const { return localDanmakuName_; }
+    // Why the item plays without danmaku: the service failed and no local file took its place.
+    // Absent before the item plays, while danmaku play, and when the user chose none.
+    const std::optional<Error>& missingDanmaku() const { return missingDanmaku_; }
+    // A retry for the missing danmaku is on its way.
+    bool isRetrying() const { return retrying_; }
 
     // Starts a new item: hash, match, comments (for one certain match), local danmaku. The
     // episode chosen in a match panel later (re-matching) replaces the item's danmaku.
@@ -52,6 +59,10 @@ public:
     void chooseNoDanmaku();
     // Drops whatever is on its way for the current item.
     void cancel();
+    // Asks the service again for the item whose danmaku are missing: its chosen episode's
+    // comments when those failed, its match otherwise. The video goes on; what arrives takes
+    // the place of the absent danmaku. Nothing while a retry is on its way.
+    void retry();
 
     // Finds the current item's subtitle files and loads the first by the subtitle order.
     void loadSubtitles();
@@ -81,8 +92,11 @@ signals:
     void failed(const Error& error);
     // Something the user should know that is not a failure.
     void notice(const QString& text);
+    // missingDanmaku() or isRetrying() changed.
+    void missingDanmakuChanged();
 
 private:
+    void requestMatch();
     void prepareDanmaku(qint64 episodeId, const QList<Comment>& comments);
     void playWithoutService();
     void fetchEpisode(qint64 episodeId, const std::optional<Match>& choice);
@@ -92,6 +106,8 @@ private:
     void playAfterServiceFailure(const Error& error);
     void readLocalDanmaku(const FileRef& file, qint64 episodeId, const QList<Comment>& comments);
     void finish(qint64 episodeId, const DanmakuTable& table, Origin origin);
+    void setMissingDanmaku(const std::optional<Error>& reason);
+    void endRetry();
     // A completion that runs on the GUI thread, and only while this item is current.
     template <class F>
     auto current(F&& function);
@@ -105,4 +121,8 @@ private:
     bool playing_ = false;
     // Why the service's danmaku could not be had, told once the item plays.
     std::optional<Error> serviceFailure_;
+    // The chosen episode whose comments could not be had; absent when the match failed.
+    std::optional<std::pair<qint64, std::optional<Match>>> failedEpisode_;
+    std::optional<Error> missingDanmaku_;
+    bool retrying_ = false;
 };

@@ -12,18 +12,7 @@ MatchWindowPresenter::~MatchWindowPresenter() {
 }
 
 std::optional<Match> MatchWindowPresenter::choiceFor(const MatchsViewController& panel, qint64 episodeId) {
-    for (const MatchItemRef& anime : panel.dataSource()) {
-        for (const MatchItemRef& episode : anime->items().value_or(MatchItemList())) {
-            if (episode->episodeId() == episodeId) {
-                Match choice;
-                choice.episodeId = episodeId;
-                choice.animeTitle = anime->title();
-                choice.episodeTitle = episode->title();
-                return choice;
-            }
-        }
-    }
-    return std::nullopt;
+    return panel.choiceFor(episodeId);
 }
 
 void MatchWindowPresenter::close() {

@@ -29,7 +29,7 @@ public:
     void close();
     WindowController* windowController() const { return controller_.data(); }
 
-    // The chosen episode with its titles, when the panel's list holds it.
+    // The chosen episode with its titles, when the panel's list or its episode search held it.
     static std::optional<Match> choiceFor(const MatchsViewController& panel, qint64 episodeId);
 
 signals:

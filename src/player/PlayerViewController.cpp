@@ -13,10 +13,13 @@
 #include "match/MatchsViewController.h"
 #include "media/MediaPlayer.h"
 #include "network/NetworkError.h"
+#include "network/NetworkManager.h"
 #include "player/DanmakuLayer.h"
 #include "player/LoadingProgressHud.h"
 #include "player/MatchWindowPresenter.h"
 #include "player/PlayerRules.h"
+#include "player/ui/MissingDanmakuIndicator.h"
+#include "player/ui/PlayerUIBottomView.h"
 #include "player/ui/PlayerUIView.h"
 #include "storage/Preferences.h"
 #include "support/Background.h"
@@ -199,6 +202,19 @@ void PlayerViewController::resizeEvent(QResizeEvent* event) {
     layoutViews();
 }
 
+void PlayerViewController::changeEvent(QEvent* event) {
+    ViewController::changeEvent(event);
+    // Back from the preferences: an address set there is tried at once.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        updateMissingDanmaku();
+        const std::optional<Error>& missing = loader_->missingDanmaku();
+        if (missing && missing->is(NetworkError::domain, NetworkError::serviceNotSet) &&
+            !NetworkManager::isPlaceholderHost(services_.preferences.host.get())) {
+            loader_->retry();
+        }
+    }
+}
+
 void PlayerViewController::layoutViews() {
     if (!isViewLoaded()) {
         return;
@@ -333,6 +349,9 @@ void PlayerViewController::connectLoader() {
                 // From the current time on, without restarting the video.
                 feeder_->setTable(table);
                 feeder_->seek(danmakuEngine()->time() + danmakuEngine()->offsetTime());
+                if (!table.empty() && origin == EpisodeLoader::Origin::service) {
+                    showLoadedCount();
+                }
                 emit danmakuReplaced(episodeId);
             });
     connect(loader_, &EpisodeLoader::danmakuFileLoaded, this, [this](const DanmakuTable& table) {
@@ -351,6 +370,34 @@ void PlayerViewController::connectLoader() {
         }
     });
     connect(loader_, &EpisodeLoader::notice, this, [this](const QString& text) { showHUD(this, text); });
+    connect(loader_, &EpisodeLoader::missingDanmakuChanged, this,
+            &PlayerViewController::updateMissingDanmaku);
+    MissingDanmakuIndicator* indicator = uiView()->bottomView()->missingDanmakuIndicator();
+    connect(indicator, &MissingDanmakuIndicator::retryRequested, this, &PlayerViewController::retryDanmaku);
+    connect(indicator, &MissingDanmakuIndicator::settingRequested, this, [this] {
+        // The address may have been set since the note was drawn.
+        if (NetworkManager::isPlaceholderHost(services_.preferences.host.get())) {
+            emit serviceSettingRequested();
+        } else {
+            retryDanmaku();
+        }
+    });
+}
+
+void PlayerViewController::updateMissingDanmaku() {
+    MissingDanmakuIndicator* indicator = uiView()->bottomView()->missingDanmakuIndicator();
+    const std::optional<Error>& missing = loader_->missingDanmaku();
+    if (!missing) {
+        indicator->clear();
+        return;
+    }
+    // The placeholder address of a fresh install is a setting to make: no retry would help.
+    const bool notSet = missing->is(NetworkError::domain, NetworkError::serviceNotSet) &&
+                        NetworkManager::isPlaceholderHost(services_.preferences.host.get());
+    indicator->showReason(
+        missing->description(),
+        notSet ? MissingDanmakuIndicator::Action::openSetting : MissingDanmakuIndicator::Action::retry,
+        loader_->isRetrying());
 }
 
 void PlayerViewController::showLoadedCount() {

@@ -114,6 +114,8 @@ public:
                        const std::optional<Match>& choice = std::nullopt);
     // file plays without the service's danmaku.
     void playNow(const FileRef& file);
+    // Asks the service again for the danmaku the playing item is missing.
+    void retryDanmaku() { loader_->retry(); }
     void beginPlayback(const FileRef& file, qint64 episodeId, DanmakuTable danmaku);
     void applySubtitle(const SubtitleRef& subtitle);
     void saveWatchPosition();
@@ -215,12 +217,15 @@ signals:
     void volumeChanged(int volume);
     // Playback was moved to the position, in seconds.
     void positionJumped(double seconds);
+    // The user asked to set the service address (the application opens its preferences there).
+    void serviceSettingRequested();
 
 protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillDisappear() override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     PlayerKeyHandler::Commands keyCommands();
@@ -231,6 +236,8 @@ private:
     void connectLoader();
     void showLoadedCount();
     void updateTitle();
+    // The bar's note of missing danmaku follows the loader.
+    void updateMissingDanmaku();
 
     QPointer<DragView> dragView_;
     QPointer<PlayerUIView> uiView_;

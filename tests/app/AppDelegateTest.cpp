@@ -241,6 +241,26 @@ TEST(AppDelegateMenuTest, EveryPreferencesClickOpensAFreshPanel) {
     EXPECT_EQ(panels[0]->windowModality(), Qt::WindowModal);
 }
 
+TEST(AppDelegateMenuTest, ThePlayerAskingForTheServiceAddressOpensThePreferencesAtItsRow) {
+    Launched app;
+    app.delegate.applicationDidFinishLaunching();
+    PlayerViewController* player = app.delegate.playerViewController();
+    ASSERT_NE(player, nullptr);
+    emit player->serviceSettingRequested();
+    QList<GlobalSettingViewController*> panels;
+    for (ViewController* presented : app.content()->presentedViewControllers()) {
+        if (auto* panel = qobject_cast<GlobalSettingViewController*>(presented)) {
+            panels.append(panel);
+        }
+    }
+    ASSERT_EQ(panels.size(), 1);
+    EXPECT_TRUE(panels[0]->isVisible());
+    const auto& rows = panels[0]->dataSource();
+    const int selected = panels[0]->tableView()->selectedRow();
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(rows.at(static_cast<std::size_t>(selected)), GlobalSettingViewController::CellType::host);
+}
+
 TEST(AppDelegateTest, HandedOverPathsJoinThePlayListOfTheRunningPlayer) {
     const QString dir = TestProfile::makeDir(QStringLiteral("handed"));
     for (const QString& name : {QStringLiteral("a.mkv"), QStringLiteral("b.mp4"), QStringLiteral("c.mkv")}) {

@@ -17,7 +17,9 @@
 #include "match/MatchsViewController.h"
 #include "match/SearchViewController.h"
 #include "network/Match.h"
+#include "storage/Preferences.h"
 #include "ui/HudLoadingView.h"
+#include "ui/ListMessageView.h"
 #include "ui/WindowController.h"
 
 namespace {
@@ -102,20 +104,26 @@ TEST_F(MatchPanel, FileAloneFetchesOnLoadBehindTheLoadingOverlay) {
     EXPECT_EQ(panel.dataSource().size(), 1);
 }
 
-TEST_F(MatchPanel, EmptyAnswerEmptiesTheListWithoutAnError) {
+TEST_F(MatchPanel, EmptyAnswerSaysSoWithWhatToTry) {
     FakeService::Answer empty;
     empty.body = R"({"isMatched": false, "matches": []})";
     service.script(FakeService::matchPath(), empty);
 
     MatchsViewController panel(file, twoAnime());
     panel.show();
+    EXPECT_FALSE(panel.messageView()->isShowingMessage());
     panel.startRequestData();
     WAIT_EQ(panel.outlineView()->model()->rowCount(), 0);
+    EXPECT_TRUE(panel.messageView()->isShowingMessage());
+    EXPECT_EQ(panel.messageView()->headline(), QStringLiteral("没有找到匹配的剧集"));
+    // The advice names the buttons that help: another title, or the video alone.
+    EXPECT_TRUE(panel.messageView()->advice().contains(QStringLiteral("搜索更多弹幕")));
+    EXPECT_TRUE(panel.messageView()->advice().contains(QStringLiteral("直接播放")));
     EXPECT_TRUE(hudsOver(&panel, HudView::Kind::error).isEmpty());
     WAIT_TRUE(hudsOver(&panel, HudView::Kind::loading).isEmpty());
 }
 
-TEST_F(MatchPanel, FailedFetchShowsTheErrorAndKeepsTheRows) {
+TEST_F(MatchPanel, FailedFetchIsSaidInWordsAndKeepsTheRows) {
     struct Case {
         const char* name;
         FakeService::Answer answer;
@@ -133,15 +141,39 @@ TEST_F(MatchPanel, FailedFetchShowsTheErrorAndKeepsTheRows) {
          {Case{"dropped connection", dropped}, Case{"not JSON", notJson}, Case{"not an object", array}}) {
         SCOPED_TRACE(c.name);
         service.script(FakeService::matchPath(), c.answer);
+        // Rows given: they stay, and the reason is a line under them.
         MatchsViewController panel(file, twoAnime());
         panel.resize(420, 360);
         panel.show();
         panel.startRequestData();
-        WAIT_EQ(hudsOver(&panel, HudView::Kind::error).size(), 1);
-        EXPECT_FALSE(hudsOver(&panel, HudView::Kind::error).first()->text().isEmpty());
+        WAIT_TRUE(!panel.messageView()->note().isEmpty());
+        EXPECT_TRUE(panel.messageView()->note().startsWith(QStringLiteral("刷新失败：")));
+        EXPECT_FALSE(panel.messageView()->isShowingMessage());
         EXPECT_EQ(rowTitles(panel.outlineView()), QStringList({"B anime", "A anime"}));
         WAIT_TRUE(hudsOver(&panel, HudView::Kind::loading).isEmpty());
+        EXPECT_TRUE(hudsOver(&panel, HudView::Kind::error).isEmpty());
+
+        // Nothing to list (the re-match of a playing file): the reason takes the list's place.
+        MatchsViewController bare(file);
+        bare.resize(420, 360);
+        bare.show();
+        WAIT_TRUE(bare.messageView()->isShowingMessage());
+        EXPECT_EQ(bare.messageView()->headline(), QStringLiteral("没有拿到匹配结果"));
+        EXPECT_FALSE(bare.messageView()->advice().isEmpty());
+        EXPECT_TRUE(bare.messageView()->note().isEmpty());
+        WAIT_TRUE(hudsOver(&bare, HudView::Kind::loading).isEmpty());
+        EXPECT_TRUE(hudsOver(&bare, HudView::Kind::error).isEmpty());
     }
+}
+
+TEST_F(MatchPanel, AnUnsetServiceAddressIsNamedInThePanel) {
+    Preferences::shared().host.set(Preferences::kDefaultHost);
+    MatchsViewController panel(file);
+    panel.resize(420, 360);
+    panel.show();
+    WAIT_TRUE(panel.messageView()->isShowingMessage());
+    EXPECT_TRUE(panel.messageView()->advice().contains(QStringLiteral("请求域名")));
+    EXPECT_TRUE(service.requests().isEmpty());
 }
 
 TEST_F(MatchPanel, RefusalWithACollectionRebuildsTheListAndShowsTheMessage) {
@@ -152,8 +184,8 @@ TEST_F(MatchPanel, RefusalWithACollectionRebuildsTheListAndShowsTheMessage) {
     MatchsViewController panel(file, twoAnime());
     panel.show();
     panel.startRequestData();
-    WAIT_EQ(hudsOver(&panel, HudView::Kind::error).size(), 1);
-    EXPECT_EQ(hudsOver(&panel, HudView::Kind::error).first()->text(), QStringLiteral("服务暂停"));
+    WAIT_TRUE(panel.messageView()->advice() == QStringLiteral("服务暂停"));
+    EXPECT_EQ(panel.messageView()->headline(), QStringLiteral("没有拿到匹配结果"));
     EXPECT_EQ(panel.outlineView()->model()->rowCount(), 0);
 }
 
@@ -191,6 +223,32 @@ TEST_F(MatchPanel, DoubleClickOnAnEpisodeChoosesIt) {
     QTest::keyClick(list, Qt::Key_Enter);
     EXPECT_FALSE(list->isExpanded(anime));
     EXPECT_EQ(delegate.episodes.size(), 3);
+}
+
+TEST_F(MatchPanel, AClickSelectsAndChooseConfirms) {
+    RecordingMatchDelegate delegate;
+    MatchsViewController panel(file, twoAnime());
+    panel.setDelegate(&delegate);
+    panel.resize(480, 400);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    // Every episode is in sight at once.
+    EXPECT_TRUE(panel.outlineView()->isExpanded(panel.outlineView()->model()->index(0, 0)));
+    EXPECT_TRUE(panel.outlineView()->isExpanded(panel.outlineView()->model()->index(1, 0)));
+    EXPECT_FALSE(panel.chooseButton()->isEnabled());
+
+    clickRow(panel.outlineView(), "A anime");
+    EXPECT_FALSE(panel.chooseButton()->isEnabled());
+    clickRow(panel.outlineView(), "A 第2话");
+    EXPECT_TRUE(delegate.episodes.isEmpty());
+    ASSERT_TRUE(panel.chooseButton()->isEnabled());
+    QTest::mouseClick(panel.chooseButton(), Qt::LeftButton);
+    EXPECT_EQ(delegate.episodes, QList<qint64>({12}));
+    // The choice carries its titles, for the player's title.
+    const std::optional<Match> choice = panel.choiceFor(12);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->animeTitle, QStringLiteral("A anime"));
+    EXPECT_EQ(choice->episodeTitle, QStringLiteral("A 第2话"));
 }
 
 TEST_F(MatchPanel, DelegateIsHeldWeakly) {
@@ -241,12 +299,12 @@ TEST_F(MatchPanel, ContextMenuOffersRefreshSearchAndPlayNow) {
     EXPECT_EQ(delegate.playNowCount, 1);
     EXPECT_EQ(delegate.panels.value(0), &panel);
 
-    // The same commands sit below the list as buttons.
+    // The same commands sit below the list as buttons, with "选择" last.
     QStringList buttons;
     for (QPushButton* button : panel.buttonBar()->findChildren<QPushButton*>()) {
         buttons << button->text();
     }
-    EXPECT_EQ(buttons, texts);
+    EXPECT_EQ(buttons, texts + QStringList({"选择"}));
     QTest::mouseClick(panel.buttonBar()->findChildren<QPushButton*>().at(2), Qt::LeftButton);
     EXPECT_EQ(delegate.playNowCount, 2);
 
@@ -258,7 +316,8 @@ TEST_F(MatchPanel, ContextMenuOffersRefreshSearchAndPlayNow) {
     // ... and takes the answer: the busy indicator goes, and no request is left in flight.
     const auto busy = [&panel] {
         const auto huds = panel.findChildren<HudLoadingView*>();
-        return std::any_of(huds.begin(), huds.end(), [](const HudLoadingView* hud) { return hud->isVisible(); });
+        return std::any_of(huds.begin(), huds.end(),
+                           [](const HudLoadingView* hud) { return hud->isVisible(); });
     };
     QTRY_VERIFY(!busy());
 }
@@ -318,10 +377,14 @@ TEST_F(MatchPanel, EpisodeChosenInTheSearchReachesThePlayer) {
     QTest::keyClicks(search->searchField(), "alpha");
     QTest::keyClick(search->searchField(), Qt::Key_Return);
     WAIT_EQ(rowTitles(search->outlineView()), QStringList({"Alpha"}));
-    search->outlineView()->expandAll();
     doubleClickRow(search->outlineView(), "第2话 归来");
     EXPECT_EQ(delegate.episodes, QList<qint64>({1002}));
     EXPECT_EQ(delegate.panels, QList<MatchsViewController*>({&panel}));
+    // The episode found by the search is named by its titles, as one from the list is.
+    const std::optional<Match> choice = panel.choiceFor(1002);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->animeTitle, QStringLiteral("Alpha"));
+    EXPECT_EQ(choice->episodeTitle, QStringLiteral("第2话 归来"));
 }
 
 }  // namespace

@@ -61,13 +61,33 @@ QStringList childTitles(MatchOutlineView* view, int row) {
     return titles;
 }
 
-void doubleClickRow(MatchOutlineView* view, const QString& title) {
+namespace {
+
+// Where the row with this title is shown, scrolled into sight; invalid when it is not.
+QRect shownRow(MatchOutlineView* view, const QString& title) {
     const QModelIndexList found = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, title, 1,
                                                        Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_EQ(found.size(), 1) << title.toStdString();
+    EXPECT_EQ(found.size(), 1) << title.toStdString();
+    if (found.isEmpty()) {
+        return {};
+    }
     view->scrollTo(found.first());
     const QRect rect = view->visualRect(found.first());
-    ASSERT_TRUE(rect.isValid()) << "row not shown: " << title.toStdString();
+    EXPECT_TRUE(rect.isValid()) << "row not shown: " << title.toStdString();
+    return rect;
+}
+
+}  // namespace
+
+void clickRow(MatchOutlineView* view, const QString& title) {
+    const QRect rect = shownRow(view, title);
+    ASSERT_TRUE(rect.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+void doubleClickRow(MatchOutlineView* view, const QString& title) {
+    const QRect rect = shownRow(view, title);
+    ASSERT_TRUE(rect.isValid());
     // A real double-click: press, release, press with the double-click event, release.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());

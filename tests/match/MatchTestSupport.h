@@ -78,6 +78,8 @@ protected:
 
 QStringList rowTitles(MatchOutlineView* view);
 QStringList childTitles(MatchOutlineView* view, int row);
+// Clicks once on the list row with this title (searched among the expanded rows too).
+void clickRow(MatchOutlineView* view, const QString& title);
 // Double-clicks the list row with this title (searched among the expanded rows too).
 void doubleClickRow(MatchOutlineView* view, const QString& title);
 // Overlays of a kind now over the view.

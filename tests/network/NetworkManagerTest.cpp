@@ -380,6 +380,26 @@ TEST_F(ServiceTest, AnUnusableHostFailsEveryRequestLaterWithItsOwnLogLine) {
     EXPECT_TRUE(service.requests().isEmpty());
 }
 
+TEST_F(ServiceTest, ThePlaceholderHostOfAFreshInstallSaysTheAddressIsNotSet) {
+    const FileRef file = makeFile("exact.mkv", exactContent());
+    // The default itself, and the same host written otherwise.
+    for (const QString& host : {Preferences::kDefaultHost, QStringLiteral("HTTPS://API.TOVALU.EXAMPLE/")}) {
+        SCOPED_TRACE(host.toStdString());
+        Preferences::shared().host.set(host);
+        const MatchRun matched = match(*file);
+        ASSERT_TRUE(matched.probe->called);
+        EXPECT_FALSE(matched.probe->insideCall);
+        ASSERT_TRUE(matched.probe->error);
+        EXPECT_TRUE(matched.probe->error->is(NetworkError::domain, NetworkError::serviceNotSet));
+        EXPECT_TRUE(matched.probe->error->description().contains("请求域名"));
+        const Probe<SearchResult> searched = search("x");
+        ASSERT_TRUE(searched->error);
+        EXPECT_TRUE(searched->error->is(NetworkError::domain, NetworkError::serviceNotSet));
+    }
+    EXPECT_FALSE(NetworkManager::isPlaceholderHost(service.hostUrl()));
+    EXPECT_FALSE(NetworkManager::isPlaceholderHost(QStringLiteral("https://tovalu.example")));
+}
+
 TEST_F(ServiceTest, AHostWithATrailingSlashStillGivesOneSlash) {
     Preferences::shared().host.set(service.hostUrl() + "/");
     ASSERT_TRUE(search("星海")->result);

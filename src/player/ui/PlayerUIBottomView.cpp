@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "player/ui/MissingDanmakuIndicator.h"
 #include "player/ui/PlayerSlider.h"
 #include "ui/Appearance.h"
 #include "ui/Button.h"
@@ -33,7 +34,8 @@ PlayerUIBottomView::PlayerUIBottomView(QWidget* parent)
       timeLabel_(new TextField(this)),
       playerListButton_(panelButton(QT_TRANSLATE_NOOP("PlayerUIBottomView", "选集"), this)),
       mediaSettingButton_(panelButton(QT_TRANSLATE_NOOP("PlayerUIBottomView", "视频设置"), this)),
-      danmakuSettingButton_(panelButton(QT_TRANSLATE_NOOP("PlayerUIBottomView", "弹幕设置"), this)) {
+      danmakuSettingButton_(panelButton(QT_TRANSLATE_NOOP("PlayerUIBottomView", "弹幕设置"), this)),
+      missingDanmakuIndicator_(new MissingDanmakuIndicator(this)) {
     setMouseTracking(true);
     bgView_->setBgColor(QColor::fromRgbF(0, 0, 0, 0.4f));
     bgView_->setVerticalGradient(QColor::fromRgbF(0, 0, 0, 0.22f), QColor::fromRgbF(0, 0, 0, 0.66f));
@@ -66,6 +68,8 @@ PlayerUIBottomView::PlayerUIBottomView(QWidget* parent)
     row->addWidget(nextButton_, 0, Qt::AlignVCenter);
     row->addSpacing(20);
     row->addWidget(timeLabel_, 0, Qt::AlignVCenter);
+    row->addSpacing(16);
+    row->addWidget(missingDanmakuIndicator_, 0, Qt::AlignVCenter);
     row->addStretch(1);
     row->addSpacing(10);
     row->addWidget(playerListButton_, 0, Qt::AlignVCenter);

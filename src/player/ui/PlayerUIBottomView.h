@@ -3,11 +3,12 @@
 #include "ui/BaseView.h"
 
 class Button;
+class MissingDanmakuIndicator;
 class PlayerSlider;
 class TextField;
 
 // The bottom bar of the overlay: the progress slider across the top, then play/pause, next,
-// the time, and the three panel buttons at the right end.
+// the time with the note of missing danmaku after it, and the three panel buttons at the right end.
 class PlayerUIBottomView : public BaseView {
     Q_OBJECT
 public:
@@ -21,6 +22,7 @@ public:
     Button* playerListButton() const { return playerListButton_; }
     Button* mediaSettingButton() const { return mediaSettingButton_; }
     Button* danmakuSettingButton() const { return danmakuSettingButton_; }
+    MissingDanmakuIndicator* missingDanmakuIndicator() const { return missingDanmakuIndicator_; }
 
     // 2 + 10 (slider) + 5 + 50 (buttons) + 5.
     static constexpr int kHeight = 72;
@@ -39,4 +41,5 @@ private:
     Button* playerListButton_;
     Button* mediaSettingButton_;
     Button* danmakuSettingButton_;
+    MissingDanmakuIndicator* missingDanmakuIndicator_;
 };

@@ -1,6 +1,7 @@
 # The overlay, its bars, the slider, the time tip and the resume prompt.
 target_sources(tovalu_player PRIVATE
   ui/GotoLastWatchPointView.cpp ui/GotoLastWatchPointView.h
+  ui/MissingDanmakuIndicator.cpp ui/MissingDanmakuIndicator.h
   ui/PlayerSlider.cpp ui/PlayerSlider.h
   ui/PlayerUIBottomView.cpp ui/PlayerUIBottomView.h
   ui/PlayerUITopView.cpp ui/PlayerUITopView.h
