@@ -143,8 +143,9 @@ public:
     void presentPanel(ViewController* panel, QWidget* button);
     // The room a panel may take: the screen above the bottom bar, less margins.
     QRect panelArea();
-    // The smallest screen: the bar's controls and a panel of a few rows fit.
-    static constexpr QSize kMinimumSize{480, 360};
+    // The smallest screen: the bar's controls, with the time at its widest, and a panel of a
+    // few rows fit.
+    static constexpr QSize kMinimumSize{640, 360};
     QSize minimumSizeHint() const override;
     void presentMediaSettingPanel(QWidget* button);
     void presentDanmakuSettingPanel(QWidget* button);

@@ -125,7 +125,7 @@ const WindowSize kSizes[] = {
     // Wider than the panels are tall: they keep their own size, at their buttons.
     {"1920x1080", QSize(1920, 1080)},
     // As narrow as the window goes, and tall: the panels keep to the width.
-    {"narrow and tall", QSize(480, 1000)},
+    {"narrow and tall", QSize(PlayerViewController::kMinimumSize.width(), 1000)},
 };
 
 }  // namespace
