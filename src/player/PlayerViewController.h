@@ -142,8 +142,15 @@ public:
     void dismissPresentedPanels() override;
     void searchDanmakuForCurrentFile() override;
     void toggleFullScreen();
-    // Presents a settings or play list panel as a popover anchored at button's origin.
+    // Presents a settings or play list panel inside the screen, above the bottom bar at button,
+    // no larger than the room there (it scrolls when taller).
     void presentPanel(ViewController* panel, QWidget* button);
+    // The room a panel may take: the screen above the bottom bar, less margins.
+    QRect panelArea();
+    // The smallest screen: the bar's controls, with the time at its widest, and a panel of a
+    // few rows fit.
+    static constexpr QSize kMinimumSize{640, 360};
+    QSize minimumSizeHint() const override;
     void presentMediaSettingPanel(QWidget* button);
     void presentDanmakuSettingPanel(QWidget* button);
     void presentPlayerListPanel(QWidget* button);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+class QWidget;
+
 // Loads the controls' images and named colours into the resource system. The lookups below
 // call it themselves; the application calls it once at start so that code reading the
 // resources directly finds them too. Safe to call more than once.
@@ -29,4 +31,16 @@ public:
     // An image of our resources by name ("Player/play"); a null icon when there is none.
     static QIcon image(const QString& name);
     static bool hasImage(const QString& name);
+
+    // The panels over the picture (the popovers of the player's bar) wear the bars' dark look:
+    // one style sheet for all of them, with light text on a nearly opaque dark ground, so that
+    // they read the same over a bright picture or a dark one. Labels that carry a detail rather
+    // than a title set the property "secondary" to show dimmer.
+    static QString panelStyleSheet();
+    // Gives panel that look: the style sheet, a dark palette for what the sheet leaves to the
+    // widget style, and a background drawn by the style.
+    static void applyPanelStyle(QWidget* panel);
+    // Text and ground of the panels, for code that draws by itself.
+    static QColor panelTextColor();
+    static QColor panelBackgroundColor();
 };

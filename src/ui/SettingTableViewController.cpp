@@ -1,6 +1,8 @@
 #include "ui/SettingTableViewController.h"
 
+#include <QHeaderView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/SheetTableViewCell.h"
@@ -80,6 +82,16 @@ ScrollView* SettingTableViewController::scrollView() {
         scrollView_ = new ScrollView(table, this);
     }
     return scrollView_;
+}
+
+QSize SettingTableViewController::sizeHint() const {
+    const QSize preferred = ViewController::sizeHint();
+    if (!tableView_ || tableView_->rowCount() == 0) return preferred;
+    const QMargins margins = contentsMargins();
+    const int rows =
+        std::max(tableView_->verticalHeader()->length(), tableView_->minimumSizeHint().height()) +
+        margins.top() + margins.bottom();
+    return {preferred.width(), std::min(preferred.height(), rows)};
 }
 
 void SettingTableViewController::loadView() {

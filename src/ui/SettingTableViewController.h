@@ -37,6 +37,9 @@ public:
     // The row at an index; null outside the rows.
     const SettingRow* rowAt(int row);
 
+    // The size given at construction, no taller than the rows and the margins need.
+    QSize sizeHint() const override;
+
     // Runs the action of the table's selected row; nothing when no row is selected or it has none.
     void runSelectedRowAction();
 

@@ -11,6 +11,7 @@ SwitchDetailTableViewCell::SwitchDetailTableViewCell(QWidget* parent)
       aSwitch_(new Switch(this)) {
     titleLabel_->setFont(Appearance::systemFont(17));
     subtitleLabel_->setTextColor(QColor(170, 170, 170));
+    subtitleLabel_->setProperty("secondary", true);
     titleLabel_->setLineBreakMode(TextField::LineBreakMode::truncateTail);
     subtitleLabel_->setLineBreakMode(TextField::LineBreakMode::truncateTail);
     auto* layout = new QGridLayout(this);

@@ -5,15 +5,19 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QShowEvent>
-#include <QWindow>
 #include <algorithm>
+
+#include "ui/Appearance.h"
 
 ViewController::ViewController(QWidget* parent) : QWidget(parent) {}
 
 ViewController::~ViewController() {
+    if (filteringApplication_) {
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
     // Presented panels are children of this controller's window, not of the controller; take
     // them along so that none outlives its presenter.
     for (const QPointer<ViewController>& controller : presented_) {
@@ -92,58 +96,168 @@ void ViewController::presentAsModalWindow(ViewController* controller) {
 }
 
 void ViewController::presentAsPopover(ViewController* controller, QWidget* anchor, const QRect& anchorRect,
-                                      Qt::Edge preferredEdge) {
+                                      Qt::Edge preferredEdge, std::function<QRect()> area) {
     if (!controller) {
         return;
     }
-    QWidget* anchorWidget = anchor ? anchor : this;
-    controller->setParent(window(), Qt::Popup);
-    // Platforms differ in replaying the press that closes a popup; this controller passes it
-    // on itself (see passOnClosingPress).
-    controller->setAttribute(Qt::WA_NoMouseReplay);
-    controller->popoverAnchor_ = anchorWidget;
+    controller->setParent(this, Qt::Widget);
+    Appearance::applyPanelStyle(controller);
+    controller->popoverAnchor_ = anchor ? anchor : this;
+    controller->popoverAnchorRect_ = anchorRect;
+    controller->popoverEdge_ = preferredEdge;
+    controller->popoverArea_ = std::move(area);
     present(controller);
-    const QSize size = controller->sizeHint();
-    controller->resize(size);
+    watchPopoverAnchors(true);
+    placePopovers();
+    controller->show();
+    controller->raise();
+}
 
-    const QRect anchorArea(anchorWidget->mapToGlobal(anchorRect.topLeft()), anchorRect.size());
-    QScreen* screen = anchorWidget->screen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), QSize(4096, 4096));
-    const int gap = 4;
-    const int centreX = anchorArea.center().x() - size.width() / 2;
-    const int centreY = anchorArea.center().y() - size.height() / 2;
-    QPoint origin;
-    auto placeOn = [&](Qt::Edge edge) {
-        switch (edge) {
+QRect ViewController::popoverFrame(const QSize& preferred, const QRect& anchor, Qt::Edge edge,
+                                   const QRect& area) {
+    // The part of area on one side of the anchor.
+    const auto side = [&](Qt::Edge which) {
+        QRect room = area;
+        switch (which) {
             case Qt::TopEdge:
-                return QPoint(centreX, anchorArea.top() - gap - size.height());
+                room.setBottom(std::min(area.bottom(), anchor.top() - kPopoverGap - 1));
+                break;
             case Qt::BottomEdge:
-                return QPoint(centreX, anchorArea.bottom() + gap);
+                room.setTop(std::max(area.top(), anchor.bottom() + 1 + kPopoverGap));
+                break;
             case Qt::LeftEdge:
-                return QPoint(anchorArea.left() - gap - size.width(), centreY);
+                room.setRight(std::min(area.right(), anchor.left() - kPopoverGap - 1));
+                break;
             case Qt::RightEdge:
-                return QPoint(anchorArea.right() + gap, centreY);
+                room.setLeft(std::max(area.left(), anchor.right() + 1 + kPopoverGap));
+                break;
         }
-        return QPoint(centreX, centreY);
+        return room;
     };
-    auto fits = [&](const QPoint& p) { return available.contains(QRect(p, size)); };
-    origin = placeOn(preferredEdge);
-    if (!fits(origin)) {
-        const Qt::Edge opposite = preferredEdge == Qt::TopEdge      ? Qt::BottomEdge
-                                  : preferredEdge == Qt::BottomEdge ? Qt::TopEdge
-                                  : preferredEdge == Qt::LeftEdge   ? Qt::RightEdge
-                                                                    : Qt::LeftEdge;
-        const QPoint other = placeOn(opposite);
-        if (fits(other)) {
-            origin = other;
+    const bool vertical = edge == Qt::TopEdge || edge == Qt::BottomEdge;
+    const auto extent = [vertical](const QSize& size) { return vertical ? size.height() : size.width(); };
+    const Qt::Edge opposite = edge == Qt::TopEdge      ? Qt::BottomEdge
+                              : edge == Qt::BottomEdge ? Qt::TopEdge
+                              : edge == Qt::LeftEdge   ? Qt::RightEdge
+                                                       : Qt::LeftEdge;
+    // The preferred side when the panel fits there, else the roomier side; the whole area, over
+    // the anchor, only when neither side leaves room for a useful panel.
+    QRect room = side(edge);
+    Qt::Edge placed = edge;
+    if (extent(room.size()) < extent(preferred) && extent(side(opposite).size()) > extent(room.size())) {
+        room = side(opposite);
+        placed = opposite;
+    }
+    if (extent(room.size()) < std::min(extent(preferred), kPopoverSmallest)) {
+        room = area;
+    }
+    const QSize size = preferred.boundedTo(room.size()).expandedTo(QSize(0, 0));
+    int x = anchor.center().x() - size.width() / 2;
+    int y = anchor.center().y() - size.height() / 2;
+    switch (placed) {
+        case Qt::TopEdge:
+            y = anchor.top() - kPopoverGap - size.height();
+            break;
+        case Qt::BottomEdge:
+            y = anchor.bottom() + 1 + kPopoverGap;
+            break;
+        case Qt::LeftEdge:
+            x = anchor.left() - kPopoverGap - size.width();
+            break;
+        case Qt::RightEdge:
+            x = anchor.right() + 1 + kPopoverGap;
+            break;
+    }
+    x = std::clamp(x, room.left(), std::max(room.left(), room.left() + room.width() - size.width()));
+    y = std::clamp(y, room.top(), std::max(room.top(), room.top() + room.height() - size.height()));
+    return {QPoint(x, y), size};
+}
+
+bool ViewController::isPopover(const ViewController* controller) const {
+    return controller && controller->presenter_ == this && controller->parentWidget() == this &&
+           !controller->isWindow();
+}
+
+bool ViewController::hasPopover() const {
+    return std::any_of(presented_.begin(), presented_.end(),
+                       [this](const QPointer<ViewController>& c) { return isPopover(c); });
+}
+
+void ViewController::placePopovers() {
+    placementPending_ = false;
+    for (const QPointer<ViewController>& controller : presented_) {
+        if (!isPopover(controller)) {
+            continue;
+        }
+        QWidget* anchor = controller->popoverAnchor_ ? controller->popoverAnchor_.data() : this;
+        const QRect local =
+            controller->popoverAnchorRect_.isEmpty() ? anchor->rect() : controller->popoverAnchorRect_;
+        const QRect anchorArea(mapFromGlobal(anchor->mapToGlobal(local.topLeft())), local.size());
+        const QRect margins =
+            rect().marginsRemoved(QMargins(kPopoverMargin, kPopoverMargin, kPopoverMargin, kPopoverMargin));
+        // Whatever the area asks for, the panel stays inside this view.
+        const QRect area =
+            (controller->popoverArea_ ? controller->popoverArea_() : margins).intersected(rect());
+        controller->setGeometry(
+            popoverFrame(controller->sizeHint(), anchorArea, controller->popoverEdge_, area));
+    }
+}
+
+void ViewController::placePopoversLater() {
+    if (placementPending_) {
+        return;
+    }
+    placementPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<ViewController>(this)] {
+            if (self && self->placementPending_) {
+                self->placePopovers();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void ViewController::watchPopoverAnchors(bool watch) {
+    for (const QPointer<QWidget>& widget : watchedForPlacement_) {
+        if (widget) {
+            widget->removeEventFilter(this);
         }
     }
-    origin.setX(std::clamp(origin.x(), available.left(),
-                           std::max(available.left(), available.right() - size.width())));
-    origin.setY(std::clamp(origin.y(), available.top(),
-                           std::max(available.top(), available.bottom() - size.height())));
-    controller->move(origin);
-    controller->show();
+    watchedForPlacement_.clear();
+    if (watch) {
+        // The anchor and each view between it and this one: a move of any of them moves the
+        // anchor in this view.
+        for (const QPointer<ViewController>& controller : presented_) {
+            if (!isPopover(controller)) {
+                continue;
+            }
+            for (QWidget* widget = controller->popoverAnchor_; widget; widget = widget->parentWidget()) {
+                if (!watchedForPlacement_.contains(widget)) {
+                    widget->installEventFilter(this);
+                    watchedForPlacement_.append(widget);
+                }
+                if (widget == this || widget->isWindow()) {
+                    break;
+                }
+            }
+        }
+        if (!watchedForPlacement_.contains(this)) {
+            installEventFilter(this);
+            watchedForPlacement_.append(this);
+        }
+    }
+    // Presses and keys anywhere in the application are looked at while a popover is open
+    // and until the release of a press that closed one.
+    const bool filter = watch || swallowRelease_;
+    if (filter != filteringApplication_) {
+        filteringApplication_ = filter;
+        if (filter) {
+            QCoreApplication::instance()->installEventFilter(this);
+        } else {
+            QCoreApplication::instance()->removeEventFilter(this);
+        }
+    }
 }
 
 void ViewController::dismissViewController(ViewController* controller) {
@@ -175,58 +289,109 @@ QList<ViewController*> ViewController::presentedViewControllers() const {
 
 void ViewController::forget(ViewController* controller) {
     controller->removeEventFilter(this);
+    const bool wasPopover = isPopover(controller);
     presented_.removeAll(QPointer<ViewController>(controller));
     controller->presenter_ = nullptr;
+    if (wasPopover) {
+        watchPopoverAnchors(hasPopover());
+    }
     emit controller->dismissed();
 }
 
-bool ViewController::passOnClosingPress(ViewController* popover, QMouseEvent* press) {
-    const QPoint global = press->globalPosition().toPoint();
-    if (popover->rect().contains(popover->mapFromGlobal(global))) {
+bool ViewController::takePressForPopover(QWidget* target, QMouseEvent* press) {
+    // Menus, the lists of pop-up buttons and other windows are not the popover's business.
+    if (target->window() != window()) {
         return false;
     }
+    const QPoint global = press->globalPosition().toPoint();
+    QList<ViewController*> popovers;
+    for (const QPointer<ViewController>& controller : presented_) {
+        if (!isPopover(controller)) {
+            continue;
+        }
+        if (controller->rect().contains(controller->mapFromGlobal(global))) {
+            return false;
+        }
+        popovers.append(controller);
+    }
     // Only a button of this window gets the press: a click on the popover's own button just
-    // closes it, and a click anywhere else only closes it, as before.
-    QWidget* top = window();
-    QWidget* hit = top->childAt(top->mapFromGlobal(global));
-    while (hit && hit != top && !qobject_cast<QAbstractButton*>(hit)) {
+    // closes it, and a click anywhere else only closes it.
+    QWidget* hit = target;
+    while (hit && !hit->isWindow() && !qobject_cast<QAbstractButton*>(hit)) {
         hit = hit->parentWidget();
     }
-    QPointer<QAbstractButton> button = qobject_cast<QAbstractButton*>(hit);
-    const bool passOn = button && button != popover->popoverAnchor_ && button->isEnabled();
-    popover->close();
-    if (!passOn || !button) {
-        return true;
+    auto* button = qobject_cast<QAbstractButton*>(hit);
+    const bool onAnchor = std::any_of(popovers.begin(), popovers.end(), [button](ViewController* popover) {
+        return button && popover->popoverAnchor_ == button;
+    });
+    const bool passOn = button && !onAnchor && button->isEnabled();
+    // Set first, so that the application filter stays while the popovers go.
+    swallowRelease_ = !passOn;
+    for (ViewController* popover : popovers) {
+        dismissViewController(popover);
     }
-    // Delivered now, before the release that follows, and through the window so that the
-    // release finds the button it belongs to: the button sees one whole click.
-    QWindow* handle = top->windowHandle();
-    if (!handle) {
-        return true;
-    }
-    const QPointF at = handle->mapFromGlobal(press->globalPosition());
-    QMouseEvent again(QEvent::MouseButtonPress, at, at, press->globalPosition(), press->button(),
-                      press->buttons(), press->modifiers(), press->pointingDevice());
-    QCoreApplication::sendEvent(handle, &again);
-    return true;
+    return !passOn;
 }
 
 bool ViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto* controller = qobject_cast<ViewController*>(watched);
-        if (controller && controller->presenter_ == this && controller->windowType() == Qt::Popup &&
-            passOnClosingPress(controller, static_cast<QMouseEvent*>(event))) {
-            return true;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (widget && hasPopover() && takePressForPopover(widget, static_cast<QMouseEvent*>(event))) {
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (widget && swallowRelease_) {
+                swallowRelease_ = false;
+                watchPopoverAnchors(hasPopover());
+                return true;
+            }
+            break;
+        case QEvent::KeyPress:
+            if (widget && widget->window() == window() && hasPopover() &&
+                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                for (ViewController* controller : presentedViewControllers()) {
+                    if (isPopover(controller)) {
+                        dismissViewController(controller);
+                    }
+                }
+                return true;
+            }
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::LayoutRequest:
+            if (widget && watchedForPlacement_.contains(widget)) {
+                placePopoversLater();
+            }
+            break;
+        default:
+            break;
+    }
+    auto* controller = qobject_cast<ViewController*>(watched);
+    if (controller && isPopover(controller)) {
+        // What the panel's own controls leave stays in the panel: a turn of the wheel at the
+        // end of its list or a click on its background does not reach the screen behind it.
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+                event->accept();
+                return true;
+            default:
+                break;
         }
     }
     // A presented panel that left the screen another way than through dismissViewController:
-    // its window's close button, or a click outside a popup.
-    if (event->type() == QEvent::Hide) {
-        auto* controller = qobject_cast<ViewController*>(watched);
-        if (controller && controller->presenter_ == this && !controller->isVisible()) {
-            forget(controller);
-            controller->deleteLater();
-        }
+    // its window's close button, or its own close().
+    if (event->type() == QEvent::Hide && controller && controller->presenter_ == this &&
+        controller->isHidden()) {
+        forget(controller);
+        controller->deleteLater();
     }
     return QWidget::eventFilter(watched, event);
 }

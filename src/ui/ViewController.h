@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QMouseEvent;
 
@@ -41,14 +42,25 @@ public:
     // Shows controller in a window of its own that blocks this controller's window until it is
     // dismissed. This controller takes ownership.
     void presentAsModalWindow(ViewController* controller);
-    // Shows controller in a popup next to anchorRect (in anchor's coordinates; an empty rect
-    // stands for its top-left point), on the preferred edge when there is room, else on the
-    // opposite one. A click outside the popup dismisses it; when the click is on another
-    // button of this window, that button is pressed as well, so one click switches from one
-    // panel to another (a click on the anchor only dismisses). This controller takes
-    // ownership.
+    // Shows controller as a panel inside this controller's view, next to anchorRect (in
+    // anchor's coordinates; an empty rect stands for the whole anchor) on the preferred edge,
+    // and within `area` (in this controller's coordinates; by default this view less a margin).
+    // The panel is never larger than the area, so a tall one scrolls rather than leaving the
+    // window; it wears the panels' shared style and is placed again, within the area as it is
+    // then, whenever this view or the anchor moves or changes size. A click outside it or
+    // Escape dismisses it; a click on another button of this window presses that button as
+    // well, so one click switches from one panel to another (a click on the anchor only
+    // dismisses). This controller takes ownership.
     void presentAsPopover(ViewController* controller, QWidget* anchor, const QRect& anchorRect = QRect(),
-                          Qt::Edge preferredEdge = Qt::TopEdge);
+                          Qt::Edge preferredEdge = Qt::TopEdge, std::function<QRect()> area = {});
+    // Where a popover of the preferred size goes: on the preferred edge of anchor, kPopoverGap
+    // away (on the other edge when the panel does not fit and there is more room there), cut
+    // to the room on that side and shifted into it. All in one coordinate system.
+    static QRect popoverFrame(const QSize& preferred, const QRect& anchor, Qt::Edge edge, const QRect& area);
+    static constexpr int kPopoverGap = 6;
+    static constexpr int kPopoverMargin = 8;
+    // Less room than this beside the anchor, and the popover may cover it.
+    static constexpr int kPopoverSmallest = 80;
     // Closes a controller presented by this one and deletes it later.
     void dismissViewController(ViewController* controller);
     // Asks the presenter to dismiss this controller; a controller nobody presents is closed.
@@ -77,9 +89,16 @@ protected:
 private:
     void present(ViewController* controller);
     void forget(ViewController* controller);
-    // A press outside the popover closes it and, on another button of this window, is
-    // delivered to that button. False when the press is inside the popover.
-    bool passOnClosingPress(ViewController* popover, QMouseEvent* press);
+    bool isPopover(const ViewController* controller) const;
+    // Puts every popover where its anchor and area say, now or once the events in hand (a
+    // resize lays the screen out in several steps) are through.
+    void placePopovers();
+    void placePopoversLater();
+    void watchPopoverAnchors(bool watch);
+    // A press while a popover is open: outside it, in this window, it closes the popover and
+    // only a button other than the popover's anchor still gets it. True when it is taken.
+    bool takePressForPopover(QWidget* target, QMouseEvent* press);
+    bool hasPopover() const;
 
     bool viewLoaded_ = false;
     bool loading_ = false;
@@ -87,7 +106,17 @@ private:
     QSize preferredContentSize_;
     QString title_;
     QPointer<ViewController> presenter_;
-    // The widget a popover is anchored at, while it is presented as one.
+    // While this controller is presented as a popover: what it is anchored at and the room it
+    // may take in its presenter.
     QPointer<QWidget> popoverAnchor_;
+    QRect popoverAnchorRect_;
+    Qt::Edge popoverEdge_ = Qt::TopEdge;
+    std::function<QRect()> popoverArea_;
     QList<QPointer<ViewController>> presented_;
+    // The widgets between popover anchors and this view whose moves are watched.
+    QList<QPointer<QWidget>> watchedForPlacement_;
+    bool placementPending_ = false;
+    bool filteringApplication_ = false;
+    // The release that ends a press taken to close a popover is taken as well.
+    bool swallowRelease_ = false;
 };

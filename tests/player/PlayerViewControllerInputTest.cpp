@@ -201,13 +201,10 @@ TEST_F(PlayerViewControllerTest, OnePanelAtATime) {
 }
 
 TEST_F(PlayerViewControllerTest, OneClickOnAnotherPanelButtonSwitchesPanels) {
-    // The panels are as tall as the test screen and kept within it: a window beside the
-    // screen keeps them off the bar's buttons, as a larger screen would.
-    controller->move(controller->screen()->geometry().topRight() + QPoint(1, 0));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.get()));
     PlayerUIBottomView* bar = controller->uiView()->bottomView();
-    // A click as the window system delivers it: to the window, which hands it to an open
-    // popup first.
+    // A click as the window system delivers it: to the window, which finds the widget under
+    // it, past the screen's watch on presses while a panel is open.
     const auto click = [](QWidget* widget) {
         QWidget* top = widget->window();
         QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
@@ -215,8 +212,8 @@ TEST_F(PlayerViewControllerTest, OneClickOnAnotherPanelButtonSwitchesPanels) {
     };
     const auto openPanel = [&]() -> std::string {
         const QList<ViewController*> panels = controller->presentedViewControllers();
-        if (panels.size() != 1 || QApplication::activePopupWidget() != panels.first()) {
-            return panels.isEmpty() ? "none" : "not one open popup";
+        if (panels.size() != 1 || !panels.first()->isVisible()) {
+            return panels.isEmpty() ? "none" : "not one open panel";
         }
         return panels.first()->metaObject()->className();
     };

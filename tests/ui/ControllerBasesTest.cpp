@@ -24,8 +24,8 @@ protected:
     void loadView() override { setPreferredContentSize(QSize(120, 60)); }
 };
 
-// A click as the window system delivers it: to the window, which hands it to an open popup
-// first (QTest's widget clicks would reach the widget directly).
+// A click as the window system delivers it: to the window, which finds the widget under it
+// (QTest's widget clicks would reach the widget directly, past what watches the window).
 void clickThroughWindow(QWidget* widget, QPoint at = QPoint()) {
     QWidget* top = widget->window();
     const QPoint local = at.isNull() ? widget->rect().center() : at;
@@ -135,7 +135,9 @@ TEST(ViewControllerTest, PresentedPanelsAreOwnedUntilDismissed) {
 
     auto* popover = new SizedController;
     presenter->presentAsPopover(popover, presenter);
-    EXPECT_TRUE(popover->windowFlags().testFlag(Qt::Popup));
+    // A popover is a panel inside the presenter, not a window of its own.
+    EXPECT_FALSE(popover->isWindow());
+    EXPECT_EQ(popover->parentWidget(), presenter);
     ASSERT_EQ(presenter->presentedViewControllers().size(), 2);
     EXPECT_EQ(presenter->presentedViewControllers().at(0), modal);
 
@@ -174,20 +176,19 @@ TEST(ViewControllerTest, AClickOnAnotherButtonClosesThePopoverAndPressesThatButt
     clickThroughWindow(buttons[0]);
     ASSERT_EQ(openPanels(), 1);
     QPointer<ViewController> first = presenter->presentedViewControllers().first();
-    EXPECT_EQ(QApplication::activePopupWidget(), first.data());
+    EXPECT_TRUE(first->isVisible());
 
     // One click: the open panel closes and the other one opens.
     clickThroughWindow(buttons[1]);
     EXPECT_EQ(opened.join(',').toStdString(), "danmaku,media");
     ASSERT_EQ(openPanels(), 1);
     EXPECT_NE(presenter->presentedViewControllers().first(), first.data());
-    EXPECT_EQ(QApplication::activePopupWidget(), presenter->presentedViewControllers().first());
+    EXPECT_TRUE(presenter->presentedViewControllers().first()->isVisible());
     QTRY_VERIFY(first.isNull());
 
     // The open panel's own button only closes it.
     clickThroughWindow(buttons[1]);
     EXPECT_EQ(openPanels(), 0);
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 
     // A click beside the buttons only closes the panel.
     clickThroughWindow(buttons[0]);

@@ -23,8 +23,11 @@ bool waitUntil(const std::function<bool()>& condition, int ms) {
 
 namespace {
 
+// Scrolled into view first, as a user would before clicking it.
 QPoint rowCentre(TableView* table, int row) {
-    return table->visualRect(table->model()->index(row, 0)).center();
+    const QModelIndex index = table->model()->index(row, 0);
+    table->scrollTo(index);
+    return table->visualRect(index).center();
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "media/MediaPlayer.h"
 #include "player/playlist/PlayerListTableViewCell.h"
@@ -64,6 +66,15 @@ ScrollView* PlayerListViewController::scrollView() {
         scrollView_ = new ScrollView(table, this);
     }
     return scrollView_;
+}
+
+QSize PlayerListViewController::sizeHint() const {
+    const QSize preferred = ViewController::sizeHint();
+    if (!tableView_) return preferred;
+    const QMargins margins = contentsMargins();
+    // Never below what the list needs to show itself without scroll bars around it.
+    const int rows = std::max(tableView_->verticalHeader()->length(), tableView_->minimumSizeHint().height());
+    return {preferred.width(), std::min(preferred.height(), rows + margins.top() + margins.bottom())};
 }
 
 void PlayerListViewController::loadView() {
@@ -160,4 +171,6 @@ void PlayerListViewController::onClickDeleteItem() {
     if (!file || !player) return;
     player->remove(file);
     tableView()->reloadData();
+    // A shorter list makes a shorter panel.
+    updateGeometry();
 }

@@ -54,6 +54,9 @@ public:
     // Whether the row the menu is for holds the playing item.
     bool clickedIsCurrent();
 
+    // The panel's size, no taller than its rows need.
+    QSize sizeHint() const override;
+
     // TableViewDataSource, TableViewDelegate.
     int numberOfRowsInTableView(TableView* tableView) override;
     QWidget* tableViewViewForRow(TableView* tableView, int row) override;

@@ -236,7 +236,7 @@ TEST_F(PlayerListTest, DoubleClickClosesThePopoverAndPlaysTheRow) {
     };
     host.presentAsPopover(popover, button);
     ASSERT_TRUE(popover->isVisible());
-    EXPECT_TRUE(popover->windowFlags().testFlag(Qt::Popup));
+    EXPECT_FALSE(popover->isWindow());
 
     doubleClickRow(popover->tableView(), 2);
     EXPECT_EQ(delegate->calls, (QStringList{"dismiss", "play " + kLongName}));
@@ -247,6 +247,7 @@ TEST_F(PlayerListTest, DoubleClickClosesThePopoverAndPlaysTheRow) {
 TEST_F(PlayerListTest, PopoverIsAnchoredAtItsButtonAndAClickOutsideClosesIt) {
     engine->add(files[0]);
     ViewController host;
+    host.view();
     host.resize(800, 600);
     host.move(100, 100);
     auto* button = new QPushButton(QStringLiteral("选集"), &host);
@@ -258,15 +259,16 @@ TEST_F(PlayerListTest, PopoverIsAnchoredAtItsButtonAndAClickOutsideClosesIt) {
     QPointer<PlayerListViewController> guard(popover);
     popover->setDelegate(delegate.get());
     host.presentAsPopover(popover, button);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
-    // Above the button, centred on its origin.
-    const QPoint anchor = button->mapToGlobal(QPoint(0, 0));
+    ASSERT_TRUE(popover->isVisible());
+    // Above the button, across its middle, inside the host.
+    const QRect anchor = button->geometry();
     const QRect frame = popover->geometry();
-    EXPECT_LE(frame.bottom(), anchor.y());
-    EXPECT_LE(frame.left(), anchor.x());
-    EXPECT_GE(frame.right(), anchor.x());
+    EXPECT_TRUE(host.rect().contains(frame));
+    EXPECT_LT(frame.bottom(), anchor.top());
+    EXPECT_LE(frame.left(), anchor.center().x());
+    EXPECT_GE(frame.right(), anchor.center().x());
 
-    QTest::mouseClick(popover->windowHandle(), Qt::LeftButton, {}, QPoint(-20, -20));
+    QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {}, QPoint(20, 580));
     ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
     EXPECT_TRUE(host.presentedViewControllers().isEmpty());
 }
