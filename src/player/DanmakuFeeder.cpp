@@ -49,6 +49,9 @@ void DanmakuFeeder::seek(double time) {
     sent_.clear();
     scheduler_.reset();
     catchUp_ = true;
+    // At once, not at the video's next tick: after a seek that may take a while to come, and
+    // the picture would stay empty until then.
+    feed();
 }
 
 int DanmakuFeeder::catchUpSeconds(double speed) {

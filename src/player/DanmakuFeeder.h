@@ -53,7 +53,7 @@ public:
 
     // A new item starts: the renderer's clock back to 0, nothing handed over yet.
     void restart(DanmakuTable table);
-    // The video jumped to time (seconds).
+    // The video jumped to time (seconds): what is on its way then is handed over at once.
     void seek(double time);
     // The video's clock moved: hands over the renderer's current second if it is new.
     void feed();

@@ -45,7 +45,8 @@ TEST(DanmakuFeeder, ASeekWithinTheSameSecondKeepsThatSecondsDanmaku) {
     f.engine.setTime(12.1);
     f.feeder.feed();
     f.feeder.seek(12.5);
-    EXPECT_TRUE(f.engine.displayedItems().empty());  // the renderer starts afresh
+    // The renderer starts afresh with that second, handed over at once.
+    EXPECT_EQ(f.engine.displayedItems().size(), 2u);
     f.feeder.feed();
     EXPECT_EQ(f.engine.displayedItems().size(), 2u);
     // And seeking to exactly where it is hands it over once, not twice.
@@ -127,9 +128,7 @@ TEST(DanmakuFeeder, ASeekShowsAtOnceWhatIsOnItsWayAtTheNewTime) {
         f.engine.setViewSize(QSizeF(800, 400));
         f.feeder.restart(DanmakuManager::shared().makeDanmakuTable(comments));
         f.feeder.seek(c.from);
-        f.feeder.feed();
-        f.feeder.seek(c.to);
-        f.feeder.feed();
+        f.feeder.seek(c.to);  // no tick of the video needed
         std::map<double, double> shown;
         for (const auto& entry : f.engine.frame(c.to)) {
             const bool scrolling = dynamic_cast<ScrollDanmaku*>(entry.item.get());
