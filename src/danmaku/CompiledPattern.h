@@ -29,7 +29,7 @@ public:
 
     // Backtracking steps one match may take. A block pattern on a comment of some hundred
     // characters needs a few thousand at most; a runaway one stops within some microseconds.
-    static constexpr std::uint32_t kMatchLimit = 20000;
+    static constexpr std::uint32_t kMatchLimit = 10000;
     // Nesting of backtracking (without JIT), and the memory for it, in KiB.
     static constexpr std::uint32_t kDepthLimit = 2000;
     static constexpr std::uint32_t kHeapLimit = 1024;

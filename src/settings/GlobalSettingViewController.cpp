@@ -8,6 +8,11 @@
 
 namespace {
 
+// The refused text before the reason: "“99999”超出范围（0 至 36500）".
+QString quoted(const QString& text) {
+    return QStringLiteral("“") + text + QStringLiteral("”");
+}
+
 Preferences& prefs() {
     return Preferences::shared();
 }
@@ -108,7 +113,9 @@ void GlobalSettingViewController::showCacheDayDialog() {
     alert->setValidator([](const QString& typed) -> std::optional<QString> {
         // What is no number at all changes nothing, as before; a number must be in range.
         const std::optional<qint64> days = parseCacheDays(typed);
-        return days ? Preferences::problem(KeyName::danmakuCacheDay, *days) : std::nullopt;
+        const std::optional<QString> problem =
+            days ? Preferences::problem(KeyName::danmakuCacheDay, *days) : std::nullopt;
+        return problem ? std::optional(quoted(typed) + *problem) : std::nullopt;
     });
     const std::optional<QString> text = runAlert(alert);
     if (!text) return;
@@ -125,7 +132,8 @@ void GlobalSettingViewController::showHostDialog() {
     // Empty restores the default; anything else must be an address the player can ask.
     alert->setValidator([](const QString& typed) -> std::optional<QString> {
         if (typed.isEmpty()) return std::nullopt;
-        return Preferences::hostProblem(typed);
+        const std::optional<QString> problem = Preferences::hostProblem(typed);
+        return problem ? std::optional(quoted(typed) + *problem) : std::nullopt;
     });
     const std::optional<QString> text = runAlert(alert);
     if (!text) return;

@@ -152,10 +152,6 @@ constexpr RangeEntry kRanges[] = {
     {KeyName::playerVolume, {0, static_cast<double>(Preferences::kMaxVolume), true}},
 };
 
-QString trPreferences(const char* text) {
-    return QCoreApplication::translate("Preferences", text);
-}
-
 // Said once for each key and stored value, not on every read of it.
 void reportStoredProblem(KeyName key, const QString& stored, const QString& problem) {
     static QMutex mutex;
@@ -198,16 +194,18 @@ std::optional<PreferenceRange> Preferences::range(KeyName key) {
 std::optional<QString> Preferences::problem(KeyName key, double value) {
     const std::optional<PreferenceRange> valid = range(key);
     if (!valid) {
-        return std::isfinite(value) ? std::nullopt : std::optional(trPreferences("不是有限的数"));
+        return std::isfinite(value)
+                   ? std::nullopt
+                   : std::optional(QCoreApplication::translate("Preferences", "不是有限的数"));
     }
-    const QString span = trPreferences("超出范围（%1 至 %2）")
+    const QString span = QCoreApplication::translate("Preferences", "超出范围（%1 至 %2）")
                              .arg(QString::number(valid->minimum), QString::number(valid->maximum));
     // Written so that NaN is outside.
     if (!(value >= valid->minimum && value <= valid->maximum)) {
         return span;
     }
     if (valid->wholeNumbers && std::trunc(value) != value) {
-        return trPreferences("不是整数");
+        return QCoreApplication::translate("Preferences", "不是整数");
     }
     return std::nullopt;
 }
@@ -230,17 +228,18 @@ std::optional<QString> Preferences::hostProblem(const QString& address) {
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        return trPreferences("不是 http 或 https 地址（例：%1）").arg(kDefaultHost);
+        return QCoreApplication::translate("Preferences", "不是 http 或 https 地址（例：%1）")
+            .arg(kDefaultHost);
     }
     if (url.host().isEmpty()) {
-        return trPreferences("缺少主机名（例：%1）").arg(kDefaultHost);
+        return QCoreApplication::translate("Preferences", "缺少主机名（例：%1）").arg(kDefaultHost);
     }
     return std::nullopt;
 }
 
 std::optional<QString> Preferences::textProblem(const QString& text) {
     if (!text.isValidUtf16()) {
-        return trPreferences("含有无效的字符（单独的代理项）");
+        return QCoreApplication::translate("Preferences", "含有无效的字符（单独的代理项）");
     }
     return std::nullopt;
 }

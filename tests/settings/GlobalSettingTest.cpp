@@ -190,7 +190,7 @@ TEST(GlobalSettingPanel, CacheDayDialog) {
     p.enter(CellType::danmakuCacheDay, std::nullopt);  // 取消
     EXPECT_EQ(prefs.danmakuCacheDay.get(), 12);
     // Beyond the preference's range: refused under the field, naming the range.
-    EXPECT_EQ(p.refusal(CellType::danmakuCacheDay, "99999"), "超出范围（0 至 36500）");
+    EXPECT_EQ(p.refusal(CellType::danmakuCacheDay, "99999"), "“99999”超出范围（0 至 36500）");
     EXPECT_EQ(prefs.danmakuCacheDay.get(), 12);
 }
 
