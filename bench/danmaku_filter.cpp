@@ -5,6 +5,11 @@
 //
 // Prints the median of each (goal: the filtered pass <= 50 ms), the empty filter against a
 // bare walk over the table (goal: no dearer), and merging duplicates over the same table.
+//
+// Then a runaway rule, "/(a+)+$/", against half as many comments of "a" x 30 + "!" (a dense
+// local file of one spam line), alone and beside the 200 rules (goal: still <= 50 ms per
+// 100,000 comments), and against as many comments that all differ, which each cost a match
+// stopped at the limit.
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -39,6 +44,23 @@ QString word(std::mt19937& random, int length) {
 
 // Comments as an episode has them: 24 minutes, mostly white scrolling comments of Chinese
 // and Latin text, a few thousand senders.
+DanmakuTable makeTable(int count);
+
+// Comments on which "(a+)+$" backtracks without end: all alike, or each different.
+DanmakuTable makeRunawayTable(int count, bool alike) {
+    std::vector<Comment> comments;
+    comments.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Comment comment;
+        comment.time = 1440.0 * i / count;
+        comment.message =
+            alike ? QString(30, QLatin1Char('a')) + QLatin1Char('!')
+                  : QString(24 + i % 16, QLatin1Char('a')) + QString::number(i) + QLatin1Char('!');
+        comments.push_back(std::move(comment));
+    }
+    return DanmakuManager::shared().makeDanmakuTable(std::move(comments));
+}
+
 DanmakuTable makeTable(int count) {
     std::mt19937 random(5);
     std::vector<Comment> comments;
@@ -169,6 +191,29 @@ int main(int argc, char** argv) {
         }
     });
 
+    const int runawayCount = std::max(1, count / 2);
+    const int runawayRuns = std::min(runs, 3);
+    const DanmakuTable alike = makeRunawayTable(runawayCount, true);
+    const DanmakuTable different = makeRunawayTable(runawayCount, false);
+    const std::vector<BlockRule> runawayRule = {BlockRule::parse(QStringLiteral("/(a+)+$/")).value()};
+    std::vector<BlockRule> withRunaway = rules;
+    withRunaway.push_back(runawayRule.front());
+    // Made afresh for each run: what a filter remembers between runs must not count.
+    DanmakuFilter::Count runawayCounted;
+    const double runawayAlone = measure(runawayRuns, [&] {
+        runawayCounted = DanmakuFilter(runawayRule, DanmakuFilter::Types()).count(alike);
+    });
+    const double runawayBeside = measure(runawayRuns, [&] {
+        checksum +=
+            static_cast<size_t>(DanmakuFilter(withRunaway, DanmakuFilter::Types()).count(alike).blocked);
+    });
+    DanmakuFilter::Count differentCounted;
+    const double runawayDifferent = measure(
+        1, [&] { differentCounted = DanmakuFilter(runawayRule, DanmakuFilter::Types()).count(different); });
+    const DanmakuFilter usualRunaway(withRunaway, DanmakuFilter::Types());
+    const double usualWithRunaway =
+        measure(runs, [&] { checksum += static_cast<size_t>(usualRunaway.count(table).blocked); });
+
     std::printf("danmaku filter: %d comments, %zu rules (100 patterns), median of %d runs, thread CPU time\n",
                 count, rules.size(), runs);
     std::printf("folding every text (reference):  %8.2f ms\n", fold);
@@ -185,6 +230,19 @@ int main(int argc, char** argv) {
     std::printf("  with the empty filter asked:   %8.2f ms  = %.2fx the walk (goal: no dearer)\n", emptyPass,
                 emptyPass / walk);
     std::printf("merging duplicates, filtered:    %8.2f ms, %zu comments left\n", merge, mergedCount);
+    const double per100k = 100000.0 / runawayCount;
+    std::printf("runaway rule /(a+)+$/, %d comments of a x 30 + \"!\", filter made afresh each run:\n",
+                runawayCount);
+    std::printf(
+        "  alone:                         %8.2f ms  = %.2f ms per 100,000 (goal <= 50), %lld blocked\n",
+        runawayAlone, runawayAlone * per100k, static_cast<long long>(runawayCounted.blocked));
+    std::printf("  beside the 200 rules:          %8.2f ms  = %.2f ms per 100,000 (goal <= 50)\n",
+                runawayBeside, runawayBeside * per100k);
+    std::printf("  %d comments all different:  %8.2f ms  = %.2f us each, %lld blocked\n", runawayCount,
+                runawayDifferent, runawayDifferent * 1000.0 / runawayCount,
+                static_cast<long long>(differentCounted.blocked));
+    std::printf("the usual table, the 200 rules and the runaway one: %.2f ms (goal <= 50)\n",
+                usualWithRunaway);
     std::printf("(checksum %zu)\n", checksum);
     return 0;
 }

@@ -96,6 +96,10 @@
         <source>不是有效的 UTF-8 文本</source>
         <translation>not valid UTF-8 text</translation>
     </message>
+    <message>
+        <source>文件不是 UTF-8 文本（含有 NUL 字节，可能是没有字节顺序标记的 UTF-16）：请另存为 UTF-8</source>
+        <translation>the file is not UTF-8 text (it holds NUL bytes: UTF-16 without a byte order mark, perhaps); save it as UTF-8</translation>
+    </message>
 </context>
 <context>
     <name>BlockListViewController</name>
@@ -217,6 +221,14 @@
     <message>
         <source>“user:” 后缺少用户 ID</source>
         <translation>a user ID is missing after “user:”</translation>
+    </message>
+    <message>
+        <source>屏蔽规则含有控制字符（U+%1）</source>
+        <translation>the block rule holds a control character (U+%1)</translation>
+    </message>
+    <message>
+        <source>屏蔽规则含有无效的字符（单独的代理项）</source>
+        <translation>the block rule holds an invalid character (a lone surrogate)</translation>
     </message>
 </context>
 <context>
@@ -753,6 +765,33 @@ runs, they go to that player, and its window comes to the front.
     </message>
 </context>
 <context>
+    <name>Preferences</name>
+    <message>
+        <source>不是有限的数</source>
+        <translation> is not a finite number</translation>
+    </message>
+    <message>
+        <source>超出范围（%1 至 %2）</source>
+        <translation> is out of range (%1 to %2)</translation>
+    </message>
+    <message>
+        <source>不是整数</source>
+        <translation> is not a whole number</translation>
+    </message>
+    <message>
+        <source>不是 http 或 https 地址（例：%1）</source>
+        <translation> is not an http or https address (e.g. %1)</translation>
+    </message>
+    <message>
+        <source>缺少主机名（例：%1）</source>
+        <translation> has no host name (e.g. %1)</translation>
+    </message>
+    <message>
+        <source>含有无效的字符（单独的代理项）</source>
+        <translation> holds an invalid character (a lone surrogate)</translation>
+    </message>
+</context>
+<context>
     <name>PrefsCommand</name>
     <message>
         <source>不是 true 或 false</source>
@@ -803,6 +842,14 @@ runs, they go to that player, and its window comes to the front.
         <translation>cannot write to the settings store</translation>
     </message>
     <message>
+        <source>超出范围（%1 至 %2）</source>
+        <translation> is out of range (%1 to %2)</translation>
+    </message>
+    <message>
+        <source>第 %1 项%2</source>
+        <translation>item %1%2</translation>
+    </message>
+    <message>
         <source>用法：
   tovalu-prefs list               列出全部设置，每行 key&lt;TAB&gt;value（未保存的显示默认值）
   tovalu-prefs get KEY            只显示一项设置的值
@@ -816,6 +863,7 @@ subtitleLoadOrder 为由字符串组成的 JSON 数组，例如 [&quot;简体&qu
 未设置时显示为空行。
 danmakuBlockList 为由屏蔽规则组成的 JSON 数组，例如 [&quot;剧透&quot;,&quot;/^2{3,}$/&quot;,&quot;user:abc&quot;]：
 普通文字（不区分大小写与全角半角）、/正则表达式/ 或 user:用户 ID；无效的规则不会保存。
+host 为带主机名的 http 或 https 地址。数值设置只接受括号中的范围。
 
 KEY：</source>
         <translation>Usage:
@@ -831,12 +879,9 @@ subtitleLoadOrder is a JSON array of strings, e.g. [&quot;Simplified&quot;,&quot
 shown as an empty line when not set.
 danmakuBlockList is a JSON array of block rules, e.g. [&quot;spoiler&quot;,&quot;/^2{3,}$/&quot;,&quot;user:abc&quot;]:
 plain text (letter case and full or half width ignored), /regular expression/ or user:user ID; invalid rules are not saved.
+host is an http or https address with a host name. Numbers take only the range in brackets.
 
 KEY: </translation>
-    </message>
-    <message>
-        <source>超出范围（%1 至 %2）</source>
-        <translation> is out of range (%1 to %2)</translation>
     </message>
 </context>
 <context>

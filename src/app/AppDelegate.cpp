@@ -19,6 +19,7 @@
 #include "app/Application.h"
 #include "app/DesktopBridge.h"
 #include "app/InfoPlistUtils.h"
+#include "danmaku/DanmakuFilter.h"
 #include "danmaku/render/DanmakuStatsLog.h"
 #include "ui/DragView.h"
 #include "ui/PickFileDialog.h"
@@ -102,6 +103,8 @@ void AppDelegate::startDesktopBridge() {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    // Counts of blocked comments still running on workers are dropped, not waited for.
+    DanmakuFilter::setWorkAbandoned(true);
     if (desktop_) {
         desktop_->release();
     }

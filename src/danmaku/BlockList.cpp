@@ -1,5 +1,7 @@
 #include "danmaku/BlockList.h"
 
+#include <QSet>
+
 #include "danmaku/BlockListFile.h"
 #include "danmaku/BlockRule.h"
 #include "storage/Preferences.h"
@@ -72,17 +74,27 @@ void BlockList::importFile(const QString& path, QObject* context, ImportCallBack
             QStringList list = preferences->danmakuBlockList();
             Import result;
             result.problems = read.value().problems;
-            for (const QString& rule : read.value().rules) {
-                if (!list.contains(rule)) {
-                    list.append(rule);
-                    ++result.added;
-                }
-            }
+            result.added = merge(list, read.value().rules);
             if (result.added > 0) {
                 preferences->setDanmakuBlockList(list);
             }
             done(result);
         });
+}
+
+int BlockList::merge(QStringList& list, const QStringList& rules) {
+    // A set beside the list: a hundred thousand imported lines against as many rules held
+    // cost a pass over each, not a search of the list for every line.
+    QSet<QString> held(list.cbegin(), list.cend());
+    int added = 0;
+    for (const QString& rule : rules) {
+        if (!held.contains(rule)) {
+            held.insert(rule);
+            list.append(rule);
+            ++added;
+        }
+    }
+    return added;
 }
 
 void BlockList::exportFile(const QString& path, QObject* context, ExportCallBack done) {

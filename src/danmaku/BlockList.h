@@ -45,6 +45,9 @@ public:
 
     // Adds the good rules of the file at `path` that the list does not hold yet, in file order.
     void importFile(const QString& path, QObject* context, ImportCallBack done);
+    // Appends to `list` the `rules` it does not hold yet, in order; gives how many. Linear in
+    // both lengths.
+    static int merge(QStringList& list, const QStringList& rules);
     // Writes the list as it is now to `path`, one rule per line.
     void exportFile(const QString& path, QObject* context, ExportCallBack done);
 

@@ -18,6 +18,24 @@ Error fileError(const QFileDevice& file) {
 BlockListFile::Import BlockListFile::parse(const QByteArray& bytes) {
     Import result;
     QSet<QString> seen;
+    // Another encoding with its byte order mark (what some editors write when asked for
+    // "Unicode") is read as such, when its lines break in that encoding too: "\xFF\xFE" also
+    // starts files that are no text at all, which are then read line by line as UTF-8.
+    const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes);
+    if (encoding && *encoding != QStringConverter::Utf8) {
+        QStringDecoder decoder(*encoding);
+        const QString text = decoder.decode(bytes);
+        if (!decoder.hasError() && (text.contains(QLatin1Char('\n')) || !bytes.contains('\n'))) {
+            return parse(text.toUtf8());
+        }
+    }
+    // Without a mark, NUL bytes in every other place or so mean UTF-16 (or no text at all): no
+    // line of it is a rule. A stray NUL only costs its line (BlockRule refuses it).
+    if (bytes.count('\0') * 4 >= bytes.size() && !bytes.isEmpty()) {
+        result.problems.append(
+            tr("文件不是 UTF-8 文本（含有 NUL 字节，可能是没有字节顺序标记的 UTF-16）：请另存为 UTF-8"));
+        return result;
+    }
     QByteArrayView rest(bytes);
     if (rest.startsWith("\xEF\xBB\xBF")) {
         rest = rest.sliced(3);

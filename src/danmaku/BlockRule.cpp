@@ -25,6 +25,19 @@ Result<BlockRule> BlockRule::parse(const QString& line) {
     if (rule.contains(QLatin1Char('\n')) || rule.contains(QLatin1Char('\r'))) {
         return ruleError(BlockRuleError::lineBreak, tr("屏蔽规则不能包含换行"));
     }
+    // Invisible in the list, and never typed: a file read in the wrong encoding (UTF-16 read as
+    // UTF-8 is all NULs) or a stray escape.
+    for (const QChar c : rule) {
+        if (c.category() == QChar::Other_Control) {
+            return ruleError(
+                BlockRuleError::controlCharacter,
+                tr("屏蔽规则含有控制字符（U+%1）")
+                    .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+        }
+    }
+    if (!rule.isValidUtf16()) {
+        return ruleError(BlockRuleError::invalidText, tr("屏蔽规则含有无效的字符（单独的代理项）"));
+    }
     if (rule.size() >= 2 && rule.startsWith(QLatin1Char('/')) && rule.endsWith(QLatin1Char('/'))) {
         const QString pattern = rule.mid(1, rule.size() - 2);
         if (pattern.isEmpty()) {

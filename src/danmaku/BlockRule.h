@@ -22,7 +22,8 @@ public:
 
     // The rule written in `line`, blanks at either end ignored. Refused (with a readable
     // description): an empty rule, one over kMaxLength characters or holding a line break,
-    // an empty or invalid pattern, a "user:" without an ID.
+    // a control character or a lone surrogate, an empty or invalid pattern, a "user:" without
+    // an ID.
     static Result<BlockRule> parse(const QString& line);
 
     Kind kind() const { return kind_; }
@@ -43,5 +44,14 @@ private:
 // Errors of block rules.
 namespace BlockRuleError {
 inline const QString domain = QStringLiteral("BlockRuleError");
-enum Code { empty = 1, tooLong, lineBreak, emptyPattern, invalidPattern, emptyUser };
+enum Code {
+    empty = 1,
+    tooLong,
+    lineBreak,
+    emptyPattern,
+    invalidPattern,
+    emptyUser,
+    controlCharacter,
+    invalidText
+};
 }  // namespace BlockRuleError

@@ -11,6 +11,18 @@ struct CompiledPattern::Code {
 
 namespace {
 
+// The limits every match runs under; only read while matching, so one serves every thread.
+pcre2_match_context_16* limitedContext() {
+    static pcre2_match_context_16* const context = [] {
+        pcre2_match_context_16* made = pcre2_match_context_create_16(nullptr);
+        pcre2_set_match_limit_16(made, CompiledPattern::kMatchLimit);
+        pcre2_set_depth_limit_16(made, CompiledPattern::kDepthLimit);
+        pcre2_set_heap_limit_16(made, CompiledPattern::kHeapLimit);
+        return made;
+    }();
+    return context;
+}
+
 // One per thread, big enough for the whole match: a pattern's groups are never asked for.
 pcre2_match_data_16* threadMatchData() {
     struct Holder {
@@ -55,16 +67,29 @@ CompiledPattern& CompiledPattern::operator=(CompiledPattern&& other) noexcept {
     return *this;
 }
 
-bool CompiledPattern::matches(QStringView text) const {
+CompiledPattern::Outcome CompiledPattern::match(QStringView text) const {
     if (!code_) {
-        return false;
+        return Outcome::noMatch;
     }
     const auto subject = reinterpret_cast<PCRE2_SPTR16>(text.utf16());
     const auto length = static_cast<PCRE2_SIZE>(text.size());
+    pcre2_match_context_16* context = limitedContext();
     // The JIT path checks no UTF: callers hand over valid text only.
     const int result =
-        jit_ ? pcre2_jit_match_16(code_->code, subject, length, 0, 0, threadMatchData(), nullptr)
-             : pcre2_match_16(code_->code, subject, length, 0, 0, threadMatchData(), nullptr);
-    // 0: a match whose groups did not fit the match data; below 0: no match, or a limit hit.
-    return result >= 0;
+        jit_ ? pcre2_jit_match_16(code_->code, subject, length, 0, 0, threadMatchData(), context)
+             : pcre2_match_16(code_->code, subject, length, 0, 0, threadMatchData(), context);
+    // 0: a match whose groups did not fit the match data.
+    if (result >= 0) {
+        return Outcome::match;
+    }
+    switch (result) {
+        case PCRE2_ERROR_MATCHLIMIT:
+        case PCRE2_ERROR_DEPTHLIMIT:
+        case PCRE2_ERROR_HEAPLIMIT:
+        case PCRE2_ERROR_JIT_STACKLIMIT:
+        case PCRE2_ERROR_NOMEMORY:
+            return Outcome::limitReached;
+        default:
+            return Outcome::noMatch;
+    }
 }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 #include "danmaku/RequiredText.h"
 #include "danmaku/TextFolding.h"
@@ -89,20 +91,89 @@ std::optional<QStringList> guardsOf(const QString& pattern) {
     return needs;
 }
 
+std::atomic<bool> workAbandoned{false};
+
+}  // namespace
+
+// Patterns run as one expression. One expression can need more steps than the limit where
+// none of its patterns alone does, so a match that reaches the limit is tried again pattern by
+// pattern (each compiled the first time this happens).
+struct DanmakuFilter::Alternation {
+    CompiledPattern combined;
+    QStringList patterns;
+    std::once_flag compiled;
+    std::vector<CompiledPattern> each;
+
+    Alternation(CompiledPattern expression, QStringList members)
+        : combined(std::move(expression)), patterns(std::move(members)) {}
+
+    CompiledPattern::Outcome match(QStringView text) {
+        const CompiledPattern::Outcome outcome = combined.match(text);
+        if (outcome != CompiledPattern::Outcome::limitReached) {
+            return outcome;
+        }
+        std::call_once(compiled, [this] {
+            for (const QString& pattern : patterns) {
+                each.emplace_back(pattern);
+            }
+        });
+        CompiledPattern::Outcome result = CompiledPattern::Outcome::noMatch;
+        for (const CompiledPattern& pattern : each) {
+            const CompiledPattern::Outcome one = pattern.match(text);
+            if (one == CompiledPattern::Outcome::match) {
+                return one;
+            }
+            if (one == CompiledPattern::Outcome::limitReached) {
+                result = one;
+            }
+        }
+        return result;
+    }
+};
+
+// The texts on which some pattern reached the limit: they are blocked again at the cost of a
+// lookup. Shared by the threads that ask the filter.
+struct DanmakuFilter::Runaways {
+    // Beyond this many texts (a file of ever different runaway comments), each costs its match.
+    static constexpr qsizetype kMaxTexts = 4096;
+
+    std::atomic<bool> any{false};
+    std::mutex mutex;
+    QSet<QString> texts;
+
+    bool contains(const QString& text) {
+        if (!any.load(std::memory_order_acquire)) {
+            return false;
+        }
+        const std::lock_guard lock(mutex);
+        return texts.contains(text);
+    }
+    void insert(const QString& text) {
+        const std::lock_guard lock(mutex);
+        if (texts.size() < kMaxTexts) {
+            texts.insert(text);
+            any.store(true, std::memory_order_release);
+        }
+    }
+};
+
 // One expression of the patterns; when the mix does not compile, each goes on its own.
-std::optional<CompiledPattern> combine(const QStringList& patterns, std::vector<CompiledPattern>& separate) {
+std::unique_ptr<DanmakuFilter::Alternation> DanmakuFilter::combine(const QStringList& patterns,
+                                                                   std::vector<CompiledPattern>& separate) {
     if (patterns.isEmpty()) {
-        return std::nullopt;
+        return nullptr;
     }
     CompiledPattern combined(patterns.join(QLatin1Char('|')));
     if (combined.isValid()) {
-        return combined;
+        return std::make_unique<DanmakuFilter::Alternation>(std::move(combined), patterns);
     }
     for (const QString& pattern : patterns) {
         separate.emplace_back(pattern);
     }
-    return std::nullopt;
+    return nullptr;
 }
+
+namespace {
 
 bool isWhite(const QColor& color) {
     return (color.rgb() & 0xFFFFFF) == 0xFFFFFF;
@@ -110,7 +181,21 @@ bool isWhite(const QColor& color) {
 
 }  // namespace
 
-DanmakuFilter::DanmakuFilter(const std::vector<BlockRule>& rules, Types types) : types_(types) {
+DanmakuFilter::DanmakuFilter() = default;
+DanmakuFilter::DanmakuFilter(DanmakuFilter&&) noexcept = default;
+DanmakuFilter& DanmakuFilter::operator=(DanmakuFilter&&) noexcept = default;
+DanmakuFilter::~DanmakuFilter() = default;
+
+void DanmakuFilter::setWorkAbandoned(bool abandoned) {
+    workAbandoned.store(abandoned, std::memory_order_relaxed);
+}
+
+bool DanmakuFilter::isWorkAbandoned() {
+    return workAbandoned.load(std::memory_order_relaxed);
+}
+
+DanmakuFilter::DanmakuFilter(const std::vector<BlockRule>& rules, Types types)
+    : types_(types), runaways_(std::make_unique<Runaways>()) {
     QStringList texts;
     QStringList combinedPatterns;
     QStringList anchoredPatterns;
@@ -118,6 +203,9 @@ DanmakuFilter::DanmakuFilter(const std::vector<BlockRule>& rules, Types types) :
     QStringList guards;
     QHash<QString, int> guardIndex;
     for (const BlockRule& rule : rules) {
+        if (isWorkAbandoned()) {
+            break;  // quitting: nobody takes this filter
+        }
         switch (rule.kind()) {
             case BlockRule::Kind::text:
                 texts.append(TextFolding::fold(rule.value()));
@@ -163,21 +251,33 @@ DanmakuFilter::DanmakuFilter(const std::vector<BlockRule>& rules, Types types) :
 }
 
 std::shared_ptr<const DanmakuFilter> DanmakuFilter::fromPreferences(const Preferences& preferences) {
+    return fromRules(preferences.danmakuBlockList(), typesFromPreferences(preferences));
+}
+
+std::shared_ptr<const DanmakuFilter> DanmakuFilter::fromRules(const QStringList& written, Types types) {
     std::vector<BlockRule> rules;
-    for (const QString& written : preferences.danmakuBlockList()) {
-        Result<BlockRule> rule = BlockRule::parse(written);
+    rules.reserve(static_cast<size_t>(written.size()));
+    for (const QString& text : written) {
+        if (isWorkAbandoned()) {
+            break;  // quitting: nobody takes this filter
+        }
+        Result<BlockRule> rule = BlockRule::parse(text);
         if (!rule) {
             writeDebugLine(QStringLiteral("跳过屏蔽规则 error: ") + rule.error().description());
             continue;
         }
         rules.push_back(std::move(rule.value()));
     }
+    return std::make_shared<const DanmakuFilter>(rules, types);
+}
+
+DanmakuFilter::Types DanmakuFilter::typesFromPreferences(const Preferences& preferences) {
     Types types;
     types.scroll = preferences.danmakuShowScroll.get();
     types.top = preferences.danmakuShowTop.get();
     types.bottom = preferences.danmakuShowBottom.get();
     types.colored = preferences.danmakuShowColored.get();
-    return std::make_shared<const DanmakuFilter>(rules, types);
+    return types;
 }
 
 bool DanmakuFilter::blocks(const Comment& comment) const {
@@ -208,10 +308,20 @@ bool DanmakuFilter::blocksText(const QString& message) const {
     if (!texts_.isEmpty() && containsText(message)) {
         return true;
     }
-    if (!hasPatterns_ || !QStringView(message).isValidUtf16()) {
+    if (!hasPatterns_ || !QStringView(message).isValidUtf16() || isWorkAbandoned()) {
         // Patterns match valid text only (as Qt's regular expressions do).
         return false;
     }
+    if (runaways_->contains(message)) {
+        return true;
+    }
+    // A match stopped at the limit blocks, and the text is remembered.
+    const auto decided = [this, &message](CompiledPattern::Outcome outcome) {
+        if (outcome == CompiledPattern::Outcome::limitReached) {
+            runaways_->insert(message);
+        }
+        return outcome != CompiledPattern::Outcome::noMatch;
+    };
     if (!guarded_.empty()) {
         // The patterns whose text is there, each tried once.
         std::vector<int> candidates;
@@ -223,22 +333,22 @@ bool DanmakuFilter::blocksText(const QString& message) const {
             }
         });
         for (const int pattern : candidates) {
-            if (guarded_[static_cast<size_t>(pattern)].matches(message)) {
+            if (decided(guarded_[static_cast<size_t>(pattern)].match(message))) {
                 return true;
             }
         }
     }
-    if (anchoredCombined_ && anchoredCombined_->matches(message)) {
+    if (anchoredCombined_ && decided(anchoredCombined_->match(message))) {
         return true;
     }
-    if (combined_ && combined_->matches(message)) {
+    if (combined_ && decided(combined_->match(message))) {
         return true;
     }
-    if (digitCombined_ && containsDigit(message) && digitCombined_->matches(message)) {
+    if (digitCombined_ && containsDigit(message) && decided(digitCombined_->match(message))) {
         return true;
     }
     for (const CompiledPattern& expression : separate_) {
-        if (expression.matches(message)) {
+        if (decided(expression.match(message))) {
             return true;
         }
     }
@@ -264,6 +374,9 @@ DanmakuFilter::Count DanmakuFilter::count(const DanmakuTable& table) const {
         count.loaded += static_cast<qsizetype>(factories.size());
         if (empty_) {
             continue;
+        }
+        if (isWorkAbandoned()) {
+            return count;
         }
         for (const DanmakuFactory& factory : factories) {
             if (blocks(factory.comment())) {

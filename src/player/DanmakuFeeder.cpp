@@ -188,6 +188,7 @@ void DanmakuFeeder::setDensityRandomSource(DanmakuScheduler::RandomSource source
 }
 
 void DanmakuFeeder::applyFilterPreferences() {
-    setFilter(DanmakuFilter::fromPreferences(preferences_));
+    filterLoader_.load(preferences_,
+                       [this](std::shared_ptr<const DanmakuFilter> filter) { setFilter(std::move(filter)); });
     setMergeDuplicates(preferences_.danmakuMergeDuplicates.get());
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "danmaku/DanmakuFilterLoader.h"
 #include "danmaku/DanmakuTable.h"
 #include "danmaku/DuplicateMerger.h"
 #include "danmaku/render/DanmakuEngine.h"
@@ -69,7 +70,8 @@ public:
     std::optional<quint64> danmakuTime() const { return scheduler_.danmakuTime(); }
     // Null or an empty filter blocks nothing, at no cost per second.
     void setFilter(std::shared_ptr<const DanmakuFilter> filter);
-    // The block list, the kinds shown and merging, as the preferences say now.
+    // The block list, the kinds shown and merging, as the preferences say now. A long block
+    // list is made into a filter on a worker thread (DanmakuFilterLoader): it applies when ready.
     void applyFilterPreferences();
     // The filter in use; null until one is set.
     const std::shared_ptr<const DanmakuFilter>& filter() const { return filter_; }
@@ -106,6 +108,7 @@ private:
     std::shared_ptr<const DanmakuTable> table_ = std::make_shared<const DanmakuTable>();
     DanmakuScheduler scheduler_;
     std::shared_ptr<const DanmakuFilter> filter_;
+    DanmakuFilterLoader filterLoader_;
     bool mergeDuplicates_ = false;
     std::optional<DanmakuTable> merged_;
     MergeFunction merge_ = DuplicateMerger::merge;

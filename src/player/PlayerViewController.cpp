@@ -405,7 +405,11 @@ void PlayerViewController::showLoadedCount() {
     // episode, so not on the GUI thread. The count belongs to the item it was made for.
     const quint64 generation = loader_->generation();
     Background::run(
-        this, [filter = feeder_->filter(), table = feeder_->sharedTable()] { return filter->count(*table); },
+        this,
+        // No filter yet while a long block list is still being made: nothing counts as blocked.
+        [filter = feeder_->filter(), table = feeder_->sharedTable()] {
+            return filter ? filter->count(*table) : DanmakuFilter().count(*table);
+        },
         [this, generation](const DanmakuFilter::Count& count) {
             if (generation == loader_->generation()) {
                 showHUD(this, DanmakuFilter::loadedText(count));

@@ -8,6 +8,11 @@
 
 namespace {
 
+// The refused text before the reason: "“99999”超出范围（0 至 36500）".
+QString quoted(const QString& text) {
+    return QStringLiteral("“") + text + QStringLiteral("”");
+}
+
 Preferences& prefs() {
     return Preferences::shared();
 }
@@ -81,7 +86,8 @@ std::optional<qint64> GlobalSettingViewController::parseCacheDays(const QString&
     bool ok = false;
     const qint64 days = text.toLongLong(&ok, 10);
     if (!ok) return std::nullopt;
-    return days;
+    // Any number below one has always meant no caching.
+    return std::max<qint64>(days, 0);
 }
 
 void GlobalSettingViewController::doubleClickTableView() {
@@ -104,6 +110,13 @@ void GlobalSettingViewController::showCacheDayDialog() {
     auto* alert = new TextFieldAlert(tr("弹幕缓存时间"), QString(), QSize(150, 25), this);
     alert->textField()->setText(QString::number(std::max<qint64>(prefs().danmakuCacheDay.get(), 0)));
     alert->textField()->setPlaceholderText(tr("0则不缓存"));
+    alert->setValidator([](const QString& typed) -> std::optional<QString> {
+        // What is no number at all changes nothing, as before; a number must be in range.
+        const std::optional<qint64> days = parseCacheDays(typed);
+        const std::optional<QString> problem =
+            days ? Preferences::problem(KeyName::danmakuCacheDay, *days) : std::nullopt;
+        return problem ? std::optional(quoted(typed) + *problem) : std::nullopt;
+    });
     const std::optional<QString> text = runAlert(alert);
     if (!text) return;
     const std::optional<qint64> days = parseCacheDays(*text);
@@ -116,6 +129,12 @@ void GlobalSettingViewController::showHostDialog() {
     auto* alert = new TextFieldAlert(tr("请求域名"), QString(), QSize(250, 25), this);
     alert->textField()->setText(prefs().host.get());
     alert->textField()->setPlaceholderText(tr("例：") + Preferences::kDefaultHost);
+    // Empty restores the default; anything else must be an address the player can ask.
+    alert->setValidator([](const QString& typed) -> std::optional<QString> {
+        if (typed.isEmpty()) return std::nullopt;
+        const std::optional<QString> problem = Preferences::hostProblem(typed);
+        return problem ? std::optional(quoted(typed) + *problem) : std::nullopt;
+    });
     const std::optional<QString> text = runAlert(alert);
     if (!text) return;
     prefs().host.set(text->isEmpty() ? Preferences::kDefaultHost : *text);

@@ -1,9 +1,14 @@
 #include "storage/Preferences.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QMutex>
+#include <QUrl>
+#include <cmath>
+#include <type_traits>
 
 #include "storage/DebugLine.h"
 
@@ -126,9 +131,130 @@ const std::vector<PlayerMode>& allPlayerModes() {
     return all;
 }
 
+namespace {
+
+struct RangeEntry {
+    KeyName key;
+    PreferenceRange range;
+};
+
+// The ranges of the settings panels' sliders and steppers (and, for the cache days, of the
+// dialog), and of the volume the player keeps.
+constexpr RangeEntry kRanges[] = {
+    {KeyName::danmakuCacheDay, {0, 36500, true}},  // 0: no caching; at most a hundred years
+    {KeyName::danmakuFontSize, {10, 40, false}},
+    {KeyName::danmakuSpeed, {1, 3, false}},
+    {KeyName::danmakuAlpha, {0, 1, false}},
+    {KeyName::danmakuStoreProportion, {25, 100, true}},
+    {KeyName::playerSpeed, {0.5, 3, false}},
+    {KeyName::danmakuOffsetTime, {-500, 500, true}},
+    {KeyName::danmakuDensity, {1, 10, false}},
+    {KeyName::playerVolume, {0, static_cast<double>(Preferences::kMaxVolume), true}},
+};
+
+// Said once for each key and stored value, not on every read of it.
+void reportStoredProblem(KeyName key, const QString& stored, const QString& problem) {
+    static QMutex mutex;
+    static QHash<QString, QString> reported;
+    const QString name = rawValue(key);
+    {
+        const QMutexLocker lock(&mutex);
+        const auto it = reported.constFind(name);
+        if (it != reported.constEnd() && *it == stored) {
+            return;
+        }
+        reported.insert(name, stored);
+    }
+    writeDebugLine(
+        QStringLiteral("读取 %1 失败 error: 保存的值 %2 %3，按默认值处理").arg(name, stored, problem));
+}
+
+template <class T>
+QString storedText(const T& value) {
+    if constexpr (std::is_same_v<T, QString>) {
+        return QStringLiteral("“") + value + QStringLiteral("”");
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    } else {
+        return QString::number(value);
+    }
+}
+
+}  // namespace
+
+std::optional<PreferenceRange> Preferences::range(KeyName key) {
+    for (const RangeEntry& entry : kRanges) {
+        if (entry.key == key) {
+            return entry.range;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> Preferences::problem(KeyName key, double value) {
+    const std::optional<PreferenceRange> valid = range(key);
+    if (!valid) {
+        return std::isfinite(value)
+                   ? std::nullopt
+                   : std::optional(QCoreApplication::translate("Preferences", "不是有限的数"));
+    }
+    const QString span = QCoreApplication::translate("Preferences", "超出范围（%1 至 %2）")
+                             .arg(QString::number(valid->minimum), QString::number(valid->maximum));
+    // Written so that NaN is outside.
+    if (!(value >= valid->minimum && value <= valid->maximum)) {
+        return span;
+    }
+    if (valid->wholeNumbers && std::trunc(value) != value) {
+        return QCoreApplication::translate("Preferences", "不是整数");
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> Preferences::problem(KeyName key, qint64 value) {
+    return problem(key, static_cast<double>(value));
+}
+
+std::optional<QString> Preferences::problem(KeyName key, const QString& value) {
+    if (std::optional<QString> text = textProblem(value)) {
+        return text;
+    }
+    if (key == KeyName::host) {
+        return hostProblem(value);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> Preferences::hostProblem(const QString& address) {
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        return QCoreApplication::translate("Preferences", "不是 http 或 https 地址（例：%1）")
+            .arg(kDefaultHost);
+    }
+    if (url.host().isEmpty()) {
+        return QCoreApplication::translate("Preferences", "缺少主机名（例：%1）").arg(kDefaultHost);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> Preferences::textProblem(const QString& text) {
+    if (!text.isValidUtf16()) {
+        return QCoreApplication::translate("Preferences", "含有无效的字符（单独的代理项）");
+    }
+    return std::nullopt;
+}
+
 template <class T>
 T StoreWrapper<T>::get() const {
-    return store->template value<T>(persistedKey(key)).value_or(value);
+    const std::optional<T> stored = store->template value<T>(persistedKey(key));
+    if (!stored) {
+        return value;
+    }
+    if (const std::optional<QString> problem = Preferences::problem(key, *stored)) {
+        reportStoredProblem(key, storedText(*stored), *problem);
+        return value;
+    }
+    return *stored;
 }
 
 template <class T>
@@ -251,6 +377,10 @@ QStringList Preferences::danmakuBlockList() const {
         return {};
     }
     return *rules;
+}
+
+std::optional<QByteArray> Preferences::danmakuBlockListData() const {
+    return store_->dataValue(kDanmakuBlockListKey);
 }
 
 void Preferences::setDanmakuBlockList(const QStringList& rules) {

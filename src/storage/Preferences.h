@@ -57,7 +57,16 @@ std::optional<PlayerMode> playerModeFromRaw(qint64 raw);
 QString title(PlayerMode mode);  // localised
 const std::vector<PlayerMode>& allPlayerModes();
 
-// One stored setting: its default and its key. Every read goes to the store.
+// The values a numeric preference takes: the ends are included.
+struct PreferenceRange {
+    double minimum;
+    double maximum;
+    bool wholeNumbers;
+};
+
+// One stored setting: its default and its key. Every read goes to the store; a stored value
+// that Preferences::problem() refuses (out of range, not of its shape) reads as the default,
+// with one diagnostic line.
 template <class T>
 struct StoreWrapper {
     T value;  // the default
@@ -75,6 +84,24 @@ public:
     static const QString kDefaultHost;
     // The player's volume runs from silence to libVLC's unamplified level.
     static constexpr qint64 kMaxVolume = 100;
+
+    // The one table of what each preference takes. The range of a numeric preference (the
+    // settings panels' controls span it); absent for the others.
+    static std::optional<PreferenceRange> range(KeyName key);
+    // Why `value` is no value of the preference, naming its range or shape ("超出范围（10 至
+    // 40）"); absent when it is one. tovalu-prefs refuses such a value, the reader reads the
+    // default instead.
+    static std::optional<QString> problem(KeyName key, double value);
+    static std::optional<QString> problem(KeyName key, qint64 value);
+    static std::optional<QString> problem(KeyName key, const QString& value);
+    static std::optional<QString> problem(KeyName, bool) { return std::nullopt; }
+    static std::optional<QString> problem(KeyName key, float value) {
+        return problem(key, static_cast<double>(value));
+    }
+    // The service address: http or https, with a host ("https://api.tovalu.example").
+    static std::optional<QString> hostProblem(const QString& address);
+    // Text that the store keeps as it is: valid UTF-16 (no lone surrogate).
+    static std::optional<QString> textProblem(const QString& text);
 
     // Preferences over a store of the caller's (tests and tools); shared() uses Store::shared().
     explicit Preferences(Store& store);
@@ -119,6 +146,9 @@ public:
     // such array. The rules are stored as given: checking them is the caller's.
     QStringList danmakuBlockList() const;
     void setDanmakuBlockList(const QStringList& rules);
+    // The same, as stored, for decoding on another thread (decodeSubtitleLoadOrder reads it);
+    // absent when none is stored.
+    std::optional<QByteArray> danmakuBlockListData() const;
 
     Store& store() const { return *store_; }
 

@@ -56,3 +56,34 @@ TEST(CompiledPattern, RefusesWhatQtRefusesAndMovesOwnership) {
     first = std::move(second);
     EXPECT_TRUE(first.matches(QStringLiteral("前方高能")));
 }
+
+// "(a+)+$" backtracks exponentially on "aaaa…!". The match stops at the limit instead of taking
+// seconds per comment, and counts as a match: the rule blocks what it was written against,
+// including "aaaa…!a", which it matches although the first try at the start runs away.
+TEST(CompiledPattern, ARunawayMatchStopsAtTheLimitAndCountsAsAMatch) {
+    const QString runaway = QString(30, 'a') + "!";
+    const struct {
+        QString pattern;
+        QString text;
+        CompiledPattern::Outcome outcome;
+    } cases[] = {
+        {"(a+)+$", runaway, CompiledPattern::Outcome::limitReached},
+        {"(a+)+$", runaway + "a", CompiledPattern::Outcome::limitReached},
+        {"(a|aa)+$", runaway, CompiledPattern::Outcome::limitReached},
+        {"(\\w+\\s?)+$", runaway, CompiledPattern::Outcome::limitReached},
+        {"(a+)+$", "aaaa", CompiledPattern::Outcome::match},  // short: decided within the limit
+        {"(a+)+$", "bbb!", CompiledPattern::Outcome::noMatch},
+        // Long comments under ordinary patterns stay well inside the limit.
+        {"a.*b.*c", QString(1000, 'a'), CompiledPattern::Outcome::noMatch},
+        {"(?:foo.*bar)|(?:x.*y.*z)|(?:\\d+.*\\d+.*q)", QString("x1").repeated(500),
+         CompiledPattern::Outcome::noMatch},
+        {"(\\w+)\\s(\\w+)\\s*x", QString("ab ").repeated(300), CompiledPattern::Outcome::noMatch},
+    };
+    for (const auto& c : cases) {
+        const CompiledPattern pattern(c.pattern);
+        ASSERT_TRUE(pattern.isValid());
+        EXPECT_EQ(pattern.match(c.text), c.outcome)
+            << c.pattern.toStdString() << " on " << c.text.toStdString();
+        EXPECT_EQ(pattern.matches(c.text), c.outcome != CompiledPattern::Outcome::noMatch);
+    }
+}

@@ -5,6 +5,7 @@
 
 #include "danmaku/BlockRule.h"
 #include "danmaku/DanmakuFilter.h"
+#include "danmaku/DanmakuFilterLoader.h"
 #include "danmaku/DanmakuManager.h"
 #include "danmaku/DuplicateMerger.h"
 #include "danmaku/RequiredText.h"
@@ -90,8 +91,8 @@ TEST(DanmakuFilter, RulesAgainstComments) {
         {"/(加群|q)\\d{5,}/", comment("加群一二三"), false},
         {"/(加群|q)[0-9]+/", comment("q9"), true},
         {"/(加群|q)\\d?群/", comment("q群"), true},  // an optional digit is no need
-        {"/[]\\d]x/", comment("]x"), true},         // nor a digit among other members
-        {"/a\\d|b/", comment("b"), true},           // nor one branch's digit
+        {"/[]\\d]x/", comment("]x"), true},          // nor a digit among other members
+        {"/a\\d|b/", comment("b"), true},            // nor one branch's digit
         {"/(?=\\d)?b/", comment("b"), true},
         // Senders: the whole ID, as written.
         {"user:abc123", comment("hi", 0, "abc123"), true},
@@ -307,12 +308,12 @@ TEST(RequiredText, FindsTextEveryMatchNeedsOrNothing) {
     const Case cases[] = {
         {"spoil.*er", QStringList{"spoil"}},
         {"(ab|cd)x+", QStringList{"ab", "cd"}},
-        {"a?bc", QStringList{"bc"}},         // an optional character is no need
-        {"ab*c", QStringList{"a"}},          // nor a repeated one that may be absent
-        {"xab+c", QStringList{"xab"}},       // one that must be there ends its run
-        {"[abc]def", QStringList{"def"}},    // a class is no text
-        {"\\.com", QStringList{".com"}},     // an escaped character is
-        {"x(?=abc)", QStringList{"x"}},      // a look-ahead is not part of the match
+        {"a?bc", QStringList{"bc"}},        // an optional character is no need
+        {"ab*c", QStringList{"a"}},         // nor a repeated one that may be absent
+        {"xab+c", QStringList{"xab"}},      // one that must be there ends its run
+        {"[abc]def", QStringList{"def"}},   // a class is no text
+        {"\\.com", QStringList{".com"}},    // an escaped character is
+        {"x(?=abc)", QStringList{"x"}},     // a look-ahead is not part of the match
         {"(?i)剧透", QStringList{"剧透"}},  // no letter case: still needed as written
         {"a(?i)bcd", QStringList{"a"}},
         {"(?i:ab)cd", QStringList{"cd"}},
@@ -327,4 +328,83 @@ TEST(RequiredText, FindsTextEveryMatchNeedsOrNothing) {
     for (const Case& c : cases) {
         EXPECT_EQ(RequiredText::of(QString::fromUtf8(c.pattern)), c.needs) << c.pattern;
     }
+}
+
+// One runaway rule among ordinary ones: every comment it runs away on is blocked, at a bounded
+// cost (a file of thousands such comments took seconds each second of the video, and blocked
+// none of them), and the other rules keep their meaning even when they share its expression.
+TEST(DanmakuFilter, ARunawayPatternBlocksWhatItRunsAwayOnAndLeavesTheRestAlone) {
+    const DanmakuFilter filter = filterOf({"/(a+)+$/", "/foo.*bar/", "/^2{3,}$/", "剧透"});
+    const QString runaway = QString(30, 'a') + "!";
+    const struct {
+        QString text;
+        bool blocked;
+    } cases[] = {
+        {runaway, true},                               // stopped at the limit: blocked
+        {runaway + "a", true},                         // matched, though the first try runs away
+        {"aaaa", true},        {"foo and bar", true},  // a pattern sharing the expression
+        {"22222", true},       {"有剧透", true},      {"2333", false}, {"bbb!", false}, {"foo!", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(filter.blocks(comment(c.text)), c.blocked) << c.text.toStdString();
+    }
+    // A dense file of such comments, some alike and some not: counted in bounded time.
+    std::vector<Comment> comments;
+    for (int i = 0; i < 5000; ++i) {
+        comments.push_back(comment(i % 2 ? runaway : QString(20 + i % 40, 'a') + "!", i * 0.01));
+    }
+    const DanmakuTable table = DanmakuManager::shared().makeDanmakuTable(std::move(comments));
+    EXPECT_EQ(filter.count(table).blocked, 5000);
+}
+
+// Quitting drops the counts running on workers instead of waiting for them.
+TEST(DanmakuFilter, AbandonedWorkStopsCountingAndRunsNoPattern) {
+    const DanmakuFilter filter = filterOf({"/(a+)+$/"});
+    std::vector<Comment> comments;
+    for (int i = 0; i < 2000; ++i) {
+        comments.push_back(comment(QString(25 + i % 50, 'a') + QString::number(i) + "!", i));
+    }
+    const DanmakuTable table = DanmakuManager::shared().makeDanmakuTable(std::move(comments));
+    DanmakuFilter::setWorkAbandoned(true);
+    const DanmakuFilter::Count count = filter.count(table);
+    const bool blocked = filter.blocks(comment(QString(30, 'a') + "!"));
+    DanmakuFilter::setWorkAbandoned(false);
+    EXPECT_EQ(count.blocked, 0);
+    EXPECT_FALSE(blocked);
+    EXPECT_TRUE(filter.blocks(comment(QString(30, 'a') + "!")));
+}
+
+// A hundred thousand stored patterns took seconds to check and compile before the window could
+// show (twenty thousand here make the point). A long list is made into a filter on a worker: load() returns
+// at once, the filter comes later, and a later load overtakes an earlier one. A short list still applies at
+// once.
+TEST(DanmakuFilterLoader, MakesALongListOnAWorkerAndTheLatestLoadWins) {
+    Store store(TestProfile::makeDir("store"));
+    Preferences prefs(store);
+    DanmakuFilterLoader loader;
+    std::vector<std::shared_ptr<const DanmakuFilter>> loaded;
+    const auto take = [&loaded](std::shared_ptr<const DanmakuFilter> filter) { loaded.push_back(filter); };
+
+    prefs.setDanmakuBlockList({"剧透"});
+    loader.load(prefs, take);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_TRUE(loaded[0]->blocks(comment("有剧透")));
+
+    QStringList rules;
+    for (int i = 0; i < 20000; ++i) {
+        rules.append(QStringLiteral("/^spam%1x+$/").arg(i));
+    }
+    prefs.setDanmakuBlockList(rules);
+    loader.load(prefs, take);
+    EXPECT_TRUE(loader.isLoading());
+    prefs.danmakuShowTop.set(false);
+    loader.load(prefs, take);  // overtakes the first
+    EXPECT_EQ(loaded.size(), 1u);
+    QTRY_VERIFY_WITH_TIMEOUT(!loader.isLoading(), 120000);
+    ASSERT_EQ(loaded.size(), 2u);
+    const DanmakuFilter& filter = *loaded[1];
+    EXPECT_TRUE(filter.blocks(comment("spam19999xxx")));
+    EXPECT_TRUE(filter.blocks(comment("hi", 0, {}, Comment::Mode::top)));  // the later switches
+    EXPECT_FALSE(filter.blocks(comment("spam20000x")));
+    EXPECT_FALSE(filter.blocks(comment("有剧透")));
 }

@@ -167,13 +167,14 @@ TEST_F(PlayerViewControllerTest, TheWheelOverThePictureStepsTheKeptVolume) {
     EXPECT_EQ(controller->volume(), 20);
     EXPECT_EQ(Preferences::shared().playerVolume.get(), 20);
 
-    // A stored value out of range (an older build, a hand-edited store) starts within it.
+    // A stored value out of range (an older build, a hand-edited store) reads as the default,
+    // as every preference outside its range does.
     Preferences::shared().playerVolume.set(250);
     controller = std::make_unique<PlayerViewController>();
     EXPECT_EQ(controller->volume(), 100);
     Preferences::shared().playerVolume.set(-3);
     controller = std::make_unique<PlayerViewController>();
-    EXPECT_EQ(controller->volume(), 0);
+    EXPECT_EQ(controller->volume(), 100);
 }
 
 TEST_F(PlayerViewControllerTest, JumpsWithoutMediaSeekToTheStart) {

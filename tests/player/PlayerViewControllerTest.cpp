@@ -253,8 +253,9 @@ TEST_F(PlayerViewControllerTest, DanmakuAreHandedOverOncePerSecondThinnedByDensi
     EXPECT_TRUE(handOverAt(20.0).empty());
     EXPECT_EQ(controller->danmakuTime(), 20u);
 
-    // Density 0 keeps nothing unless the draw is exactly 0; density 5 keeps a draw of 5.
-    Preferences::shared().danmakuDensity.set(0);
+    // Density 1 (the least the preference takes) keeps a draw of 0 but not one of 5; density 5
+    // keeps a draw of 5.
+    Preferences::shared().danmakuDensity.set(1);
     EXPECT_TRUE(handOverAt(12.3).empty());
     k = 0;
     EXPECT_EQ(handOverAt(13.3).size(), 1u);

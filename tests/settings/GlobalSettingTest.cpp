@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <memory>
 
@@ -52,6 +53,27 @@ struct Panel {
         doubleClickRow(table(), int(type));
         QObject::disconnect(connection);
         return initial;
+    }
+
+    // Double-clicks a row, types `text` and presses "确定"; what the alert says under the field
+    // (then cancelled), or nothing when it took the text.
+    QString refusal(CellType type, const QString& text) {
+        QString said;
+        auto connection = QObject::connect(panel.get(), &GlobalSettingViewController::alertWillRun,
+                                           [&](TextFieldAlert* alert) {
+                                               QPointer<TextFieldAlert> guard(alert);
+                                               QTimer::singleShot(0, alert, [guard, text, &said] {
+                                                   if (!guard) return;
+                                                   guard->textField()->setText(text);
+                                                   guard->okButton()->click();
+                                                   if (!guard || !guard->isVisible()) return;
+                                                   said = guard->errorLabel()->text();
+                                                   guard->cancelButton()->click();
+                                               });
+                                           });
+        doubleClickRow(table(), int(type));
+        QObject::disconnect(connection);
+        return said;
     }
 
     std::unique_ptr<GlobalSettingViewController> panel;
@@ -133,7 +155,7 @@ TEST(GlobalSettingTexts, CacheDayInput) {
     } cases[] = {
         {"7", 7},
         {"0", 0},
-        {"-5", -5},
+        {"-5", 0},  // no caching, as 0 says, inside the preference's range
         {"abc", std::nullopt},
         {"", std::nullopt},
         {"3.5", std::nullopt},
@@ -154,9 +176,8 @@ TEST(GlobalSettingPanel, CacheDayDialog) {
     EXPECT_EQ(p.detail(CellType::danmakuCacheDay), "不缓存");
 
     EXPECT_EQ(p.enter(CellType::danmakuCacheDay, QStringLiteral("-5")), "0");
-    EXPECT_EQ(prefs.danmakuCacheDay.get(), -5);
+    EXPECT_EQ(prefs.danmakuCacheDay.get(), 0);
     EXPECT_EQ(p.detail(CellType::danmakuCacheDay), "不缓存");
-    // A negative value opens as 0.
     EXPECT_EQ(p.enter(CellType::danmakuCacheDay, QStringLiteral("12")), "0");
     EXPECT_EQ(prefs.danmakuCacheDay.get(), 12);
     EXPECT_EQ(p.detail(CellType::danmakuCacheDay), "12天");
@@ -167,6 +188,9 @@ TEST(GlobalSettingPanel, CacheDayDialog) {
         EXPECT_EQ(p.detail(CellType::danmakuCacheDay), "12天") << bad;
     }
     p.enter(CellType::danmakuCacheDay, std::nullopt);  // 取消
+    EXPECT_EQ(prefs.danmakuCacheDay.get(), 12);
+    // Beyond the preference's range: refused under the field, naming the range.
+    EXPECT_EQ(p.refusal(CellType::danmakuCacheDay, "99999"), "“99999”超出范围（0 至 36500）");
     EXPECT_EQ(prefs.danmakuCacheDay.get(), 12);
 }
 
@@ -186,6 +210,12 @@ TEST(GlobalSettingPanel, HostDialog) {
     EXPECT_EQ(p.enter(CellType::host, QString()), "http://127.0.0.1:9000");
     EXPECT_EQ(prefs.host.get(), Preferences::kDefaultHost);
     EXPECT_EQ(p.detail(CellType::host), Preferences::kDefaultHost);
+
+    // Any text was taken, and the player then said only 'Protocol "" is unknown'.
+    for (const char* bad : {"file:///etc/passwd", "http://[::1", "api.tovalu.example", "https://"}) {
+        EXPECT_FALSE(p.refusal(CellType::host, QString::fromUtf8(bad)).isEmpty()) << bad;
+        EXPECT_EQ(prefs.host.get(), Preferences::kDefaultHost) << bad;
+    }
 }
 
 TEST(GlobalSettingPanel, ClosingTheSubtitleOrderEditorRefreshesTheSummaryOnce) {

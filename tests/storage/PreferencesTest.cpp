@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "storage/Preferences.h"
 #include "support/TestProfile.h"
 
@@ -40,15 +42,15 @@ TEST(Preferences, WritesAreReadBackFromTheStoreUnderTheirPersistedKeys) {
     Store store(TestProfile::makeDir("store"));
     Preferences prefs(store);
 
-    prefs.danmakuDensity.set(12.5F);
-    EXPECT_EQ(store.floatValue("danmakuDensity_v2"), 12.5F);
+    prefs.danmakuDensity.set(2.5F);
+    EXPECT_EQ(store.floatValue("danmakuDensity_v2"), 2.5F);
     EXPECT_FALSE(store.contains("danmakuDensity"));
     store.remove("danmakuDensity_v2");
     store.setFloat(3.0F, "danmakuDensity");  // the old key means nothing any more
     EXPECT_EQ(prefs.danmakuDensity.get(), 10.0F);
 
-    prefs.host.set("");
-    EXPECT_EQ(prefs.host.get(), QString(""));
+    prefs.host.set("http://127.0.0.1:8080");
+    EXPECT_EQ(prefs.host.get(), QString("http://127.0.0.1:8080"));
     prefs.fastMatch.set(false);
     EXPECT_FALSE(prefs.fastMatch.get());
     prefs.isShowDanmaku.set(false);
@@ -85,6 +87,80 @@ TEST(Preferences, PlayerModeOutsideTheKnownModesPlaysWithoutRepeating) {
     }
     prefs.setPlayerMode(PlayerMode::repeatCurrentItem);
     EXPECT_EQ(store.intValue("playerMode"), 1);
+}
+
+// Values written into the store by other means (an earlier version, a hand edit) that no
+// setting takes read as the default, and say so once, not on every read.
+TEST(Preferences, StoredValuesOutsideTheirRangeReadAsTheDefaultWithOneLine) {
+    Store store(TestProfile::makeDir("store"));
+    Preferences prefs(store);
+    const auto readOnce = [&](const std::function<QString()>& read, const char* key) {
+        SCOPED_TRACE(key);
+        testing::internal::CaptureStdout();
+        const QString first = read();
+        const QString second = read();  // no second line for the same value
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.rfind(std::string("读取 ") + key + " 失败 error: ", 0), 0u) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_EQ(first, second);
+        return first;
+    };
+    const auto number = [](double v) { return QString::number(v); };
+    store.setDouble(1e308, "danmakuFontSize");  // grew memory without end
+    EXPECT_EQ(readOnce([&] { return number(prefs.danmakuFontSize.get()); }, "danmakuFontSize"), "20");
+    store.setInt(2147483647, "danmakuStoreProportion");  // overflowed the layout: no danmaku
+    EXPECT_EQ(readOnce([&] { return number(prefs.danmakuStoreProportion.get()); }, "danmakuStoreProportion"),
+              "25");
+    store.setDouble(1e-320, "playerSpeed");  // played at normal speed, no danmaku
+    EXPECT_EQ(readOnce([&] { return number(prefs.playerSpeed.get()); }, "playerSpeed"), "1");
+    store.setDouble(1000, "playerSpeed");  // above what the desktop bus may be told
+    EXPECT_EQ(readOnce([&] { return number(prefs.playerSpeed.get()); }, "playerSpeed"), "1");
+    store.setDouble(-0.5, "danmakuAlpha");
+    EXPECT_EQ(readOnce([&] { return number(prefs.danmakuAlpha.get()); }, "danmakuAlpha"), "1");
+    store.setFloat(0.5F, "danmakuDensity_v2");
+    EXPECT_EQ(readOnce([&] { return number(prefs.danmakuDensity.get()); }, "danmakuDensity"), "10");
+    store.setInt(-501, "danmakuOffsetTime");
+    EXPECT_EQ(readOnce([&] { return number(prefs.danmakuOffsetTime.get()); }, "danmakuOffsetTime"), "0");
+    store.setInt(101, "playerVolume");
+    EXPECT_EQ(readOnce([&] { return number(prefs.playerVolume.get()); }, "playerVolume"), "100");
+    for (const char* host : {"", "http://[::1", "file:///etc/passwd", "https://"}) {
+        store.setString(QString::fromUtf8(host), "host");
+        EXPECT_EQ(readOnce([&] { return prefs.host.get(); }, "host"), Preferences::kDefaultHost) << host;
+    }
+
+    // The ends of each range are values, and the value is still in the store to be looked at.
+    store.setDouble(40, "danmakuFontSize");
+    EXPECT_EQ(prefs.danmakuFontSize.get(), 40.0);
+    store.setInt(100, "danmakuStoreProportion");
+    EXPECT_EQ(prefs.danmakuStoreProportion.get(), 100);
+    EXPECT_EQ(store.stringValue("host"), QString("https://"));
+}
+
+TEST(Preferences, EveryNumericPreferenceHasTheRangeOfItsControl) {
+    const struct {
+        KeyName key;
+        double minimum;
+        double maximum;
+    } cases[] = {
+        {KeyName::danmakuFontSize, 10, 40},  // the settings panels' sliders
+        {KeyName::danmakuSpeed, 1, 3},
+        {KeyName::danmakuAlpha, 0, 1},
+        {KeyName::danmakuStoreProportion, 25, 100},
+        {KeyName::danmakuDensity, 1, 10},
+        {KeyName::playerSpeed, 0.5, 3},
+        {KeyName::danmakuOffsetTime, -500, 500},  // the stepper
+        {KeyName::danmakuCacheDay, 0, 36500},     // the dialog
+        {KeyName::playerVolume, 0, 100},
+    };
+    for (const auto& c : cases) {
+        const std::optional<PreferenceRange> range = Preferences::range(c.key);
+        ASSERT_TRUE(range) << rawValue(c.key).toStdString();
+        EXPECT_EQ(range->minimum, c.minimum);
+        EXPECT_EQ(range->maximum, c.maximum);
+    }
+    EXPECT_FALSE(Preferences::range(KeyName::host));
+    EXPECT_FALSE(Preferences::hostProblem("https://api.tovalu.example"));
+    EXPECT_FALSE(Preferences::hostProblem("http://127.0.0.1:8080/base"));
 }
 
 TEST(Preferences, SubtitleLoadOrderRoundTripsAndAbsentRemovesTheKey) {

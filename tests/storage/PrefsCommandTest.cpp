@@ -79,10 +79,10 @@ TEST_F(PrefsCommandTest, ListShowsEveryPreferenceInTableOrder) {
         EXPECT_EQ(run({"get", key}).out, line.section('\t', 1) + "\n") << key.toStdString();
     }
 
-    prefs.danmakuDensity.set(12.5F);
+    prefs.danmakuDensity.set(2.5F);
     prefs.setSubtitleLoadOrder(QStringList{"简体"});
     const QString listed = run({"list"}).out;
-    EXPECT_TRUE(listed.contains("\ndanmakuDensity\t12.5\n")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("\ndanmakuDensity\t2.5\n")) << listed.toStdString();
     EXPECT_TRUE(listed.contains("\nsubtitleLoadOrder\t[\"简体\"]\n")) << listed.toStdString();
 }
 
@@ -98,19 +98,21 @@ TEST_F(PrefsCommandTest, SetParsesByTypeGetPrintsItAndUnsetRestoresTheDefault) {
         {"autoLoadCustomDanmaku", "false", "false"},
         {"showDanmaku", "false", "false"},
         {"checkUpdate", "false", "false"},
-        {"host", "", ""},
         {"host", "http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"host", "https://[::1]:8443/api", "https://[::1]:8443/api"},
         {"playerSpeed", "1.5", "1.5"},
-        {"playerSpeed", "0.1", "0.1"},
+        {"playerSpeed", "0.5", "0.5"},  // both ends of every range are kept
+        {"playerSpeed", "3", "3"},
         {"showHomePageTips", "false", "false"},
-        {"danmakuStoreProportion", "2147483647", "2147483647"},
+        {"danmakuStoreProportion", "100", "100"},
         {"danmakuAlpha", "0.25", "0.25"},
         {"fastMatch", "false", "false"},
         {"subtitleSafeArea", "false", "false"},
-        {"danmakuCacheDay", "-2147483648", "-2147483648"},
+        {"danmakuCacheDay", "0", "0"},
         {"danmakuFontSize", "20.0", "20"},
-        {"danmakuSpeed", "1e2", "100"},
-        {"danmakuDensity", "0.1", "0.1"},  // shortest form of the float, not of its double
+        {"danmakuFontSize", "40", "40"},
+        {"danmakuSpeed", "3e0", "3"},
+        {"danmakuDensity", "1.1", "1.1"},  // shortest form of the float, not of its double
         {"playerMode", "2", "repeatAllItem"},
         {"playerMode", "repeatCurrentItem", "repeatCurrentItem"},
         {"subtitleLoadOrder", R"([ "简体", "繁體" ])", R"(["简体","繁體"])"},
@@ -139,8 +141,8 @@ TEST_F(PrefsCommandTest, SetParsesByTypeGetPrintsItAndUnsetRestoresTheDefault) {
     }
     EXPECT_EQ(run({"list"}).out, kDefaultList);
 
-    run({"set", "danmakuDensity", "12.5"});
-    EXPECT_EQ(store.floatValue("danmakuDensity_v2"), 12.5F);
+    run({"set", "danmakuDensity", "7.5"});
+    EXPECT_EQ(store.floatValue("danmakuDensity_v2"), 7.5F);
     run({"set", "fastMatch", "false"});
     EXPECT_FALSE(prefs.fastMatch.get());
 }
@@ -152,6 +154,7 @@ TEST_F(PrefsCommandTest, BadInputExitsWithStatusTwoAndWritesNothing) {
         {"set", "danmakuCacheDay", "7 days"},
         {"set", "danmakuCacheDay", "2147483648"},
         {"set", "danmakuCacheDay", "-2147483649"},
+        {"set", "danmakuCacheDay", "-1"},
         {"set", "danmakuCacheDay", "99999999999999999999999"},
         {"set", "danmakuCacheDay", "1.5"},
         {"set", "fastMatch", "maybe"},
@@ -199,6 +202,50 @@ TEST_F(PrefsCommandTest, BadInputExitsWithStatusTwoAndWritesNothing) {
     for (KeyName key : allKeyNames()) {
         EXPECT_FALSE(store.contains(persistedKey(key)));
     }
+}
+
+// Every number has the range of its settings panel control, every text a shape; the refusal
+// names it. Found by hand: huge font sizes grew memory without end, a huge display area showed
+// no danmaku, a speed of 1e-320 played at normal speed with no danmaku, any host was taken.
+TEST_F(PrefsCommandTest, ValuesOutsideTheirRangeOrShapeAreRefusedNamingIt) {
+    const struct {
+        QStringList args;
+        const char* said;
+    } cases[] = {
+        {{"set", "danmakuFontSize", "1e308"}, "超出范围（10 至 40）"},
+        {{"set", "danmakuFontSize", "1e400"}, "超出范围（10 至 40）"},  // beyond a double too
+        {{"set", "danmakuFontSize", "9.99"}, "超出范围（10 至 40）"},
+        {{"set", "danmakuStoreProportion", "2147483647"}, "超出范围（25 至 100）"},
+        {{"set", "danmakuStoreProportion", "50.5"}, "不是整数"},
+        {{"set", "playerSpeed", "1e-320"}, "超出范围（0.5 至 3）"},
+        {{"set", "playerSpeed", "1000"}, "超出范围（0.5 至 3）"},
+        {{"set", "playerSpeed", "-inf"}, "超出范围（0.5 至 3）"},
+        {{"set", "playerVolume", "2147483648"}, "超出范围（0 至 100）"},  // not the store's int range
+        {{"set", "playerVolume", "99999999999999999999999"}, "超出范围（0 至 100）"},
+        {{"set", "danmakuSpeed", "0"}, "超出范围（1 至 3）"},
+        {{"set", "danmakuAlpha", "1.01"}, "超出范围（0 至 1）"},
+        {{"set", "danmakuDensity", "1e39"}, "超出范围（1 至 10）"},  // beyond a float
+        {{"set", "danmakuOffsetTime", "501"}, "超出范围（-500 至 500）"},
+        {{"set", "danmakuCacheDay", "36501"}, "超出范围（0 至 36500）"},
+        {{"set", "host", ""}, "不是 http 或 https 地址"},
+        {{"set", "host", "http://[::1"}, "不是 http 或 https 地址"},
+        {{"set", "host", "file:///etc/passwd"}, "不是 http 或 https 地址"},
+        {{"set", "host", "api.tovalu.example"}, "不是 http 或 https 地址"},
+        {{"set", "host", "https://"}, "缺少主机名"},
+        // A lone surrogate written as a JSON escape: no text, not a failing store.
+        {{"set", "subtitleLoadOrder", R"(["简体", "\ud800"])"}, "第 2 项含有无效的字符"},
+        {{"set", "danmakuBlockList", R"(["\udc00x"])"}, "第 1 项含有无效的字符"},
+        {{"set", "danmakuBlockList", R"(["a\u0000b"])"}, "控制字符（U+0000）"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = run(c.args);
+        EXPECT_EQ(o.code, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.said))) << o.err.toStdString();
+        EXPECT_FALSE(o.err.contains("无法写入设置存储")) << o.err.toStdString();
+    }
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(run({"list"}).out, kDefaultList);
+    EXPECT_TRUE(run({"--help"}).out.contains("danmakuFontSize (10…40)"));
 }
 
 TEST_F(PrefsCommandTest, HelpPrintsUsageAndAnUnavailableStoreFailsTheWrite) {

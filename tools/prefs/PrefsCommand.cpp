@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -76,11 +77,13 @@ QString quoted(const QString& text) {
     return QStringLiteral("“") + text + QStringLiteral("”");
 }
 
+// Values of `key` written as `text`: of its type, then within its range or of its shape
+// (Preferences::problem), so that a number far out of range is told the range, not the type's.
 template <class T>
-std::variant<T, Invalid> parseValue(const QString& text);
+std::variant<T, Invalid> parseValue(KeyName key, const QString& text);
 
 template <>
-std::variant<bool, Invalid> parseValue<bool>(const QString& text) {
+std::variant<bool, Invalid> parseValue<bool>(KeyName, const QString& text) {
     if (text == QLatin1String("true")) {
         return true;
     }
@@ -90,14 +93,28 @@ std::variant<bool, Invalid> parseValue<bool>(const QString& text) {
     return Invalid{quoted(text) + PrefsCommand::tr("不是 true 或 false")};
 }
 
+Invalid outOfRange(KeyName key, const QString& text) {
+    const PreferenceRange range = *Preferences::range(key);
+    return Invalid{quoted(text) + PrefsCommand::tr("超出范围（%1 至 %2）")
+                                      .arg(QString::number(range.minimum), QString::number(range.maximum))};
+}
+
 template <>
-std::variant<qint64, Invalid> parseValue<qint64>(const QString& text) {
+std::variant<qint64, Invalid> parseValue<qint64>(KeyName key, const QString& text) {
     const QByteArray bytes = text.toUtf8();
     qint64 value = 0;
     const auto result = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
     if (bytes.isEmpty() || result.ptr != bytes.constData() + bytes.size() ||
         (result.ec != std::errc() && result.ec != std::errc::result_out_of_range)) {
         return Invalid{quoted(text) + PrefsCommand::tr("不是整数")};
+    }
+    const bool ranged = Preferences::range(key).has_value();
+    if (result.ec == std::errc::result_out_of_range) {
+        if (ranged) {
+            return outOfRange(key, text);
+        }
+    } else if (const std::optional<QString> problem = Preferences::problem(key, value)) {
+        return Invalid{quoted(text) + *problem};
     }
     // The store keeps integers as 32-bit values.
     if (result.ec == std::errc::result_out_of_range || value < std::numeric_limits<qint32>::min() ||
@@ -108,29 +125,45 @@ std::variant<qint64, Invalid> parseValue<qint64>(const QString& text) {
 }
 
 template <class F>
-std::variant<F, Invalid> parseDecimal(const QString& text) {
+std::variant<F, Invalid> parseDecimal(KeyName key, const QString& text) {
     const QByteArray bytes = text.toUtf8();
-    F value = 0;
+    double value = 0;
     const auto result = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
-    if (bytes.isEmpty() || result.ec != std::errc() || result.ptr != bytes.constData() + bytes.size() ||
-        !std::isfinite(value)) {
-        return Invalid{quoted(text) + PrefsCommand::tr("不是有效的小数")};
+    const Invalid invalid{quoted(text) + PrefsCommand::tr("不是有效的小数")};
+    if (bytes.isEmpty() || result.ptr != bytes.constData() + bytes.size() ||
+        (result.ec != std::errc() && result.ec != std::errc::result_out_of_range) || std::isnan(value)) {
+        return invalid;
     }
-    return value;
+    if (result.ec == std::errc::result_out_of_range || !std::isfinite(value)) {
+        if (Preferences::range(key)) {
+            return outOfRange(key, text);
+        }
+        return invalid;
+    }
+    if (const std::optional<QString> problem = Preferences::problem(key, value)) {
+        return Invalid{quoted(text) + *problem};
+    }
+    if (std::is_same_v<F, float> && !std::isfinite(static_cast<F>(value))) {
+        return invalid;
+    }
+    return static_cast<F>(value);
 }
 
 template <>
-std::variant<double, Invalid> parseValue<double>(const QString& text) {
-    return parseDecimal<double>(text);
+std::variant<double, Invalid> parseValue<double>(KeyName key, const QString& text) {
+    return parseDecimal<double>(key, text);
 }
 
 template <>
-std::variant<float, Invalid> parseValue<float>(const QString& text) {
-    return parseDecimal<float>(text);
+std::variant<float, Invalid> parseValue<float>(KeyName key, const QString& text) {
+    return parseDecimal<float>(key, text);
 }
 
 template <>
-std::variant<QString, Invalid> parseValue<QString>(const QString& text) {
+std::variant<QString, Invalid> parseValue<QString>(KeyName key, const QString& text) {
+    if (const std::optional<QString> problem = Preferences::problem(key, text)) {
+        return Invalid{quoted(text) + *problem};
+    }
     return text;
 }
 
@@ -156,6 +189,10 @@ std::variant<QStringList, Invalid> parseStringList(const QString& text) {
     for (const QJsonValue& item : doc.array()) {
         if (!item.isString()) {
             return invalid;
+        }
+        // A "\ud800" escape: no text the store can keep.
+        if (const std::optional<QString> problem = Preferences::textProblem(item.toString())) {
+            return Invalid{PrefsCommand::tr("第 %1 项%2").arg(list.size() + 1).arg(*problem)};
         }
         list.append(item.toString());
     }
@@ -189,8 +226,8 @@ Entry wrapperEntry(KeyName key, StoreWrapper<T> Preferences::*member) {
     return Entry{
         key,
         [member](const Preferences& prefs) { return format((prefs.*member).get()); },
-        [member](const QString& text) -> std::variant<Write, Invalid> {
-            auto parsed = parseValue<T>(text);
+        [key, member](const QString& text) -> std::variant<Write, Invalid> {
+            auto parsed = parseValue<T>(key, text);
             if (auto* invalid = std::get_if<Invalid>(&parsed)) {
                 return *invalid;
             }
@@ -202,26 +239,6 @@ Entry wrapperEntry(KeyName key, StoreWrapper<T> Preferences::*member) {
         },
         [key](Preferences& prefs) { return removeKey(prefs, key); },
     };
-}
-
-// A whole number that only makes sense within [minimum, maximum].
-Entry rangedEntry(KeyName key, StoreWrapper<qint64> Preferences::*member, qint64 minimum, qint64 maximum) {
-    Entry entry = wrapperEntry(key, member);
-    entry.parse = [member, minimum, maximum](const QString& text) -> std::variant<Write, Invalid> {
-        auto parsed = parseValue<qint64>(text);
-        if (auto* invalid = std::get_if<Invalid>(&parsed)) {
-            return *invalid;
-        }
-        const qint64 value = std::get<qint64>(parsed);
-        if (value < minimum || value > maximum) {
-            return Invalid{quoted(text) + PrefsCommand::tr("超出范围（%1 至 %2）").arg(minimum).arg(maximum)};
-        }
-        return Write([member, value](Preferences& prefs) {
-            (prefs.*member).set(value);
-            return (prefs.*member).get() == value;
-        });
-    };
-    return entry;
 }
 
 Entry playerModeEntry() {
@@ -321,7 +338,7 @@ const std::vector<Entry>& entries() {
         wrapperEntry(KeyName::danmakuShowBottom, &Preferences::danmakuShowBottom),
         wrapperEntry(KeyName::danmakuShowColored, &Preferences::danmakuShowColored),
         wrapperEntry(KeyName::danmakuMergeDuplicates, &Preferences::danmakuMergeDuplicates),
-        rangedEntry(KeyName::playerVolume, &Preferences::playerVolume, 0, Preferences::kMaxVolume),
+        wrapperEntry(KeyName::playerVolume, &Preferences::playerVolume),
     };
     return all;
 }
@@ -343,7 +360,11 @@ PrefsCommand::PrefsCommand(std::function<Preferences&()> preferences)
 QString PrefsCommand::usage() {
     QStringList keys;
     for (const Entry& entry : entries()) {
-        keys.append(rawValue(entry.key));
+        const std::optional<PreferenceRange> range = Preferences::range(entry.key);
+        keys.append(range ? QStringLiteral("%1 (%2…%3)")
+                                .arg(rawValue(entry.key), QString::number(range->minimum),
+                                     QString::number(range->maximum))
+                          : rawValue(entry.key));
     }
     return tr("用法：\n"
               "  tovalu-prefs list               列出全部设置，每行 key<TAB>value（未保存的显示默认值）\n"
@@ -358,6 +379,7 @@ QString PrefsCommand::usage() {
               "未设置时显示为空行。\n"
               "danmakuBlockList 为由屏蔽规则组成的 JSON 数组，例如 [\"剧透\",\"/^2{3,}$/\",\"user:abc\"]：\n"
               "普通文字（不区分大小写与全角半角）、/正则表达式/ 或 user:用户 ID；无效的规则不会保存。\n"
+              "host 为带主机名的 http 或 https 地址。数值设置只接受括号中的范围。\n"
               "\n"
               "KEY：") +
            keys.join(QStringLiteral(", ")) + QLatin1Char('\n');

@@ -20,29 +20,37 @@ std::vector<SettingRow> DanmakuSettingViewController::makeRows() {
     };
     const auto proportion = [](double value) { return proportionText(value, 100); };
     const auto offset = [](double value) { return offsetText(static_cast<qint64>(value)); };
+    // The sliders span the preferences' own ranges, the ones the store enforces.
+    const auto lowest = [](KeyName key) { return Preferences::range(key)->minimum; };
+    const auto highest = [](KeyName key) { return Preferences::range(key)->maximum; };
 
     add(CellType::danmakuFontSize,
-        SettingRow::slider(tr("弹幕字体大小"), 10, 40, &Preferences::danmakuFontSize,
+        SettingRow::slider(tr("弹幕字体大小"), lowest(KeyName::danmakuFontSize),
+                           highest(KeyName::danmakuFontSize), &Preferences::danmakuFontSize,
                            SettingRow::tell(this, &Delegate::danmakuSettingDidChangeFontSize))
             .keepingWholeNumbers());
     add(CellType::danmakuSpeed,
-        SettingRow::slider(tr("弹幕速度"), 1, 3, &Preferences::danmakuSpeed,
+        SettingRow::slider(tr("弹幕速度"), lowest(KeyName::danmakuSpeed), highest(KeyName::danmakuSpeed),
+                           &Preferences::danmakuSpeed,
                            SettingRow::tell(this, &Delegate::danmakuSettingDidChangeSpeed))
             .reportingContinuously());
     add(CellType::danmakuAlpha,
-        SettingRow::slider(tr("弹幕透明度"), 0, 1, &Preferences::danmakuAlpha,
+        SettingRow::slider(tr("弹幕透明度"), lowest(KeyName::danmakuAlpha), highest(KeyName::danmakuAlpha),
+                           &Preferences::danmakuAlpha,
                            SettingRow::tell(this, &Delegate::danmakuSettingDidChangeAlpha))
             .reportingContinuously());
     // A stored area below a quarter opens at a quarter.
     add(CellType::danmakuProportion,
-        SettingRow::slider(tr("显示区域"), 25, 100,
+        SettingRow::slider(tr("显示区域"), lowest(KeyName::danmakuStoreProportion),
+                           highest(KeyName::danmakuStoreProportion),
                            SettingRow::Binding(&Preferences::danmakuStoreProportion).atLeast(25),
                            SettingRow::tell(this, &Delegate::danmakuSettingDidChangeProportion))
             .snapping(25)
             .keepingWholeNumbers()
             .formattedBy(proportion));
     add(CellType::danmakuDensity,
-        SettingRow::slider(tr("弹幕密度"), 1, 10, &Preferences::danmakuDensity,
+        SettingRow::slider(tr("弹幕密度"), lowest(KeyName::danmakuDensity), highest(KeyName::danmakuDensity),
+                           &Preferences::danmakuDensity,
                            SettingRow::tell(this, &Delegate::danmakuSettingDidChangeDensity))
             .snapping(1)
             .formattedBy(densityText));

@@ -36,7 +36,9 @@ std::vector<SettingRow> MediaSettingViewController::makeRows() {
     add(CellType::subtitleTrack, SettingRow::choice(tr("字幕轨道"), [this] { return subtitleChoices(); }));
     add(CellType::audioTrack, SettingRow::choice(tr("音频轨道"), [this] { return audioChoices(); }));
     add(CellType::playerSpeed,
-        SettingRow::slider(tr("播放速度"), 0.5, 3, &Preferences::playerSpeed,
+        // The preference's own range, the one the store enforces.
+        SettingRow::slider(tr("播放速度"), Preferences::range(KeyName::playerSpeed)->minimum,
+                           Preferences::range(KeyName::playerSpeed)->maximum, &Preferences::playerSpeed,
                            SettingRow::tell(this, &Delegate::mediaSettingDidChangePlayerSpeed)));
     add(CellType::playerMode,
         SettingRow::choice(tr("播放模式"), playerModes,
