@@ -39,6 +39,10 @@
         <source>重新匹配弹幕</source>
         <translation>Match Danmaku Again</translation>
     </message>
+    <message>
+        <source>一次最多打开 %1 个路径，其余 %2 个未打开</source>
+        <translation>At most %1 paths open at a time; the other %2 were not opened</translation>
+    </message>
 </context>
 <context>
     <name>AppVersionViewController</name>
@@ -368,6 +372,13 @@ runs, they go to that player, and its window comes to the front.
     </message>
 </context>
 <context>
+    <name>FolderOpener</name>
+    <message>
+        <source>正在读取文件夹…</source>
+        <translation>Reading the folder…</translation>
+    </message>
+</context>
+<context>
     <name>FolderReader</name>
     <message>
         <source>文件夹不存在</source>
@@ -618,6 +629,14 @@ runs, they go to that player, and its window comes to the front.
         <source>文件或文件夹不存在</source>
         <translation>no such file or folder</translation>
     </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>是文件夹</source>
+        <translation>is a folder</translation>
+    </message>
 </context>
 <context>
     <name>PlayerListViewController</name>
@@ -800,6 +819,13 @@ KEY: </translation>
     <message>
         <source>输入动画名称，按回车搜索</source>
         <translation>Type an anime title and press Return to search</translation>
+    </message>
+</context>
+<context>
+    <name>SubtitleManager</name>
+    <message>
+        <source>无法读取字幕文件“%1”：%2</source>
+        <translation>Cannot read the subtitle file “%1”: %2</translation>
     </message>
 </context>
 <context>

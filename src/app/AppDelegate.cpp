@@ -18,7 +18,7 @@
 #include "app/DesktopBridge.h"
 #include "app/InfoPlistUtils.h"
 #include "danmaku/render/DanmakuStatsLog.h"
-#include "ui/DragView.h"
+#include "ui/Hud.h"
 #include "ui/PickFileDialog.h"
 #include "ui/WindowController.h"
 #include "files/LocalFile.h"
@@ -28,6 +28,7 @@
 #include "player/PlayerViewController.h"
 #include "settings/GlobalSettingViewController.h"
 #include "storage/Preferences.h"
+#include "support/Background.h"
 #include "support/Deliver.h"
 #include "support/OmkLog.h"
 
@@ -103,6 +104,8 @@ void AppDelegate::applicationWillTerminate() {
         desktop_->release();
     }
     NetworkManager::shared().endSession();
+    // A worker may wait on a disk that never answers: the program ends without it.
+    Background::abandon();
     OmkLogHelper::close();
 }
 
@@ -267,6 +270,17 @@ void AppDelegate::openLaunchPaths() {
     if (launchPaths_.isEmpty()) {
         return;
     }
+    PlayerViewController* player = playerViewController();
+    if (launchPaths_.size() > kMaxOpenedPaths) {
+        const QString refused = tr("一次最多打开 %1 个路径，其余 %2 个未打开")
+                                    .arg(kMaxOpenedPaths)
+                                    .arg(launchPaths_.size() - kMaxOpenedPaths);
+        std::fprintf(stderr, "tovalu: %s\n", qPrintable(refused));
+        if (player) {
+            showError(player, Error(QStringLiteral("AppDelegate"), 1, refused));
+        }
+        launchPaths_.resize(kMaxOpenedPaths);
+    }
     QList<QUrl> urls;
     for (const QString& path : std::as_const(launchPaths_)) {
         const QFileInfo info(path);
@@ -285,12 +299,8 @@ void AppDelegate::openLaunchPaths() {
         urls.append(QUrl::fromLocalFile(absolute));
     }
     launchPaths_.clear();
-    FileList files;
-    for (const QUrl& url : DragView::videosFromDrop(urls)) {
-        files.push_back(LocalFile::make(url));
-    }
-    PlayerViewController* player = playerViewController();
-    if (player && !files.empty()) {
-        player->openFiles(files);
+    // Folders are listed on a worker: the window goes on meanwhile.
+    if (player && !urls.empty()) {
+        player->openUrls(urls);
     }
 }

@@ -3,13 +3,9 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
-#include <algorithm>
 
-#include "files/FolderReader.h"
-#include "files/LocalFile.h"
-#include "files/URLFilterType.h"
+#include "files/MediaCollector.h"
 
 namespace {
 
@@ -35,31 +31,7 @@ DragView::DragView(QWidget* parent) : QWidget(parent) {
 }
 
 QList<QUrl> DragView::videosFromDrop(const QList<QUrl>& urls) {
-    QList<QUrl> videos;
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile()) {
-            continue;
-        }
-        const QString path = url.toLocalFile();
-        if (QFileInfo(path).isDir()) {
-            auto entries = FolderReader::list(path);
-            if (!entries) {
-                continue;
-            }
-            QList<QUrl> folderVideos;
-            for (const QUrl& entry : entries.value()) {
-                if (isVideoFile(entry)) {
-                    folderVideos.append(entry);
-                }
-            }
-            std::stable_sort(folderVideos.begin(), folderVideos.end(),
-                             [](const QUrl& a, const QUrl& b) { return a.path() < b.path(); });
-            videos.append(folderVideos);
-        } else if (isVideoFile(url)) {
-            videos.append(url);
-        }
-    }
-    return videos;
+    return MediaCollector::collect(urls).videos;
 }
 
 void DragView::takeDropsOf(QWidget* host) {
@@ -102,18 +74,13 @@ void DragView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void DragView::dropEvent(QDropEvent* event) {
-    const QList<QUrl> videos = videosFromDrop(fileUrls(event->mimeData()));
+    const QList<QUrl> urls = fileUrls(event->mimeData());
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    if (videos.isEmpty() || !dragFilesCallBack) {
+    if (urls.isEmpty() || !dragUrlsCallBack) {
         return;
     }
-    FileList files;
-    files.reserve(videos.size());
-    for (const QUrl& url : videos) {
-        files.push_back(LocalFile::make(url));
-    }
     // A copy, so that a callback that replaces itself does not end its own call.
-    const auto callBack = dragFilesCallBack;
-    callBack(files);
+    const auto callBack = dragUrlsCallBack;
+    callBack(urls);
 }
