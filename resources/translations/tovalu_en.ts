@@ -39,6 +39,10 @@
         <source>重新匹配弹幕</source>
         <translation>Match Danmaku Again</translation>
     </message>
+    <message>
+        <source>一次最多打开 %1 个路径，其余 %2 个未打开</source>
+        <translation>At most %1 paths open at a time; the other %2 were not opened</translation>
+    </message>
 </context>
 <context>
     <name>AppVersionViewController</name>
@@ -380,6 +384,13 @@ runs, they go to that player, and its window comes to the front.
     </message>
 </context>
 <context>
+    <name>FolderOpener</name>
+    <message>
+        <source>正在读取文件夹…</source>
+        <translation>Reading the folder…</translation>
+    </message>
+</context>
+<context>
     <name>FolderReader</name>
     <message>
         <source>文件夹不存在</source>
@@ -692,6 +703,14 @@ runs, they go to that player, and its window comes to the front.
         <source>无法读取“%1”：名称中含有空字符</source>
         <translation>Cannot read &quot;%1&quot;: the name holds a NUL character</translation>
     </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>是文件夹</source>
+        <translation>is a folder</translation>
+    </message>
 </context>
 <context>
     <name>PlayerListViewController</name>
@@ -927,6 +946,13 @@ KEY: </translation>
     <message>
         <source>换一个标题试试：正式名称、简称、原名或其中的几个字。</source>
         <translation>Try another title: the full name, a short name, the original name, or a few words of it.</translation>
+    </message>
+</context>
+<context>
+    <name>SubtitleManager</name>
+    <message>
+        <source>无法读取字幕文件“%1”：%2</source>
+        <translation>Cannot read the subtitle file “%1”: %2</translation>
     </message>
 </context>
 <context>

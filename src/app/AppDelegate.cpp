@@ -21,7 +21,7 @@
 #include "app/InfoPlistUtils.h"
 #include "danmaku/DanmakuFilter.h"
 #include "danmaku/render/DanmakuStatsLog.h"
-#include "ui/DragView.h"
+#include "ui/Hud.h"
 #include "ui/PickFileDialog.h"
 #include "ui/WindowController.h"
 #include "files/LocalFile.h"
@@ -32,6 +32,7 @@
 #include "player/PlayerViewController.h"
 #include "settings/GlobalSettingViewController.h"
 #include "storage/Preferences.h"
+#include "support/Background.h"
 #include "support/Deliver.h"
 #include "support/OmkLog.h"
 
@@ -109,6 +110,8 @@ void AppDelegate::applicationWillTerminate() {
         desktop_->release();
     }
     NetworkManager::shared().endSession();
+    // A worker may wait on a disk that never answers: the program ends without it.
+    Background::abandon();
     OmkLogHelper::close();
 }
 
@@ -290,6 +293,17 @@ void AppDelegate::openLaunchPaths() {
     if (launchPaths_.isEmpty()) {
         return;
     }
+    PlayerViewController* player = playerViewController();
+    if (launchPaths_.size() > kMaxOpenedPaths) {
+        const QString refused = tr("一次最多打开 %1 个路径，其余 %2 个未打开")
+                                    .arg(kMaxOpenedPaths)
+                                    .arg(launchPaths_.size() - kMaxOpenedPaths);
+        std::fprintf(stderr, "tovalu: %s\n", qPrintable(refused));
+        if (player) {
+            showError(player, Error(QStringLiteral("AppDelegate"), 1, refused));
+        }
+        launchPaths_.resize(kMaxOpenedPaths);
+    }
     QList<QUrl> urls;
     for (QUrl url : std::as_const(launchPaths_)) {
         // From the bytes: Qt's own file classes cannot reach a name that is not UTF-8.
@@ -311,12 +325,8 @@ void AppDelegate::openLaunchPaths() {
         urls.append(url);
     }
     launchPaths_.clear();
-    FileList files;
-    for (const QUrl& url : DragView::videosFromDrop(urls)) {
-        files.push_back(LocalFile::make(url));
-    }
-    PlayerViewController* player = playerViewController();
-    if (player && !files.empty()) {
-        player->openFiles(files);
+    // Folders are listed on a worker: the window goes on meanwhile.
+    if (player && !urls.empty()) {
+        player->openUrls(urls);
     }
 }

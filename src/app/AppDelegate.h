@@ -24,6 +24,10 @@ class AppDelegate : public QObject {
 public:
     // The File menu's Open item, which the player controller takes over.
     static constexpr int kOpenItemTag = 100;
+    // Paths taken from one command line or hand-over (those waiting for the window to come up
+    // together); the rest are refused with one message. A message naming a folder a hundred
+    // times must not hold the window.
+    static constexpr qsizetype kMaxOpenedPaths = 10000;
 
     explicit AppDelegate(QObject* parent = nullptr);
     ~AppDelegate() override;

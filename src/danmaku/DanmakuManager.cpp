@@ -15,6 +15,7 @@
 #include "danmaku/render/ScrollDanmaku.h"
 #include "files/File.h"
 #include "files/LocalFileManager.h"
+#include "files/PathAccess.h"
 #include "storage/CacheManager.h"
 #include "storage/Preferences.h"
 #include "storage/SourceStamp.h"
@@ -146,16 +147,14 @@ void DanmakuManager::cacheLocalDanmaku(const File& file, const CacheCompletion& 
     // Taken before reading: a source that changes while it is read leaves a stamp that no
     // longer fits it, and is copied again next time.
     const std::optional<SourceStamp> stamp = SourceStamp::of(sourcePath);
-    QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly)) {
-        completion(fileError(source));
+    // Opened without waiting, and only a regular file is read: a FIFO named like a danmaku file
+    // would hold the reader for good.
+    const Result<QByteArray> read = PathAccess::readFile(sourcePath);
+    if (!read) {
+        completion(read.error());
         return;
     }
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError) {
-        completion(fileError(source));
-        return;
-    }
+    const QByteArray& bytes = read.value();
 
     QDir().mkpath(folder);
     QSaveFile copy(target);

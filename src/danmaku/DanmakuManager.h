@@ -48,7 +48,8 @@ public:
     // scheme and percent escapes) without extension, written atomically. A copy already
     // there is used as it is while the source keeps the size and modification time it had
     // when copied (or is gone); otherwise it is made again. Calls the completion before
-    // returning, with the copy's URL or the read or write error.
+    // returning, with the copy's URL or the read or write error: a special file (FIFO,
+    // socket, device) is refused, never waited on. It reads the disk: call it off the GUI thread.
     void cacheLocalDanmaku(const File& file, const CacheCompletion& completion) const;
 
     // The danmaku files beside the video, as the local file manager lists its companions.

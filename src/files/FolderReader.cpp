@@ -17,17 +17,36 @@ struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
-bool isDirectoryEntry(const dirent* entry, const QByteArray& fullPath) {
-    if (entry->d_type == DT_DIR) {
-        return true;
+enum class EntryKind { file, folder, special };
+
+// FIFOs, sockets and character devices are never media: opening one may wait for good.
+bool isSpecial(mode_t mode) {
+    return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode);
+}
+
+EntryKind kindOf(const dirent* entry, const QByteArray& fullPath) {
+    switch (entry->d_type) {
+        case DT_DIR:
+            return EntryKind::folder;
+        case DT_FIFO:
+        case DT_SOCK:
+        case DT_CHR:
+            return EntryKind::special;
+        case DT_LNK:
+        case DT_UNKNOWN: {
+            // Symbolic links count as what they point at, as do entries of file systems that
+            // do not report a type. A broken link stays a file: reading it says why it fails.
+            struct stat st {};
+            if (stat(fullPath.constData(), &st) != 0) {
+                return EntryKind::file;
+            }
+            return S_ISDIR(st.st_mode)     ? EntryKind::folder
+                   : isSpecial(st.st_mode) ? EntryKind::special
+                                           : EntryKind::file;
+        }
+        default:
+            return EntryKind::file;
     }
-    // Symbolic links to folders count as folders, as do entries of file systems that do
-    // not report a type.
-    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-        struct stat st {};
-        return stat(fullPath.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-    }
-    return false;
 }
 
 }  // namespace
@@ -89,7 +108,11 @@ Result<QList<QUrl>> FolderReader::list(const QUrl& folder) {
         }
         // Kept as bytes: a name that is not UTF-8 still names this entry and no other.
         QByteArray fullPath = base + QByteArray(entry->d_name);
-        if (isDirectoryEntry(entry, fullPath)) {
+        const EntryKind kind = kindOf(entry, fullPath);
+        if (kind == EntryKind::special) {
+            continue;
+        }
+        if (kind == EntryKind::folder) {
             fullPath += '/';
         }
         entries.append(LocalPath::toUrl(fullPath));

@@ -6,8 +6,9 @@
 
 #include "support/Result.h"
 
-// One level of a folder as the file system hands it out: hidden entries left out, no
-// sorting, folders as directory URLs (trailing "/"). A folder that cannot be read is an
+// One level of a folder as the file system hands it out: hidden entries and special files
+// (FIFOs, sockets, character devices, links to them) left out, no sorting, folders as
+// directory URLs (trailing "/"). A folder that cannot be read is an
 // error whose code is the system's error number, never an empty list.
 class FolderReader {
 public:

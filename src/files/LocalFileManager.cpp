@@ -97,7 +97,8 @@ void LocalFileManager::companionFiles(const File& media, CompanionKind kind,
         }
         FileList kept;
         for (const FileRef& file : result.value()) {
-            if (file->url().fileName().contains(stem, Qt::CaseSensitive)) {
+            // A folder named like a companion is none.
+            if (file->type() == FileType::file && file->url().fileName().contains(stem, Qt::CaseSensitive)) {
                 kept.push_back(file);
             }
         }

@@ -71,6 +71,10 @@ void MediaPlayer::add(const FileRef& item) {
     if (queue_.add(item)) notifyPlayListChanged();
 }
 
+void MediaPlayer::add(const FileList& items) {
+    if (queue_.add(items) > 0) notifyPlayListChanged();
+}
+
 void MediaPlayer::remove(const FileRef& item) {
     if (!item) return;
     queue_.remove(item);

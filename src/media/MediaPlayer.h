@@ -67,6 +67,8 @@ public:
     void play(const FileRef& item);
     // Appends unless an entry with the same URL is listed (then nobody is told).
     void add(const FileRef& item);
+    // Each item as add(item) does, the play list's change told once.
+    void add(const FileList& items);
     // Removes every entry with the item's URL; the current item stays as it is.
     void remove(const FileRef& item);
     // The entry after the current item; past the last one the first with wrap, else none.

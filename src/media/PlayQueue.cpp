@@ -10,14 +10,27 @@ bool sameUrl(const FileRef& a, const FileRef& b) {
 
 bool PlayQueue::add(const FileRef& item) {
     if (!item) return false;
-    if (std::any_of(items_.begin(), items_.end(), [&](const FileRef& entry) { return sameUrl(entry, item); }))
-        return false;
+    // The set answers "listed already?" at once: a folder of tens of thousands of files is
+    // added in time linear in its size, not quadratic.
+    if (urls_.contains(item->url())) return false;
+    urls_.insert(item->url());
     items_.push_back(item);
     return true;
 }
 
+std::size_t PlayQueue::add(const FileList& items) {
+    std::size_t added = 0;
+    items_.reserve(items_.size() + items.size());
+    urls_.reserve(static_cast<qsizetype>(items_.size() + items.size()));
+    for (const FileRef& item : items) {
+        if (add(item)) ++added;
+    }
+    return added;
+}
+
 void PlayQueue::remove(const FileRef& item) {
     if (!item) return;
+    if (!urls_.remove(item->url())) return;
     std::erase_if(items_, [&](const FileRef& entry) { return sameUrl(entry, item); });
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QSet>
+#include <QUrl>
+
 #include "files/File.h"
 #include "media/PlayMode.h"
 
@@ -16,6 +19,9 @@ public:
 
     // Appends unless an entry with the same URL is listed; says whether it did.
     bool add(const FileRef& item);
+    // Appends each in turn, as add(item) does; says how many were listed.
+    std::size_t add(const FileList& items);
+    bool contains(const QUrl& url) const { return urls_.contains(url); }
     // Removes every entry with the item's URL; the current item stays as it is.
     void remove(const FileRef& item);
     // Lists the item (once per URL) and makes it current, its end still to come; says whether
@@ -38,6 +44,8 @@ public:
 
 private:
     FileList items_;
+    // The URLs of items_, one each.
+    QSet<QUrl> urls_;
     FileRef current_;
     PlayMode playMode_ = PlayMode::autoPlayNext;
     // Every evaluation past the end mark reaches the end again (the ended event, then the

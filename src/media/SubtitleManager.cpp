@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include "files/PathAccess.h"
 #include "storage/CacheManager.h"
 #include "storage/SourceStamp.h"
 #include "support/OmkLog.h"
@@ -68,20 +69,19 @@ void SubtitleManager::downCustomSubtitle(const File& file, const ExternalSubtitl
     // Taken before reading: a source that changes while it is read leaves a stamp that no
     // longer fits it, and is copied again next time.
     const std::optional<SourceStamp> stamp = SourceStamp::of(sourcePath);
-    QFile input(sourcePath);
-    QByteArray bytes;
-    bool read = input.open(QIODevice::ReadOnly);
-    if (read) {
-        bytes = input.readAll();
-        read = input.error() == QFileDevice::NoError;
-    }
+    // Opened without waiting, and only a regular file is read: a FIFO named like a subtitle
+    // would hold the reader for good.
+    const Result<QByteArray> read = PathAccess::readFile(sourcePath);
     if (!read) {
-        const Error error = fileError(input, "无法读取字幕文件“%1”：%2", subtitle.name());
+        const Error error(read.error().domain(), read.error().code(),
+                          QCoreApplication::translate("SubtitleManager", "无法读取字幕文件“%1”：%2")
+                              .arg(subtitle.name(), PathAccess::reasonText(read.error().code())));
         Omk::logInfo(kModule, QStringLiteral("字幕下载失败 ") + error.description(), kSource, 36,
                      kDownFunction);
         completion(error);
         return;
     }
+    const QByteArray& bytes = read.value();
     Omk::logInfo(kModule, QStringLiteral("字幕解析成功 ") + QString::number(bytes.size()), kSource, 28,
                  kDownFunction);
 

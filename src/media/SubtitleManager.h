@@ -22,6 +22,7 @@ public:
     // Copies the file into the caches folder under the MD5 of its URL and gives a subtitle
     // named after the source that points at the copy. An existing copy is used as it is
     // while the source keeps the size and modification time it had when copied (or is
-    // gone); otherwise it is made again.
+    // gone); otherwise it is made again. A special file (FIFO, socket, device) is refused,
+    // never waited on. It reads the disk: call it off the GUI thread.
     void downCustomSubtitle(const File& file, const ExternalSubtitleCompletion& completion);
 };

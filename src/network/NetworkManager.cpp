@@ -1,8 +1,5 @@
 #include "network/NetworkManager.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -11,20 +8,19 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringList>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
 
 #include "files/File.h"
 #include "files/LocalFile.h"
-#include "files/LocalPath.h"
 #include "files/PathAccess.h"
 #include "network/FileHashCache.h"
 #include "network/JsonReader.h"
 #include "network/NetworkError.h"
 #include "storage/CacheManager.h"
 #include "storage/Preferences.h"
+#include "support/Background.h"
 #include "support/OmkLog.h"
 #include "support/TvlCategory.h"
 
@@ -173,33 +169,20 @@ QString NetworkManager::parameterTableText(const Parameters& parameters) {
 
 Result<QString> NetworkManager::fileHash(const File& file) {
     const QString path = file.url().toLocalFile();
-    // Opened from the path's bytes: Qt's own file names cannot reach a name that is not UTF-8.
-    const QByteArray native = LocalPath::toNative(file.url());
-    const int descriptor =
-        native.isEmpty() || native.contains('\0') ? -1 : ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    QFile handle;
-    if (descriptor < 0 || !handle.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (descriptor >= 0) {
-            ::close(descriptor);
-        }
-        // The system's own reason: "no such file" for a file in a folder the user may not
-        // enter would send them looking in the wrong place.
-        if (const std::optional<Error> why =
-                path.isEmpty() ? std::nullopt : PathAccess::readError(file.url())) {
-            return Error(NetworkError::fileDomain, why->code(), why->description());
-        }
-        const QString reason = path.isEmpty() ? QCoreApplication::translate("NetworkError", "不是本地文件")
-                                              : handle.errorString();
-        return NetworkError::fileOpen(static_cast<int>(handle.error()), file.url().toString(), reason);
+    if (path.isEmpty()) {
+        return NetworkError::fileOpen(static_cast<int>(QFileDevice::OpenError), file.url().toString(),
+                                      QCoreApplication::translate("NetworkError", "不是本地文件"));
     }
-    // Never more than the hashed length, however large the file.
-    const QByteArray bytes = handle.read(kHashedLength);
-    if (handle.error() != QFileDevice::NoError) {
+    // Never more than the hashed length, however large the file; a FIFO or a device named like
+    // a video is refused, not waited on. The system's own reason: "no such file" for a file in
+    // a folder the user may not enter would send them looking in the wrong place.
+    // Read from the path's bytes: Qt's own file names cannot reach a name that is not UTF-8.
+    const Result<QByteArray> bytes = PathAccess::readFile(file.url(), kHashedLength);
+    if (!bytes) {
         // A hash of half-read bytes would be cached for good under this file.
-        return NetworkError::fileOpen(static_cast<int>(handle.error()), path, handle.errorString());
+        return Error(NetworkError::fileDomain, bytes.error().code(), bytes.error().description());
     }
-    handle.close();
-    return TvlCategory::md5String(bytes).value_or(QString());
+    return TvlCategory::md5String(bytes.value()).value_or(QString());
 }
 
 void NetworkManager::send(Method method, const QString& urlText, const std::optional<QByteArray>& jsonBody,
@@ -324,16 +307,13 @@ void NetworkManager::matchWithFile(const File& file, MatchMode matchMode, Progre
     // Reading 16 MiB from a slow disk or a network share must not freeze the window: the hash
     // is made on a worker thread, and the rest goes on on the GUI thread.
     const FileRef target = LocalFile::make(file.url());
-    QThreadPool::globalInstance()->start([this, target, matchMode, parseDataProgress, completion] {
+    Background::pool().start([this, target, matchMode, parseDataProgress, completion] {
         // Stamped before reading: a file changed while it is read is hashed again next time.
         const std::optional<SourceStamp> stamp = SourceStamp::of(target->url().toLocalFile());
         Result<QString> hash = fileHash(*target);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [this, target, matchMode, parseDataProgress, completion, stamp, hash = std::move(hash)] {
-                matchWithHash(*target, hash, stamp, matchMode, parseDataProgress, completion);
-            },
-            Qt::QueuedConnection);
+        Background::post([this, target, matchMode, parseDataProgress, completion, stamp, hash = std::move(hash)] {
+            matchWithHash(*target, hash, stamp, matchMode, parseDataProgress, completion);
+        });
     });
 }
 

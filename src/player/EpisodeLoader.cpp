@@ -11,10 +11,44 @@
 #include "player/PlayerRules.h"
 #include "storage/MatchChoices.h"
 #include "storage/Preferences.h"
+#include "support/Background.h"
 #include "support/Deliver.h"
+
+namespace {
+
+// The answer of a local-file operation that calls its completion before it returns, for
+// running it whole on a worker.
+template <class T, class Operation>
+Result<T> answerOf(Operation operation) {
+    std::optional<Result<T>> answer;
+    operation([&answer](const Result<T>& result) { answer = result; });
+    if (!answer) {
+        return Error(QStringLiteral("EpisodeLoader"), 1, QStringLiteral("no answer"));
+    }
+    return std::move(*answer);
+}
+
+// A local danmaku file copied into the cache and read there.
+Result<DanmakuTable> readDanmakuFile(DanmakuManager& danmaku, const FileRef& file) {
+    const Result<QUrl> copy =
+        answerOf<QUrl>([&](const auto& done) { danmaku.cacheLocalDanmaku(*file, done); });
+    return copy ? danmaku.parseLocalDanmaku(copy.value()) : Result<DanmakuTable>(copy.error());
+}
+
+}  // namespace
 
 EpisodeLoader::EpisodeLoader(PlayerServices services, QObject* parent)
     : QObject(parent), services_(services) {}
+
+template <class Work, class Done>
+void EpisodeLoader::inBackground(Work work, Done done) {
+    Background::run(this, std::move(work),
+                    [this, generation = generation_, done = std::move(done)](auto&& value) mutable {
+                        if (generation == generation_) {
+                            done(std::forward<decltype(value)>(value));
+                        }
+                    });
+}
 
 template <class F>
 auto EpisodeLoader::current(F&& function) {
@@ -182,40 +216,50 @@ void EpisodeLoader::prepareDanmaku(qint64 episodeId, const QList<Comment>& comme
         finish(episodeId, services_.danmaku.makeDanmakuTable(comments), Origin::service);
         return;
     }
-    services_.danmaku.findCustomDanmakuWithMedia(
-        *file_, current([this, episodeId, comments](const Result<FileList>& found) {
-            if (!found.ok() || found.value().empty()) {
+    // The folder is listed and the file read on a worker: a slow disk, a big folder or a
+    // special file beside the video never holds the window.
+    struct Found {
+        Result<FileList> files = FileList();
+        std::optional<Result<DanmakuTable>> table;
+    };
+    inBackground(
+        [&danmaku = services_.danmaku, file = file_] {
+            Found found;
+            found.files =
+                answerOf<FileList>([&](const auto& done) { danmaku.findCustomDanmakuWithMedia(*file, done); });
+            if (found.files && !found.files.value().empty()) {
+                found.table = readDanmakuFile(danmaku, found.files.value().front());
+            }
+            return found;
+        },
+        [this, episodeId, comments](const Found& found) {
+            if (!found.files.ok() || !found.table) {
                 finish(episodeId, services_.danmaku.makeDanmakuTable(comments), Origin::service);
-                if (!found.ok()) {
-                    emit failed(found.error());
+                if (!found.files.ok()) {
+                    emit failed(found.files.error());
                 }
                 return;
             }
-            readLocalDanmaku(found.value().front(), episodeId, comments);
-        }));
+            useLocalDanmaku(*found.table, found.files.value().front()->url().fileName(), episodeId, comments);
+        });
 }
 
-void EpisodeLoader::readLocalDanmaku(const FileRef& file, qint64 episodeId, const QList<Comment>& comments) {
-    DanmakuManager& danmaku = services_.danmaku;
-    const QString name = file->url().fileName();
-    danmaku.cacheLocalDanmaku(*file, current([this, episodeId, comments, name](const Result<QUrl>& copy) {
-        const Result<DanmakuTable> table = copy.ok() ? services_.danmaku.parseLocalDanmaku(copy.value())
-                                                     : Result<DanmakuTable>(copy.error());
-        if (!table.ok()) {
-            finish(episodeId, services_.danmaku.makeDanmakuTable(comments), Origin::service);
-            emit failed(table.error());
-            return;
-        }
-        if (table.value().empty()) {
-            // A file with no danmaku in it would wipe the service's for nothing.
-            finish(episodeId, services_.danmaku.makeDanmakuTable(comments), Origin::service);
-            emit notice(tr("本地弹幕文件中没有弹幕"));
-            return;
-        }
-        // The local file's danmaku replace the service's entirely.
-        localDanmakuName_ = name;
-        finish(episodeId, table.value(), Origin::localFile);
-    }));
+void EpisodeLoader::useLocalDanmaku(const Result<DanmakuTable>& table, const QString& name, qint64 episodeId,
+                                    const QList<Comment>& comments) {
+    if (!table.ok()) {
+        finish(episodeId, services_.danmaku.makeDanmakuTable(comments), Origin::service);
+        emit failed(table.error());
+        return;
+    }
+    if (table.value().empty()) {
+        // A file with no danmaku in it would wipe the service's for nothing.
+        finish(episodeId, services_.danmaku.makeDanmakuTable(comments), Origin::service);
+        emit notice(tr("本地弹幕文件中没有弹幕"));
+        return;
+    }
+    // The local file's danmaku replace the service's entirely.
+    localDanmakuName_ = name;
+    finish(episodeId, table.value(), Origin::localFile);
 }
 
 void EpisodeLoader::finish(qint64 episodeId, const DanmakuTable& table, Origin origin) {
@@ -256,21 +300,25 @@ void EpisodeLoader::loadSubtitles() {
     if (!file_) {
         return;
     }
-    services_.subtitles.findCustomSubtitleWithMedia(*file_, current([this](const Result<FileList>& found) {
-        if (!found.ok()) {
-            emit failed(found.error());
-            return;
-        }
-        const FileList& files = found.value();
-        QStringList names;
-        for (const FileRef& file : files) {
-            names.append(file->url().fileName());
-        }
-        const auto chosen = PlayerRules::chooseSubtitle(names, services_.preferences.subtitleLoadOrder());
-        if (chosen) {
-            loadSubtitleFile(files[*chosen]);
-        }
-    }));
+    inBackground(
+        [&subtitles = services_.subtitles, file = file_] {
+            return answerOf<FileList>([&](const auto& done) { subtitles.findCustomSubtitleWithMedia(*file, done); });
+        },
+        [this](const Result<FileList>& found) {
+            if (!found.ok()) {
+                emit failed(found.error());
+                return;
+            }
+            const FileList& files = found.value();
+            QStringList names;
+            for (const FileRef& file : files) {
+                names.append(file->url().fileName());
+            }
+            const auto chosen = PlayerRules::chooseSubtitle(names, services_.preferences.subtitleLoadOrder());
+            if (chosen) {
+                loadSubtitleFile(files[*chosen]);
+            }
+        });
 }
 
 void EpisodeLoader::loadDanmakuFile(const FileRef& file) {
@@ -278,30 +326,33 @@ void EpisodeLoader::loadDanmakuFile(const FileRef& file) {
         return;
     }
     const QString name = file->url().fileName();
-    services_.danmaku.cacheLocalDanmaku(*file, current([this, name](const Result<QUrl>& copy) {
-        const Result<DanmakuTable> table = copy.ok() ? services_.danmaku.parseLocalDanmaku(copy.value())
-                                                     : Result<DanmakuTable>(copy.error());
-        if (table.ok() && table.value().empty()) {
-            emit notice(tr("本地弹幕文件中没有弹幕"));
-        } else if (table.ok()) {
-            localDanmakuName_ = name;
-            setMissingDanmaku(std::nullopt);
-            emit danmakuFileLoaded(table.value());
-        } else {
-            emit failed(table.error());
-        }
-    }));
+    inBackground([&danmaku = services_.danmaku, file] { return readDanmakuFile(danmaku, file); },
+                 [this, name](const Result<DanmakuTable>& table) {
+                     if (table.ok() && table.value().empty()) {
+                         emit notice(tr("本地弹幕文件中没有弹幕"));
+                     } else if (table.ok()) {
+                         localDanmakuName_ = name;
+                         setMissingDanmaku(std::nullopt);
+                         emit danmakuFileLoaded(table.value());
+                     } else {
+                         emit failed(table.error());
+                     }
+                 });
 }
 
 void EpisodeLoader::loadSubtitleFile(const FileRef& file) {
     if (!file) {
         return;
     }
-    services_.subtitles.downCustomSubtitle(*file, current([this](const Result<ExternalSubtitle>& loaded) {
-        if (loaded.ok()) {
-            emit subtitleReady(std::make_shared<ExternalSubtitle>(loaded.value()));
-        } else {
-            emit failed(loaded.error());
-        }
-    }));
+    inBackground(
+        [&subtitles = services_.subtitles, file] {
+            return answerOf<ExternalSubtitle>([&](const auto& done) { subtitles.downCustomSubtitle(*file, done); });
+        },
+        [this](const Result<ExternalSubtitle>& loaded) {
+            if (loaded.ok()) {
+                emit subtitleReady(std::make_shared<ExternalSubtitle>(loaded.value()));
+            } else {
+                emit failed(loaded.error());
+            }
+        });
 }

@@ -14,6 +14,7 @@
 #include "player/PlayerServices.h"
 #include "storage/MatchChoice.h"
 #include "support/Error.h"
+#include "support/Result.h"
 
 // Takes one item from its file to what plays with it: the file's hash and match with the
 // service, the episode's comments, the local danmaku file beside it, and its subtitle file.
@@ -104,13 +105,18 @@ private:
     bool useRememberedChoice();
     void remember(const MatchChoice& choice);
     void playAfterServiceFailure(const Error& error);
-    void readLocalDanmaku(const FileRef& file, qint64 episodeId, const QList<Comment>& comments);
+    void useLocalDanmaku(const Result<DanmakuTable>& table, const QString& name, qint64 episodeId,
+                         const QList<Comment>& comments);
     void finish(qint64 episodeId, const DanmakuTable& table, Origin origin);
     void setMissingDanmaku(const std::optional<Error>& reason);
     void endRetry();
     // A completion that runs on the GUI thread, and only while this item is current.
     template <class F>
     auto current(F&& function);
+    // Work for a worker thread (it must not touch this object), then done on the GUI thread
+    // while this item is current.
+    template <class Work, class Done>
+    void inBackground(Work work, Done done);
 
     PlayerServices services_;
     quint64 generation_ = 0;

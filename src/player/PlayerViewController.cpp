@@ -15,6 +15,7 @@
 #include "network/NetworkError.h"
 #include "network/NetworkManager.h"
 #include "player/DanmakuLayer.h"
+#include "player/FolderOpener.h"
 #include "player/LoadingProgressHud.h"
 #include "player/MatchWindowPresenter.h"
 #include "player/PlayerRules.h"
@@ -41,12 +42,13 @@ PlayerViewController::PlayerViewController(PlayerServices services, QWidget* par
       loader_(new EpisodeLoader(services, this)),
       matchWindow_(new MatchWindowPresenter(this)),
       loadingHud_(new LoadingProgressHud(this, loader_)),
+      opener_(new FolderOpener(this)),
       keys_(new PlayerKeyHandler(this, keyCommands())),
       watchPosition_(new WatchPositionKeeper(services.history, loader_, this, watchPositionHooks())),
       volume_(PlayerRules::storedVolume(services.preferences.playerVolume.get())) {
     connect(matchWindow_, &MatchWindowPresenter::shown, this, &PlayerViewController::matchWindowShown);
-    connect(watchPosition_, &WatchPositionKeeper::promptShown, this,
-            &PlayerViewController::resumePromptShown);
+    connect(opener_, &FolderOpener::filesFound, this, &PlayerViewController::openFiles);
+    connect(watchPosition_, &WatchPositionKeeper::promptShown, this, &PlayerViewController::resumePromptShown);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     feeder_ = std::make_unique<DanmakuFeeder>(danmakuEngine(), services_.preferences);
@@ -93,9 +95,9 @@ DragView* PlayerViewController::dragView() {
     if (!dragView_) {
         auto* view = new DragView(this);
         QPointer<PlayerViewController> self(this);
-        view->dragFilesCallBack = [self](const FileList& files) {
+        view->dragUrlsCallBack = [self](const QList<QUrl>& urls) {
             if (self) {
-                self->openFiles(files);
+                self->openUrls(urls);
             }
         };
         // The overlay and the picture stack over the drop target: the whole screen takes drops.
@@ -235,6 +237,8 @@ void PlayerViewController::updateOpenButton() {
 // MARK: - Opening files
 
 void PlayerViewController::openFiles(const FileList& files) {
+    FileList added;
+    added.reserve(files.size());
     for (const FileRef& file : files) {
         if (!file) {
             continue;
@@ -243,8 +247,10 @@ void PlayerViewController::openFiles(const FileList& files) {
         if (!playItemMap_.contains(file->url())) {
             playItemMap_.insert(file->url(), std::make_shared<PlayItem>(file));
         }
-        player()->add(file);
+        added.push_back(file);
     }
+    // At once, so that whoever follows the play list hears of the change once.
+    player()->add(added);
     if (files.empty() || !files.front() || player()->playList().empty()) {
         return;
     }
@@ -255,6 +261,10 @@ void PlayerViewController::openFiles(const FileList& files) {
             return;
         }
     }
+}
+
+void PlayerViewController::openUrls(const QList<QUrl>& urls) {
+    opener_->open(urls);
 }
 
 void PlayerViewController::pickFile() {

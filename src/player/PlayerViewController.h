@@ -41,6 +41,7 @@ class PlayerUIView;
 class DanmakuEngine;
 
 class DragView;
+class FolderOpener;
 class HudProgressView;
 class MediaPlayer;
 class QAction;
@@ -103,6 +104,10 @@ public:
 
     // Opening and playing files.
     void openFiles(const FileList& files);
+    // Named files and folders (a drop, a command line): their videos are found on a worker and
+    // then opened as openFiles does, each call's in turn.
+    void openUrls(const QList<QUrl>& urls);
+    FolderOpener* folderOpener() const { return opener_; }
     void pickFile();
     void handlePickedFiles(const Result<FileList>& result);
     void playFile(const FileRef& file) override;
@@ -258,6 +263,7 @@ private:
     QHash<QUrl, std::shared_ptr<PlayItem>> playItemMap_;
     MatchWindowPresenter* matchWindow_ = nullptr;
     LoadingProgressHud* loadingHud_ = nullptr;
+    FolderOpener* opener_ = nullptr;
     NowPlaying nowPlaying_;
     PlayerKeyHandler* keys_;
     WatchPositionKeeper* watchPosition_;

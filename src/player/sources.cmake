@@ -4,6 +4,7 @@ target_sources(tovalu_player PRIVATE
   DanmakuLayer.cpp DanmakuLayer.h
   DanmakuScheduler.cpp DanmakuScheduler.h
   EpisodeLoader.cpp EpisodeLoader.h
+  FolderOpener.cpp FolderOpener.h
   LoadingProgressHud.cpp LoadingProgressHud.h
   MatchWindowPresenter.cpp MatchWindowPresenter.h
   NowPlaying.cpp NowPlaying.h

@@ -1,17 +1,11 @@
 #include "ui/DragView.h"
 
-#include <sys/stat.h>
-
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <algorithm>
 
-#include "files/FolderReader.h"
-#include "files/LocalFile.h"
-#include "files/LocalPath.h"
-#include "files/URLFilterType.h"
+#include "files/MediaCollector.h"
 
 namespace {
 
@@ -29,14 +23,6 @@ QList<QUrl> fileUrls(const QMimeData* mime) {
     return urls;
 }
 
-// From the path's bytes, which may not be UTF-8 (see LocalPath).
-bool isFolder(const QUrl& url) {
-    const QByteArray native = LocalPath::toNative(url);
-    struct stat st {};
-    return !native.isEmpty() && !native.contains('\0') && ::stat(native.constData(), &st) == 0 &&
-           S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 DragView::DragView(QWidget* parent) : QWidget(parent) {
@@ -45,30 +31,7 @@ DragView::DragView(QWidget* parent) : QWidget(parent) {
 }
 
 QList<QUrl> DragView::videosFromDrop(const QList<QUrl>& urls) {
-    QList<QUrl> videos;
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile()) {
-            continue;
-        }
-        if (isFolder(url)) {
-            auto entries = FolderReader::list(url);
-            if (!entries) {
-                continue;
-            }
-            QList<QUrl> folderVideos;
-            for (const QUrl& entry : entries.value()) {
-                if (isVideoFile(entry)) {
-                    folderVideos.append(entry);
-                }
-            }
-            std::stable_sort(folderVideos.begin(), folderVideos.end(),
-                             [](const QUrl& a, const QUrl& b) { return a.path() < b.path(); });
-            videos.append(folderVideos);
-        } else if (isVideoFile(url)) {
-            videos.append(url);
-        }
-    }
-    return videos;
+    return MediaCollector::collect(urls).videos;
 }
 
 void DragView::takeDropsOf(QWidget* host) {
@@ -111,18 +74,13 @@ void DragView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void DragView::dropEvent(QDropEvent* event) {
-    const QList<QUrl> videos = videosFromDrop(fileUrls(event->mimeData()));
+    const QList<QUrl> urls = fileUrls(event->mimeData());
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    if (videos.isEmpty() || !dragFilesCallBack) {
+    if (urls.isEmpty() || !dragUrlsCallBack) {
         return;
     }
-    FileList files;
-    files.reserve(videos.size());
-    for (const QUrl& url : videos) {
-        files.push_back(LocalFile::make(url));
-    }
     // A copy, so that a callback that replaces itself does not end its own call.
-    const auto callBack = dragFilesCallBack;
-    callBack(files);
+    const auto callBack = dragUrlsCallBack;
+    callBack(urls);
 }

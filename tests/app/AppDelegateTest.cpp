@@ -22,12 +22,21 @@
 #include "settings/GlobalSettingViewController.h"
 #include "storage/Preferences.h"
 #include "support/FakeService.h"
+#include "support/OmkLog.h"
 #include "support/TestProfile.h"
 #include "ui/WindowController.h"
 
 namespace {
 
 using tovalu::test::TestProfile;
+
+QStringList playListNames(PlayerViewController* player) {
+    QStringList names;
+    for (const FileRef& file : player->playList()) {
+        names.append(file->url().fileName());
+    }
+    return names;
+}
 
 // A delegate launched against the fake service, whose update answer names version.
 struct Launched {
@@ -207,6 +216,8 @@ TEST(AppDelegateTest, PathsOnTheCommandLineOpenLikeADrop) {
     app.delegate.applicationDidFinishLaunching();
     PlayerViewController* player = app.delegate.playerViewController();
     ASSERT_NE(player, nullptr);
+    // The folder is listed on a worker.
+    QTRY_COMPARE(player->playList().size(), std::size_t(5));
     QList<QByteArray> paths;
     for (const FileRef& file : player->playList()) {
         paths.append(LocalPath::toNative(file->url()));
@@ -277,12 +288,37 @@ TEST(AppDelegateTest, HandedOverPathsJoinThePlayListOfTheRunningPlayer) {
     window->showMinimized();
     app.delegate.openPaths({QUrl::fromLocalFile(dir + "/c.mkv"), QUrl::fromLocalFile(dir + "/missing.mkv")});
 
-    QStringList names;
-    for (const FileRef& file : app.delegate.playerViewController()->playList()) {
-        names.append(file->url().fileName());
-    }
-    EXPECT_EQ(names, (QStringList{"a.mkv", "b.mp4", "c.mkv"}));
+    QTRY_COMPARE(playListNames(app.delegate.playerViewController()), (QStringList{"a.mkv", "b.mp4", "c.mkv"}));
     EXPECT_FALSE(window->isMinimized());
+}
+
+TEST(AppDelegateTest, AHandOverTakesAtMostTenThousandPathsAndSaysSo) {
+    const QString dir = TestProfile::makeDir(QStringLiteral("many"));
+    for (const QString& name : {QStringLiteral("a.mkv"), QStringLiteral("b.mkv"), QStringLiteral("late.mkv")}) {
+        QFile file(dir + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    // A message that names the same few files over and over, and one more past the bound.
+    QStringList paths;
+    for (qsizetype i = 0; i < AppDelegate::kMaxOpenedPaths; ++i) {
+        paths.append(dir + (i % 2 == 0 ? "/a.mkv" : "/b.mkv"));
+    }
+    paths.append(dir + "/late.mkv");
+    Launched app;
+    app.delegate.applicationDidFinishLaunching();
+    PlayerViewController* player = app.delegate.playerViewController();
+    // Every message shown, also one a later message replaced before the check.
+    QStringList errors;
+    OmkLogHelper::setObserver([&errors](const OmkLogLine& line) {
+        if (line.module == QStringLiteral("HUD")) {
+            errors.append(line.message);
+        }
+    });
+    app.delegate.openPaths(paths);
+    QTRY_COMPARE(playListNames(player), (QStringList{"a.mkv", "b.mkv"}));
+    OmkLogHelper::setObserver({});
+    EXPECT_TRUE(errors.contains(QStringLiteral("一次最多打开 10000 个路径，其余 1 个未打开"))) << errors.join(" | ").toStdString();
 }
 
 TEST(AppDelegateTest, FullScreenLaunchShowsTheWindowInFullScreen) {

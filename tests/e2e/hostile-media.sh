@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Files libVLC cannot play, or cannot even open, in one play list: each gives an error or
-# gives way to the next item within 10 s, and the window keeps repainting. The player runs
+# gives way to the next item within 10 s, and the window keeps repainting. Then special files
+# (a FIFO, a socket, a link to /dev/zero, a folder) named like videos and companions. The player runs
 # without the root privilege to read past permissions, so that a folder made unreadable is.
 SCENARIO=hostile-media
 source "$(dirname "$0")/lib.sh"
@@ -78,5 +79,19 @@ for name in "02 zero" "03 random"; do
 done
 grep -F "[HUD]" "$log" | grep -F "07 locked" | grep -qF "没有读取权限" ||
   fail "the unreadable item's error does not give the reason: $(grep -F '[HUD]' "$log" | tail -n3)"
+
+# Special files named like videos and like a clip's danmaku and subtitle files, handed to the
+# running player: none is waited on, the clip after them plays, and Ctrl+Q still quits.
+special=$work/special
+mkdir -p "$special"
+mkfifo "$special/f.mkv" "$special/09 after.xml" "$special/09 after.srt"
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$special/s.mkv"
+ln -s /dev/zero "$special/z.mkv"
+mkdir "$special/d.mkv"
+make_moving_clip "$special/09 after.mkv" 12
+"$TOVALU_BIN" "$special/"{f,s,z,d}.mkv "$special/09 after.mkv" >>"$work/player.log" 2>&1 ||
+  fail "the special files were not handed over"
+wait_until 20 eval '[[ $(title) == *"09 after"* ]]' || fail "the clip after the special files did not play"
+grep -qF "f.mkv”：不是普通文件" "$work/player.log" || fail "the FIFO was not refused by name"
 quit_player
 echo "PASS [$scenario]"

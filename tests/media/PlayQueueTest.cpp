@@ -37,6 +37,28 @@ TEST(PlayQueueTest, EachEntryIsListedOncePerUrl) {
     EXPECT_EQ(nameOf(queue.current()), QStringLiteral("b"));
 }
 
+TEST(PlayQueueTest, ABigBatchListsEachUrlOnce) {
+    // A folder of 20,000 files, then the same folder again with one new file.
+    FileList folder;
+    for (int i = 0; i < 20000; ++i) {
+        folder.push_back(file(QByteArray::number(i).constData()));
+    }
+    PlayQueue queue;
+    EXPECT_EQ(queue.add(folder), 20000u);
+    folder.push_back(file("new"));
+    folder.push_back(nullptr);
+    EXPECT_EQ(queue.add(folder), 1u);
+    ASSERT_EQ(queue.items().size(), 20001u);
+    EXPECT_TRUE(queue.contains(file("19999")->url()));
+    EXPECT_EQ(nameOf(queue.items().back()), QStringLiteral("new"));
+
+    // Removed, it may come back.
+    queue.remove(file("7"));
+    EXPECT_FALSE(queue.contains(file("7")->url()));
+    EXPECT_TRUE(queue.add(file("7")));
+    EXPECT_EQ(nameOf(queue.items().back()), QStringLiteral("7"));
+}
+
 TEST(PlayQueueTest, NextFollowsTheListAndWrapsOnlyWhenAsked) {
     struct Case {
         std::vector<const char*> list;

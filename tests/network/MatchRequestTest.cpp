@@ -14,7 +14,13 @@
 #include "network/FileHashCache.h"
 #include "network/NetworkError.h"
 #include "storage/CacheManager.h"
+#include "support/SpecialFiles.h"
 #include "support/TvlCategory.h"
+
+using tovalu::test::kSpecialCases;
+using tovalu::test::makeSpecialFile;
+using tovalu::test::SpecialCase;
+using tovalu::test::SpecialKind;
 
 // ---- Match -------------------------------------------------------------------------------
 
@@ -90,6 +96,18 @@ TEST_F(ServiceTest, AFileThatCannotBeReadIsRefusedWithTheSystemsReason) {
         // Holds for root too, unlike permissions.
         {regular->url().toLocalFile() + "/below.mkv", "不是文件夹"},
     };
+    // Special files named like a video: refused, never waited on nor read without end.
+    int n = 0;
+    for (const SpecialCase& row : kSpecialCases) {
+        SCOPED_TRACE(row.name);
+        const QString path = dir + QStringLiteral("/special%1.mkv").arg(++n);
+        ASSERT_TRUE(makeSpecialFile(row.kind, path));
+        const Result<QString> hash = NetworkManager::fileHash(*LocalFile::make(QUrl::fromLocalFile(path)));
+        ASSERT_FALSE(hash);
+        EXPECT_EQ(hash.error().domain(), NetworkError::fileDomain);
+        EXPECT_TRUE(hash.error().description().contains(row.kind == SpecialKind::folder ? "是文件夹" : "不是普通文件"))
+            << hash.error().description().toStdString();
+    }
     for (const auto& row : cases) {
         SCOPED_TRACE(row.path.toStdString());
         const Result<QString> hash =
@@ -227,27 +245,17 @@ TEST_F(ServiceTest, AnUnwritableHashCacheStillMatches) {
     EXPECT_FALSE(FileHashCache::hashForUrl(file->url()));
 }
 
-TEST_F(ServiceTest, AFileIsHashedWithoutHoldingUpTheGuiThread) {
-    // A FIFO stands for a slow disk: reading it waits until the test writes.
-    const QString path = tovalu::test::TestProfile::makeDir("slow") + "/slow.mkv";
+TEST_F(ServiceTest, AFifoNamedLikeAVideoFailsTheMatchInsteadOfWaiting) {
+    // Nobody ever writes to it: a blocking open() would wait for good.
+    const QString path = tovalu::test::TestProfile::makeDir("fifo") + "/slow.mkv";
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     const FileRef file = LocalFile::make(QUrl::fromLocalFile(path));
     Probe<MatchCollection> probe;
     NetworkManager::shared().matchWithFile(*file, MatchMode::hashAndFileName, {}, probe.completion());
     probe.returned();
-
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
-    timer.start(5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, 10000));
-    EXPECT_FALSE(probe->called);
-
-    QFile writer(path);
-    ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
-    writer.write(exactContent());
-    writer.close();
     probe.wait();
     ASSERT_TRUE(probe->called);
-    EXPECT_EQ(jsonBody(service.requests().last()).value("fileHash").toString(), md5(exactContent()));
+    ASSERT_TRUE(probe->error);
+    EXPECT_EQ(probe->error->domain(), NetworkError::fileDomain);
+    EXPECT_TRUE(service.requests().isEmpty());
 }

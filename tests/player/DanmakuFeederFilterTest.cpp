@@ -12,6 +12,7 @@
 #include "danmaku/DuplicateMerger.h"
 #include "player/DanmakuFeeder.h"
 #include "storage/Preferences.h"
+#include "support/Background.h"
 #include "support/TestProfile.h"
 
 using tovalu::test::TestProfile;
@@ -107,8 +108,8 @@ TEST(DanmakuFeeder, MergingHandsOverOneCountedItemAndFollowsTheFilter) {
 
 TEST(DanmakuFeeder, MergesOnAWorkerAndDropsAResultOvertakenByANewTable) {
     // At least two workers, so that the second merge runs while the first is held.
-    QThreadPool::globalInstance()->setMaxThreadCount(
-        std::max(2, QThreadPool::globalInstance()->maxThreadCount()));
+    Background::pool().setMaxThreadCount(
+        std::max(2, Background::pool().maxThreadCount()));
     Fixture f;
     QSemaphore release;
     std::atomic<int> calls{0};
@@ -134,7 +135,7 @@ TEST(DanmakuFeeder, MergesOnAWorkerAndDropsAResultOvertakenByANewTable) {
 
     // The first table's merge finishes now; its result must not replace the second's.
     release.release();
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    ASSERT_TRUE(Background::pool().waitForDone(10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(calls.load(), 2);
     f.feeder.seek(0);

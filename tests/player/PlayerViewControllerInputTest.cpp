@@ -293,7 +293,8 @@ TEST_F(PlayerViewControllerTest, FilesDroppedAnywhereOnTheWindowAreOpened) {
         const FileRef file =
             copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("drop%1.mp4").arg(++n));
         dropOnWindow(controller.get(), row.pos, file->url());
-        EXPECT_TRUE(names(controller->playList()).contains(file->url().fileName()));
+        // The videos of a drop are found on a worker.
+        EXPECT_TRUE(waitUntil([&] { return names(controller->playList()).contains(file->url().fileName()); }));
     }
 }
 

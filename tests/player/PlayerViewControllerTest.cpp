@@ -409,6 +409,7 @@ TEST_F(PlayerViewControllerTest, AFileLibVlcCannotPlayIsReportedAndTheNextOnePla
         QByteArray bytes;
         const char* reason;  // in the error besides the file's name
         bool removed = false;
+        std::optional<SpecialKind> special = std::nullopt;  // in place of the bytes
     } rows[] = {
         {"zero bytes", QByteArray(), "无法播放"},
         // libVLC may end these as if it had played them, without a track or a time.
@@ -417,6 +418,11 @@ TEST_F(PlayerViewControllerTest, AFileLibVlcCannotPlayIsReportedAndTheNextOnePla
         {"random bytes", noise, "无法播放"},
         // Listed, then gone before its turn: it cannot even be read.
         {"a file removed", QByteArray("x"), "文件或文件夹不存在", true},
+        // Special files named like a video: refused at once, never waited on or read forever.
+        {"a FIFO nobody writes to", {}, "不是普通文件", false, SpecialKind::fifo},
+        {"a socket", {}, "不是普通文件", false, SpecialKind::socket},
+        {"a link to /dev/zero", {}, "不是普通文件", false, SpecialKind::deviceLink},
+        {"a folder", {}, "是文件夹", false, SpecialKind::folder},
     };
     // Every error shown, also those a later message replaced before the check.
     QStringList errors;
@@ -429,11 +435,16 @@ TEST_F(PlayerViewControllerTest, AFileLibVlcCannotPlayIsReportedAndTheNextOnePla
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const QString badPath = folder + QStringLiteral("/bad%1.mkv").arg(++n);
-        writeFile(badPath, row.bytes);
         const FileRef bad = LocalFile::make(QUrl::fromLocalFile(badPath));
         const FileRef good =
             copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("good%1.mp4").arg(n));
-        serve({episode(bad, 3000 + n, {}), episode(good, 4000 + n, {})});
+        if (row.special) {
+            ASSERT_TRUE(makeSpecialFile(*row.special, badPath));
+            serve({episode(good, 4000 + n, {})});
+        } else {
+            writeFile(badPath, row.bytes);
+            serve({episode(bad, 3000 + n, {}), episode(good, 4000 + n, {})});
+        }
         if (row.removed) {
             ASSERT_TRUE(QFile::remove(badPath));
         }
@@ -446,6 +457,54 @@ TEST_F(PlayerViewControllerTest, AFileLibVlcCannotPlayIsReportedAndTheNextOnePla
         })) << errors.join(" | ").toStdString();
     }
     OmkLogHelper::setObserver({});
+}
+
+TEST_F(PlayerViewControllerTest, SpecialFilesBesideAVideoNeverHoldTheWindow) {
+    Preferences::shared().autoLoadCustomDanmaku.set(true);
+    int n = 0;
+    for (const SpecialCase& row : kSpecialCases) {
+        SCOPED_TRACE(row.name);
+        // Named like the video's danmaku and subtitle files.
+        const QString stem = folder + QStringLiteral("/beside%1").arg(++n);
+        const FileRef video = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QFileInfo(stem).fileName() + ".mp4");
+        ASSERT_TRUE(makeSpecialFile(row.kind, stem + ".xml"));
+        ASSERT_TRUE(makeSpecialFile(row.kind, stem + ".srt"));
+        serve({episode(video, 5000 + n, {2})});
+        // The window goes on handling events all along.
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start(5);
+        ASSERT_TRUE(playAndWait([&] { controller->openFiles({video}); }));
+        EXPECT_TRUE(waitUntil([&] { return ticks >= 10; }));
+        // The service's danmaku, not a file that was never there.
+        EXPECT_EQ(controller->danmakuDic().count(2), 1u);
+        controller->player()->stop();
+    }
+}
+
+TEST_F(PlayerViewControllerTest, ABigFolderIsListedWhileTheWindowGoesOn) {
+    const QString big = TestProfile::makeDir(QStringLiteral("big"));
+    constexpr int kFiles = 20000;
+    for (int i = 0; i < kFiles; ++i) {
+        QFile file(big + QStringLiteral("/e%1.mkv").arg(i, 5, 10, QLatin1Char('0')));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QSignalSpy changed(controller->player(), &MediaPlayer::playListChanged);
+    // The same folder named twice, as a hand-over may.
+    controller->openUrls({QUrl::fromLocalFile(big), QUrl::fromLocalFile(big + "/")});
+    // Nothing was listed on the GUI thread: the call is back before the folder is read.
+    EXPECT_TRUE(controller->playList().empty());
+    EXPECT_TRUE(controller->folderOpener()->busy());
+    ASSERT_TRUE(waitUntil([&] { return controller->playList().size() == kFiles; }, 60000));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(controller->playList().front()->url().fileName(), QStringLiteral("e00000.mkv"));
+
+    // Named again later: nothing new to list.
+    controller->openUrls({QUrl::fromLocalFile(big)});
+    ASSERT_TRUE(waitUntil([&] { return !controller->folderOpener()->busy(); }, 60000));
+    EXPECT_EQ(controller->playList().size(), static_cast<std::size_t>(kFiles));
+    EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_F(PlayerViewControllerTest, TheItemIsNamedByItsMatchedEpisodeOrItsFileName) {

@@ -64,24 +64,18 @@ TEST_F(Drops, NothingPlayableGivesNothing) {
     EXPECT_TRUE(DragView::videosFromDrop({QUrl("https://127.0.0.1/a.mkv")}).isEmpty());
 }
 
-TEST_F(Drops, DropCallsBackOnceWithLocalFiles) {
+TEST_F(Drops, DropHandsOnItsLocalUrlsOnce) {
+    // The videos among them are the player's to find, off the GUI thread.
     DragView view;
     int calls = 0;
-    FileList got;
-    view.dragFilesCallBack = [&](const FileList& files) {
+    QList<QUrl> got;
+    view.dragUrlsCallBack = [&](const QList<QUrl>& urls) {
         ++calls;
-        got = files;
+        got = urls;
     };
-    EXPECT_TRUE(drop(view, {url("a.mkv"), url("a.ass"), url("season")}));
+    EXPECT_TRUE(drop(view, {url("a.mkv"), QUrl("https://127.0.0.1/b.mkv"), url("season")}));
     ASSERT_EQ(calls, 1);
-    EXPECT_EQ(names(got), QStringList({"a.mkv", "10.mp4", "2.mp4"}));
-    EXPECT_EQ(got.front()->type(), FileType::file);
-    EXPECT_EQ(got.front()->fileSize(), 7);
-    EXPECT_EQ(got.front()->url(), url("a.mkv"));
-
-    EXPECT_TRUE(drop(view, {url("a.ass")}));
-    EXPECT_TRUE(drop(view, {url("nested")}));
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(got, (QList<QUrl>{url("a.mkv"), url("season")}));
 }
 
 TEST_F(Drops, DropWithoutCallBackIsStillAccepted) {

@@ -1,0 +1,1 @@
+target_link_libraries(bench_play_queue PRIVATE tovalu_media)
