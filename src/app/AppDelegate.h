@@ -6,9 +6,11 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "player/PlayerServices.h"
+#include "app/MainMenu.h"
 #include "network/Response.h"
 #include "network/UpdateInfo.h"
+#include "player/PlayerServices.h"
+#include "storage/RecentFiles.h"
 
 class AppVersionViewController;
 class DesktopBridge;
@@ -23,7 +25,7 @@ class AppDelegate : public QObject {
 
 public:
     // The File menu's Open item, which the player controller takes over.
-    static constexpr int kOpenItemTag = 100;
+    static constexpr int kOpenItemTag = static_cast<int>(MainMenu::Item::open);
 
     explicit AppDelegate(QObject* parent = nullptr);
     ~AppDelegate() override;
@@ -36,8 +38,9 @@ public:
     // The main window opens in full screen.
     void setLaunchFullScreen(bool fullScreen) { launchFullScreen_ = fullScreen; }
 
-    QMenuBar* mainMenu() const { return mainMenu_; }
-    QMenu* fileMenu() const { return fileMenu_; }
+    QMenuBar* mainMenu() const { return menu_ ? menu_->bar() : nullptr; }
+    QMenu* fileMenu() const { return menu_ ? menu_->fileMenu() : nullptr; }
+    MainMenu* menu() const { return menu_; }
     // The main window's controller, made on first use.
     WindowController* mainWindowController();
     PlayerViewController* playerViewController() const;
@@ -78,8 +81,8 @@ private:
     bool launched_ = false;
     bool launchFullScreen_ = false;
     QStringList launchPaths_;
-    QPointer<QMenuBar> mainMenu_;
-    QPointer<QMenu> fileMenu_;
+    RecentFiles recentFiles_;
+    QPointer<MainMenu> menu_;
     WindowController* mainWindowController_ = nullptr;
     DesktopBridge* desktop_ = nullptr;
 };

@@ -22,6 +22,11 @@ public:
     Button* mediaSettingButton() const { return mediaSettingButton_; }
     Button* danmakuSettingButton() const { return danmakuSettingButton_; }
 
+    // Shows or hides what only means something with an item loaded: the slider, play/pause,
+    // next, the time and the play list button. The rest keep their places either way.
+    void setItemControlsShown(bool shown);
+    bool itemControlsShown() const { return itemControlsShown_; }
+
     // 2 + 10 (slider) + 5 + 50 (buttons) + 5.
     static constexpr int kHeight = 72;
 
@@ -39,4 +44,5 @@ private:
     Button* playerListButton_;
     Button* mediaSettingButton_;
     Button* danmakuSettingButton_;
+    bool itemControlsShown_ = true;
 };
