@@ -124,6 +124,6 @@ TEST(EnglishInterfaceTest, ChineseLocaleKeepsTheChineseTexts) {
     startUnder(QStringLiteral("zh_CN.UTF-8"));
     Launched app;
     EXPECT_EQ(app.settingsWindowTitle(), QStringLiteral("设置"));
-    EXPECT_EQ(app.fileMenuTexts().at(1), QStringLiteral("偏好设置"));
+    EXPECT_EQ(app.fileMenuTexts(), (QStringList{"打开…", "最近打开", "偏好设置", "退出"}));
     EXPECT_EQ(GlobalSettingViewController::cacheDayText(7), QStringLiteral("7天"));
 }
