@@ -508,6 +508,131 @@ runs, they go to that player, and its window comes to the front.
     </message>
 </context>
 <context>
+    <name>MainMenu</name>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>打开…</source>
+        <translation>Open…</translation>
+    </message>
+    <message>
+        <source>最近打开</source>
+        <translation>Open Recent</translation>
+    </message>
+    <message>
+        <source>偏好设置</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>播放</source>
+        <translation>Playback</translation>
+    </message>
+    <message>
+        <source>播放/暂停</source>
+        <translation>Play/Pause</translation>
+    </message>
+    <message>
+        <source>下一个</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>快进 %1 秒</source>
+        <translation>Forward %1 s</translation>
+    </message>
+    <message>
+        <source>快退 %1 秒</source>
+        <translation>Back %1 s</translation>
+    </message>
+    <message>
+        <source>增大音量</source>
+        <translation>Volume Up</translation>
+    </message>
+    <message>
+        <source>减小音量</source>
+        <translation>Volume Down</translation>
+    </message>
+    <message>
+        <source>选集…</source>
+        <translation>Episodes…</translation>
+    </message>
+    <message>
+        <source>视频设置…</source>
+        <translation>Video Settings…</translation>
+    </message>
+    <message>
+        <source>弹幕</source>
+        <translation>Danmaku</translation>
+    </message>
+    <message>
+        <source>显示弹幕</source>
+        <translation>Show Danmaku</translation>
+    </message>
+    <message>
+        <source>弹幕设置…</source>
+        <translation>Danmaku Settings…</translation>
+    </message>
+    <message>
+        <source>屏蔽设置…</source>
+        <translation>Block List…</translation>
+    </message>
+    <message>
+        <source>重新匹配弹幕</source>
+        <translation>Match Danmaku Again</translation>
+    </message>
+    <message>
+        <source>加载本地弹幕…</source>
+        <translation>Load Local Danmaku…</translation>
+    </message>
+    <message>
+        <source>视图</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>全屏</source>
+        <translation>Full Screen</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>快捷键</source>
+        <translation>Keyboard Shortcuts</translation>
+    </message>
+    <message>
+        <source>关于 %1</source>
+        <translation>About %1</translation>
+    </message>
+    <message>
+        <source>没有最近打开的文件</source>
+        <translation>No Recent Files</translation>
+    </message>
+    <message>
+        <source>清除最近打开</source>
+        <translation>Clear Recent Files</translation>
+    </message>
+    <message>
+        <source>%1 %2（构建 %3）</source>
+        <translation>%1 %2 (build %3)</translation>
+    </message>
+    <message>
+        <source>在本地动画视频上同步显示弹幕的播放器。
+播放由 libVLC 完成，界面由 Qt 构建。</source>
+        <translation>A player that shows danmaku in step with locally stored anime episodes.
+Playback by libVLC, interface by Qt.</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>MatchsViewController</name>
     <message>
         <source>弹幕匹配结果</source>
@@ -578,6 +703,10 @@ runs, they go to that player, and its window comes to the front.
     <message>
         <source>加载本地字幕...</source>
         <translation>Load local subtitles...</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
     </message>
 </context>
 <context>
@@ -756,8 +885,12 @@ runs, they go to that player, and its window comes to the front.
 <context>
     <name>PlayerUIView</name>
     <message>
-        <source>打开...</source>
-        <translation>Open...</translation>
+        <source>打开…</source>
+        <translation>Open…</translation>
+    </message>
+    <message>
+        <source>或把视频拖到这里</source>
+        <translation>or drop videos here</translation>
     </message>
 </context>
 <context>
@@ -956,11 +1089,50 @@ KEY: </translation>
     </message>
 </context>
 <context>
-    <name>SubtitleOrderViewController</name>
+    <name>ShortcutsDialog</name>
     <message>
-        <source>右键编辑</source>
-        <translation>Right-click to edit</translation>
+        <source>快捷键</source>
+        <translation>Keyboard Shortcuts</translation>
     </message>
+    <message>
+        <source>按键</source>
+        <translation>Keys</translation>
+    </message>
+    <message>
+        <source>操作</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>双击画面</source>
+        <translation>Double-click the picture</translation>
+    </message>
+    <message>
+        <source>全屏</source>
+        <translation>Full Screen</translation>
+    </message>
+    <message>
+        <source>滚轮</source>
+        <translation>Mouse wheel</translation>
+    </message>
+    <message>
+        <source>调节音量</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>拖入文件或文件夹</source>
+        <translation>Drop files or folders</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>SubtitleOrderViewController</name>
     <message>
         <source>添加字幕关键字</source>
         <translation>Add a subtitle keyword</translation>
@@ -976,6 +1148,18 @@ KEY: </translation>
     <message>
         <source>如：简中</source>
         <translation>e.g. English</translation>
+    </message>
+    <message>
+        <source>播放器会优先选择关键字靠前的字幕加载。拖动一行可调整顺序。</source>
+        <translation>The player prefers subtitles whose keyword stands higher in the list. Drag a row to move it.</translation>
+    </message>
+    <message>
+        <source>添加…</source>
+        <translation>Add…</translation>
+    </message>
+    <message>
+        <source>字幕加载顺序</source>
+        <translation>Subtitle Order</translation>
     </message>
 </context>
 <context>

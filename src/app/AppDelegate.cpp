@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QGuiApplication>
-#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,6 +18,7 @@
 #include "app/Application.h"
 #include "app/DesktopBridge.h"
 #include "app/InfoPlistUtils.h"
+#include "app/MainMenu.h"
 #include "danmaku/DanmakuFilter.h"
 #include "danmaku/render/DanmakuStatsLog.h"
 #include "ui/Hud.h"
@@ -58,7 +58,7 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
 
 AppDelegate::~AppDelegate() {
     delete mainWindowController_;
-    delete mainMenu_.data();
+    delete menu_;
 }
 
 AppDelegate* AppDelegate::current() {
@@ -128,57 +128,11 @@ QAction* AppDelegate::menuItemWithTag(QMenu* menu, int tag) {
 }
 
 void AppDelegate::buildMainMenu() {
-    if (mainMenu_) {
+    if (menu_) {
         return;
     }
-    const QString appName = InfoPlistUtils::appName();
-    auto* bar = new QMenuBar(nullptr);
-
-    QMenu* appMenu = bar->addMenu(appName);
-    QAction* about = appMenu->addAction(tr("关于") + QStringLiteral(" ") + appName);
-    about->setEnabled(false);
-    appMenu->addSeparator();
-    QAction* preferences = appMenu->addAction(tr("偏好设置"));
-    preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    preferences->setMenuRole(QAction::NoRole);
-    connect(preferences, &QAction::triggered, this, &AppDelegate::onGlobalSettingItemDidClick);
-    appMenu->addSeparator();
-    QAction* hide = appMenu->addAction(tr("隐藏"));
-    hide->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-    connect(hide, &QAction::triggered, this, [this] {
-        // The desktop has no application-wide hide: the window goes to the task bar.
-        if (mainWindowController_ && mainWindowController_->window()) {
-            mainWindowController_->window()->showMinimized();
-        }
-    });
-    // There are no other applications this program could hide here: the item stays inert.
-    QAction* hideOthers = appMenu->addAction(tr("隐藏其他"));
-    hideOthers->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H));
-    hideOthers->setEnabled(false);
-    QAction* showAll = appMenu->addAction(tr("全部显示"));
-    connect(showAll, &QAction::triggered, this, &AppDelegate::raiseMainWindow);
-    appMenu->addSeparator();
-    QAction* quit = appMenu->addAction(tr("关闭"));
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    quit->setMenuRole(QAction::NoRole);
-    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-
-    QMenu* file = bar->addMenu(tr("文件"));
-    QAction* open = file->addAction(tr("打开..."));
-    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    open->setData(kOpenItemTag);
-    // Inert until the player screen takes it over.
-    open->setEnabled(false);
-    QAction* rematch = file->addAction(tr("重新匹配弹幕"));
-    rematch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    connect(rematch, &QAction::triggered, this, [this] {
-        if (PlayerViewController* player = playerViewController()) {
-            player->searchDanmakuForCurrentFile();
-        }
-    });
-
-    mainMenu_ = bar;
-    fileMenu_ = file;
+    menu_ = new MainMenu(services_.preferences, recentFiles_, this);
+    menu_->showPreferences = [this] { onGlobalSettingItemDidClick(); };
 }
 
 WindowController* AppDelegate::mainWindowController() {
@@ -188,11 +142,13 @@ WindowController* AppDelegate::mainWindowController() {
     auto* controller = new WindowController(this);
     mainWindowController_ = controller;
     QMainWindow* window = controller->window();
-    if (mainMenu_) {
-        window->setMenuBar(mainMenu_);
+    if (menu_) {
+        window->setMenuBar(menu_->bar());
     }
     auto* player = new PlayerViewController(services_, nullptr);
-    player->takeOverOpenItem(menuItemWithTag(fileMenu_, kOpenItemTag));
+    if (menu_) {
+        menu_->attach(player);
+    }
     connect(player, &PlayerViewController::serviceSettingRequested, this,
             &AppDelegate::showServiceAddressSetting);
     controller->setContentViewController(player);

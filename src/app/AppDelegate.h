@@ -6,9 +6,11 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "app/MainMenu.h"
 #include "network/Response.h"
 #include "network/UpdateInfo.h"
 #include "player/PlayerServices.h"
+#include "storage/RecentFiles.h"
 
 class AppVersionViewController;
 class DesktopBridge;
@@ -23,11 +25,7 @@ class AppDelegate : public QObject {
 
 public:
     // The File menu's Open item, which the player controller takes over.
-    static constexpr int kOpenItemTag = 100;
-    // Paths taken from one command line or hand-over (those waiting for the window to come up
-    // together); the rest are refused with one message. A message naming a folder a hundred
-    // times must not hold the window.
-    static constexpr qsizetype kMaxOpenedPaths = 10000;
+    static constexpr int kOpenItemTag = static_cast<int>(MainMenu::Item::open);
 
     explicit AppDelegate(QObject* parent = nullptr);
     ~AppDelegate() override;
@@ -41,8 +39,9 @@ public:
     // The main window opens in full screen.
     void setLaunchFullScreen(bool fullScreen) { launchFullScreen_ = fullScreen; }
 
-    QMenuBar* mainMenu() const { return mainMenu_; }
-    QMenu* fileMenu() const { return fileMenu_; }
+    QMenuBar* mainMenu() const { return menu_ ? menu_->bar() : nullptr; }
+    QMenu* fileMenu() const { return menu_ ? menu_->fileMenu() : nullptr; }
+    MainMenu* menu() const { return menu_; }
     // The main window's controller, made on first use.
     WindowController* mainWindowController();
     PlayerViewController* playerViewController() const;
@@ -84,9 +83,9 @@ private:
     PlayerServices services_ = PlayerServices::shared();
     bool launched_ = false;
     bool launchFullScreen_ = false;
-    QList<QUrl> launchPaths_;
-    QPointer<QMenuBar> mainMenu_;
-    QPointer<QMenu> fileMenu_;
+    QStringList launchPaths_;
+    RecentFiles recentFiles_;
+    QPointer<MainMenu> menu_;
     WindowController* mainWindowController_ = nullptr;
     DesktopBridge* desktop_ = nullptr;
 };

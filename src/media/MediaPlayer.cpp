@@ -3,12 +3,12 @@
 #include <vlc/vlc.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "media/Coordinator.h"
 #include "media/MediaPlayerDelegate.h"
 #include "media/VideoFrameSink.h"
 #include "media/VlcHandles.h"
+#include "support/LogCategories.h"
 
 MediaPlayer::MediaPlayer(QObject* parent)
     : QObject(parent),
@@ -25,7 +25,7 @@ MediaPlayer::MediaPlayer(QObject* parent)
 MediaPlayer::~MediaPlayer() {
     playerTimer_.stop();
     if (vlc_->player()) libvlc_media_player_stop(vlc_->player());
-    std::fputs("player deinit\n", stderr);
+    qCDebug(lcMedia, "player deinit");
     coordinator_->detachAll();
     coordinator_.reset();
     vlc_.reset();

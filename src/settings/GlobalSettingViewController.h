@@ -12,7 +12,7 @@ class TextFieldAlert;
 
 // The application-wide settings window "设置": fast matching, local danmaku, the danmaku cache
 // lifetime, the subtitle keyword order and the service address. Switches are stored at once;
-// the other rows open a dialog or the subtitle order editor on a double click. Nothing is
+// the other rows open a dialog or the subtitle order editor on a click. Nothing is
 // applied to a playing file: whoever reads a preference next sees the new value.
 class GlobalSettingViewController : public SettingTableViewController {
     Q_OBJECT
@@ -39,7 +39,7 @@ public:
     // The days typed into the cache-days dialog; none when the text is not a whole number.
     static std::optional<qint64> parseCacheDays(const QString& text);
 
-    // Double-click action of the table.
+    // Runs the selected row's action, as a click on it does.
     void doubleClickTableView();
     // The dialogs and the editor behind the rows.
     void showCacheDayDialog();

@@ -1,9 +1,13 @@
 #include "settings/SubtitleOrderViewController.h"
 
 #include <QAction>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -23,8 +27,16 @@ Preferences& prefs() {
 
 const QString SubtitleOrderViewController::dragDropType = QStringLiteral("private.table-row");
 
-SubtitleOrderViewController::SubtitleOrderViewController(QWidget* parent) : ViewController(parent) {
-    setTitle(tr("右键编辑"));
+SubtitleOrderViewController::SubtitleOrderViewController(QWidget* parent)
+    : ViewController(parent),
+      hintLabel_(new QLabel(tr("播放器会优先选择关键字靠前的字幕加载。拖动一行可调整顺序。"), this)),
+      addButton_(new QPushButton(tr("添加…"), this)),
+      removeButton_(new QPushButton(tr("删除"), this)) {
+    setTitle(tr("字幕加载顺序"));
+    hintLabel_->setWordWrap(true);
+    hintLabel_->setTextFormat(Qt::PlainText);
+    connect(addButton_, &QPushButton::clicked, this, &SubtitleOrderViewController::onTouchAddItem);
+    connect(removeButton_, &QPushButton::clicked, this, &SubtitleOrderViewController::onClickRemoveButton);
 }
 
 SubtitleOrderViewController::~SubtitleOrderViewController() {
@@ -73,10 +85,24 @@ ScrollView* SubtitleOrderViewController::scrollView() {
 }
 
 void SubtitleOrderViewController::viewDidLoad() {
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(addButton_);
+    buttons->addWidget(removeButton_);
+    buttons->addStretch(1);
+
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scrollView());
+    layout->addWidget(hintLabel_);
+    layout->addWidget(scrollView(), 1);
+    layout->addLayout(buttons);
     tableView()->reloadData();
+    connect(tableView()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SubtitleOrderViewController::updateButtons);
+    updateButtons();
+}
+
+void SubtitleOrderViewController::updateButtons() {
+    const int row = tableView()->selectedRow();
+    removeButton_->setEnabled(row >= 0 && row < dataSource().size());
 }
 
 void SubtitleOrderViewController::store() {
@@ -124,12 +150,20 @@ bool SubtitleOrderViewController::addKeyword(const QString& keyword) {
 }
 
 void SubtitleOrderViewController::onClickDeleteItem() {
-    const int row = tableView()->clickedRow();
+    removeRow(tableView()->clickedRow());
+}
+
+void SubtitleOrderViewController::onClickRemoveButton() {
+    removeRow(tableView()->selectedRow());
+}
+
+void SubtitleOrderViewController::removeRow(int row) {
     dataSource();
     if (row < 0 || row >= dataSource_->size()) return;
     dataSource_->removeAt(row);
     store();
     tableView()->reloadData();
+    updateButtons();
 }
 
 QMimeData* SubtitleOrderViewController::tableViewPasteboardWriterForRow(TableView*, int row) {

@@ -7,17 +7,20 @@
 #include <functional>
 #include <optional>
 
-#include "ui/ViewController.h"
 #include "ui/ScrollView.h"
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
+#include "ui/ViewController.h"
 
+class QLabel;
+class QPushButton;
 class TextFieldAlert;
 
-// Editor of the subtitle keyword order "右键编辑": the keywords in priority order, extended and
-// trimmed through the context menu and reordered by dragging rows. Every change is stored at
-// once; the list and the stored preference stay equal.
+// Editor of the subtitle keyword order "字幕加载顺序": the keywords in priority order under a
+// line that says what they do, extended and trimmed with the buttons below the list (or its
+// context menu) and reordered by dragging rows. Every change is stored at once; the list and
+// the stored preference stay equal.
 class SubtitleOrderViewController : public ViewController,
                                     public TableViewDataSource,
                                     public TableViewDelegate {
@@ -49,6 +52,10 @@ public:
     QMenu* menu() const { return menu_; }
     QAction* addAction() const { return addAction_; }
     QAction* deleteAction() const { return deleteAction_; }
+    QLabel* hintLabel() const { return hintLabel_; }
+    QPushButton* addButton() const { return addButton_; }
+    // Enabled while a row is selected.
+    QPushButton* removeButton() const { return removeButton_; }
 
     // Moves the keywords at `indexes` (in the order the dragged rows come) above row `row`;
     // gives the moves made. Indexes outside the list are skipped.
@@ -56,9 +63,11 @@ public:
     // The row indexes a drop carries, skipping items without a decimal index.
     static QList<int> draggedIndexes(const QList<const QMimeData*>& items);
 
-    // Context menu actions.
+    // Context menu actions (the add button's too).
     void onTouchAddItem();
     void onClickDeleteItem();
+    // The remove button: the selected row goes.
+    void onClickRemoveButton();
     // Adds a keyword at the front unless the list already holds it; false when nothing changed.
     bool addKeyword(const QString& keyword);
 
@@ -81,6 +90,8 @@ protected:
 
 private:
     void store();
+    void removeRow(int row);
+    void updateButtons();
 
     std::optional<QStringList> dataSource_;
     QPointer<ScrollView> scrollView_;
@@ -88,4 +99,7 @@ private:
     QPointer<QMenu> menu_;
     QPointer<QAction> addAction_;
     QPointer<QAction> deleteAction_;
+    QLabel* hintLabel_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QPushButton* removeButton_ = nullptr;
 };

@@ -9,6 +9,7 @@
 
 #include "storage/DebugLine.h"
 #include "storage/Preferences.h"
+#include "support/LogCategories.h"
 #include "support/TvlCategory.h"
 
 namespace {
@@ -70,7 +71,7 @@ std::optional<QByteArray> CacheManager::cachedData(qint64 episodeId, const QStri
     if (file.error() != QFileDevice::NoError) {
         return readFailed(file.errorString());
     }
-    writeDebugLine(QString::number(episodeId) + QStringLiteral(" 命中缓存"));
+    qCDebug(lcStorage).noquote() << QString::number(episodeId) + QStringLiteral(" 命中缓存");
     return bytes;
 }
 

@@ -26,8 +26,8 @@ struct SettingRow {
         toggle,         // SwitchTableViewCell: a check box that carries the title
         detailToggle,   // SwitchDetailTableViewCell: title, a fixed grey detail line, a switch
         choice,         // SheetTableViewCell: title and a pop-up list
-        command,        // TitleTableViewCell: a title that acts on a double click
-        detailCommand,  // TitleDetailTableViewCell: title and a summary; acts on a double click
+        command,        // TitleTableViewCell: a title that acts on a click
+        detailCommand,  // TitleDetailTableViewCell: title and a summary; acts on a click
     };
 
     using Getter = std::function<double()>;
@@ -82,7 +82,7 @@ struct SettingRow {
     std::function<QString()> summary;
     std::function<Choices()> choices;
     Reaction didChange;
-    // Run on a double click on the row.
+    // Run on a click on the row.
     Action action;
 
     // Height 80: a slider over minValue…maxValue.
@@ -97,9 +97,9 @@ struct SettingRow {
     static SettingRow detailToggle(QString title, QString detail, Binding binding, Reaction didChange = {});
     // Height 40: a pop-up list.
     static SettingRow choice(QString title, std::function<Choices()> choices, Reaction didChange = {});
-    // Height 40: a title acting on a double click.
+    // Height 40: a title acting on a click.
     static SettingRow command(QString title, Action action);
-    // Height 70: a title and a summary, acting on a double click.
+    // Height 70: a title and a summary, acting on a click.
     static SettingRow detailCommand(QString title, std::function<QString()> summary, Action action);
 
     // Modifiers for the factories' results.

@@ -75,8 +75,8 @@ ScrollView* SettingTableViewController::scrollView() {
         table->setDelegate(this);
         for (const SettingRow& row : rows()) registerCellOf(table, row.type);
         QPointer<SettingTableViewController> self(this);
-        table->setDoubleAction([self](TableView*) {
-            if (self) self->runSelectedRowAction();
+        table->setClickAction([self](TableView*, int row) {
+            if (self) self->runRowAction(row);
         });
         tableView_ = table;
         scrollView_ = new ScrollView(table, this);
@@ -106,7 +106,11 @@ void SettingTableViewController::viewDidLoad() {
 }
 
 void SettingTableViewController::runSelectedRowAction() {
-    const SettingRow* row = rowAt(tableView()->selectedRow());
+    runRowAction(tableView()->selectedRow());
+}
+
+void SettingTableViewController::runRowAction(int index) {
+    const SettingRow* row = rowAt(index);
     if (!row || !row->action) return;
     const SettingRow::Action action = row->action;  // the action may close the panel
     action();
@@ -258,6 +262,8 @@ QWidget* SettingTableViewController::choiceCell(TableView* tableView, const Sett
 QWidget* SettingTableViewController::commandCell(TableView* tableView, const SettingRow& row) {
     auto* cell = tableView->dequeueReusableCell<TitleTableViewCell>();
     cell->label()->setText(row.title);
+    // The row acts on a click: the pointer says so.
+    cell->setCursor(Qt::PointingHandCursor);
     return cell;
 }
 
@@ -265,5 +271,6 @@ QWidget* SettingTableViewController::detailCommandCell(TableView* tableView, con
     auto* cell = tableView->dequeueReusableCell<TitleDetailTableViewCell>();
     cell->titleLabel()->setText(row.title);
     cell->subtitleLabel()->setText(row.summary ? row.summary() : QString());
+    cell->setCursor(Qt::PointingHandCursor);
     return cell;
 }

@@ -20,7 +20,8 @@
 // - A change is stored through the row's binding before the cell shows it and before the row's
 //   reaction runs. A choice row's pick rebuilds the table before its reaction.
 // - Cell callbacks hold the panel weakly: once the panel is gone they do nothing.
-// - A double click runs the selected row's action; rows without one ignore it.
+// - A single click on a row runs its action (a double click runs it once); rows without one
+//   ignore clicks.
 class SettingTableViewController : public ViewController,
                                    public TableViewDataSource,
                                    public TableViewDelegate {
@@ -42,6 +43,8 @@ public:
 
     // Runs the action of the table's selected row; nothing when no row is selected or it has none.
     void runSelectedRowAction();
+    // Runs the action of a row; nothing outside the rows or for a row without one.
+    void runRowAction(int row);
 
     // TableViewDataSource, TableViewDelegate.
     int numberOfRowsInTableView(TableView* tableView) override;

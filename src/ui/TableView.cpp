@@ -180,11 +180,23 @@ void TableView::removeRowsAtIndexes(const QList<int>&) {
 
 void TableView::mousePressEvent(QMouseEvent* event) {
     clickedRow_ = rowAt(event->position().toPoint().y());
+    pressedRow_ = event->button() == Qt::LeftButton ? clickedRow_ : -1;
     QTableWidget::mousePressEvent(event);
+}
+
+void TableView::mouseReleaseEvent(QMouseEvent* event) {
+    const int pressed = pressedRow_;
+    pressedRow_ = -1;
+    QTableWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || pressed < 0 || !clickAction_) return;
+    if (rowAt(event->position().toPoint().y()) != pressed) return;
+    auto action = clickAction_;  // the action may replace it or close the table
+    action(this, pressed);
 }
 
 void TableView::mouseDoubleClickEvent(QMouseEvent* event) {
     clickedRow_ = rowAt(event->position().toPoint().y());
+    pressedRow_ = -1;
     QTableWidget::mouseDoubleClickEvent(event);
     if (event->button() != Qt::LeftButton) return;
     emit doubleClickedRow(clickedRow_);
@@ -267,6 +279,8 @@ bool TableView::offersRegisteredType(const QMimeData* data) const {
 }
 
 void TableView::startDrag(Qt::DropActions) {
+    // A drag is not a click, wherever it is released.
+    pressedRow_ = -1;
     QList<int> rows;
     for (const QModelIndex& index : selectionModel()->selectedRows()) rows.append(index.row());
     if (rows.isEmpty() && clickedRow_ >= 0) rows.append(clickedRow_);

@@ -45,6 +45,9 @@ public:
     int clickedRow() const { return clickedRow_; }
     // Run on every double click in the table, after selection and clickedRow are updated.
     void setDoubleAction(std::function<void(TableView*)> action) { doubleAction_ = std::move(action); }
+    // Run with the row on a single left click: pressed and released over the same row. The
+    // second click of a double click does not run it again.
+    void setClickAction(std::function<void(TableView*, int row)> action) { clickAction_ = std::move(action); }
     // Shown at the pointer on a right click (after clickedRow is set). Not owned.
     void setMenu(QMenu* menu) { menu_ = menu; }
     QMenu* menu() const { return menu_; }
@@ -99,6 +102,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
@@ -121,6 +125,9 @@ private:
     QWidget* poolHolder_;
     int clickedRow_ = -1;
     std::function<void(TableView*)> doubleAction_;
+    std::function<void(TableView*, int)> clickAction_;
+    // The row a left press began on and no double click has claimed since; -1 otherwise.
+    int pressedRow_ = -1;
     QPointer<QMenu> menu_;
     int updateDepth_ = 0;
     bool updatePending_ = false;

@@ -90,26 +90,16 @@ TEST(AppDelegateTest, StartUpShowsThePlayerWindowWithItsMenus) {
     EXPECT_EQ(player->size(), QSize(800, 600));
     EXPECT_EQ(app.delegate.playerViewController(), player);
 
+    // The menus themselves are MainMenuTest's.
     QMenuBar* bar = window->menuBar();
     ASSERT_EQ(bar, app.delegate.mainMenu());
-    const QList<QAction*> menus = bar->actions();
-    ASSERT_EQ(menus.size(), 2);
-    EXPECT_EQ(menus[0]->text(), QStringLiteral("Tovalu"));
-    QStringList items;
-    for (QAction* item : menus[0]->menu()->actions()) {
-        items.append(item->isSeparator() ? QStringLiteral("-")
-                                         : item->text() + QLatin1Char('|') +
-                                               item->shortcut().toString(QKeySequence::PortableText));
-    }
-    EXPECT_EQ(items, (QStringList{"关于 Tovalu|", "-", "偏好设置|Ctrl+,", "-", "隐藏|Ctrl+H",
-                                  "隐藏其他|Ctrl+Alt+H", "全部显示|", "-", "关闭|Ctrl+Q"}));
-    EXPECT_FALSE(menus[0]->menu()->actions()[0]->isEnabled());
-
-    EXPECT_EQ(menus[1]->text(), QStringLiteral("文件"));
+    ASSERT_EQ(bar->actions().size(), 5);
+    EXPECT_EQ(bar->actions().first()->menu(), app.delegate.fileMenu());
     QAction* open = AppDelegate::menuItemWithTag(app.delegate.fileMenu(), AppDelegate::kOpenItemTag);
     ASSERT_NE(open, nullptr);
-    EXPECT_EQ(open->text(), QStringLiteral("打开..."));
-    EXPECT_EQ(open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(open->text(), QStringLiteral("打开…"));
+    EXPECT_EQ(open->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::Key_N)}));
     // The player screen has taken the item over.
     EXPECT_TRUE(open->isEnabled());
 }

@@ -40,7 +40,7 @@ struct Launched {
         delegate.applicationDidFinishLaunching();
     }
 
-    QStringList appMenuTexts() {
+    QStringList fileMenuTexts() {
         QStringList texts;
         for (QAction* item : delegate.mainMenu()->actions().first()->menu()->actions()) {
             if (!item->isSeparator()) {
@@ -81,9 +81,10 @@ TEST(EnglishInterfaceTest, SettingsWindowMenuAndButtonsSpeakEnglish) {
     startUnder(QStringLiteral("en_GB.UTF-8"));
     Launched app;
     EXPECT_EQ(app.settingsWindowTitle(), QStringLiteral("Settings"));
-    EXPECT_EQ(app.appMenuTexts(),
-              (QStringList{"About Tovalu", "Preferences", "Hide", "Hide Others", "Show All", "Quit"}));
-    EXPECT_EQ(app.delegate.fileMenu()->title(), QStringLiteral("File"));
+    QStringList menus;
+    for (QAction* menu : app.delegate.mainMenu()->actions()) menus.append(menu->text());
+    EXPECT_EQ(menus, (QStringList{"File", "Playback", "Danmaku", "View", "Help"}));
+    EXPECT_EQ(app.fileMenuTexts(), (QStringList{"Open…", "Open Recent", "Preferences", "Quit"}));
 
     TextFieldAlert alert(GlobalSettingViewController::tr("请求域名"), QString(), QSize(250, 25));
     EXPECT_EQ(alert.okButton()->text(), QStringLiteral("OK"));
@@ -123,6 +124,6 @@ TEST(EnglishInterfaceTest, ChineseLocaleKeepsTheChineseTexts) {
     startUnder(QStringLiteral("zh_CN.UTF-8"));
     Launched app;
     EXPECT_EQ(app.settingsWindowTitle(), QStringLiteral("设置"));
-    EXPECT_EQ(app.appMenuTexts().at(1), QStringLiteral("偏好设置"));
+    EXPECT_EQ(app.fileMenuTexts(), (QStringList{"打开…", "最近打开", "偏好设置", "退出"}));
     EXPECT_EQ(GlobalSettingViewController::cacheDayText(7), QStringLiteral("7天"));
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The watch position is saved on quit and the resume prompt appears on the next start.
+# The watch position is saved on quit and the resume prompt appears on the next start; neither
+# run prints debug lines.
 SCENARIO=resume
 source "$(dirname "$0")/lib.sh"
 
@@ -33,4 +34,9 @@ prompt_shown() {
   (($(count_color "$image" "#ffffff" "320x80+$x+$((y + h - 230))") > 60))
 }
 wait_until 60 prompt_shown || fail "the resume prompt did not appear"
+# Two runs, a quit and a cache hit between them, and not one debug line on the terminal.
+quit_player
+if grep -E "player deinit|命中缓存" "$work/player.log" >&2; then
+  fail "debug lines in the output of a normal run"
+fi
 echo "PASS [$scenario]"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <algorithm>
 #include <functional>
@@ -346,3 +347,18 @@ TEST(MediaPlayerDelegateTest, ADestroyedDelegateIsNotCalled) {
 }
 
 }  // namespace
+
+TEST(MediaPlayerLog, ReleasingAnEngineSaysNothingUnlessAskedTo) {
+    useTestInstance();
+    // Made first: starting libVLC is not what is checked.
+    auto kept = std::make_unique<MediaPlayer>();
+    const auto releaseOutput = [] {
+        testing::internal::CaptureStderr();
+        { MediaPlayer engine; }
+        return testing::internal::GetCapturedStderr();
+    };
+    EXPECT_EQ(releaseOutput(), "");
+    QLoggingCategory::setFilterRules(QStringLiteral("tovalu.media.debug=true"));
+    EXPECT_NE(releaseOutput().find("tovalu.media: player deinit"), std::string::npos);
+    QLoggingCategory::setFilterRules(QString());
+}

@@ -223,8 +223,8 @@ TEST_F(PlayerViewControllerTest, OneClickOnAnotherPanelButtonSwitchesPanels) {
     EXPECT_EQ(openPanel(), "DanmakuSettingViewController");
     click(bar->mediaSettingButton());
     EXPECT_EQ(openPanel(), "MediaSettingViewController");
-    click(bar->playerListButton());
-    EXPECT_EQ(openPanel(), "PlayerListViewController");
+    // Nothing to list yet: the play list's button waits for an item.
+    EXPECT_FALSE(bar->playerListButton()->isVisible());
     click(bar->danmakuSettingButton());
     EXPECT_EQ(openPanel(), "DanmakuSettingViewController");
     // The open panel's own button closes it.

@@ -40,7 +40,7 @@ struct Panel {
             return cell->titleLabel()->text();
         return {};
     }
-    // Double-clicks a row and answers the dialog it opens; the dialog's initial text.
+    // Clicks a row and answers the dialog it opens; the dialog's initial text.
     QString enter(CellType type, std::optional<QString> text, QString* placeholder = nullptr) {
         QString initial;
         auto connection = QObject::connect(panel.get(), &GlobalSettingViewController::alertWillRun,
@@ -50,7 +50,7 @@ struct Panel {
                                                    *placeholder = alert->textField()->placeholderText();
                                                answer(alert, text);
                                            });
-        doubleClickRow(table(), int(type));
+        clickRow(table(), int(type));
         QObject::disconnect(connection);
         return initial;
     }
@@ -126,13 +126,13 @@ TEST(GlobalSettingPanel, SwitchesAreStoredAtOnce) {
     EXPECT_FALSE(Preferences::shared().fastMatch.get());
     p.table()->viewAtRow<SwitchDetailTableViewCell>(int(CellType::autoLoadCustomDanmaku))->aSwitch()->click();
     EXPECT_FALSE(Preferences::shared().autoLoadCustomDanmaku.get());
-    // Double clicks on the switch rows open nothing.
+    // Clicks on the switch rows open nothing.
     bool opened = false;
     QObject::connect(p.panel.get(), &GlobalSettingViewController::alertWillRun, [&](TextFieldAlert* alert) {
         opened = true;
         answer(alert, std::nullopt);
     });
-    doubleClickRow(p.table(), int(CellType::fastMatch));
+    clickRow(p.table(), int(CellType::fastMatch));
     EXPECT_FALSE(opened);
 }
 
@@ -220,14 +220,14 @@ TEST(GlobalSettingPanel, HostDialog) {
 
 TEST(GlobalSettingPanel, ClosingTheSubtitleOrderEditorRefreshesTheSummaryOnce) {
     Panel p;
-    doubleClickRow(p.table(), int(CellType::subtitleLoadOrder));
+    clickRow(p.table(), int(CellType::subtitleLoadOrder));
     QPointer<SubtitleOrderViewController> editor = p.panel->subtitleOrderEditor();
     ASSERT_FALSE(editor.isNull());
     ASSERT_EQ(p.panel->presentedViewControllers(), QList<ViewController*>{editor.data()});
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(editor->isWindow());
     EXPECT_EQ(editor->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(editor->windowTitle(), "右键编辑");
+    EXPECT_EQ(editor->windowTitle(), "字幕加载顺序");
 
     editor->addKeyword(QStringLiteral("chs"));
     editor->addKeyword(QStringLiteral("cht"));
@@ -248,7 +248,7 @@ TEST(GlobalSettingPanel, ClosingThePanelWithTheEditorOpenKeepsTheEditorsChanges)
     auto panel = std::make_unique<GlobalSettingViewController>();
     panel->view();
     panel->show();
-    doubleClickRow(panel->tableView(), int(CellType::subtitleLoadOrder));
+    clickRow(panel->tableView(), int(CellType::subtitleLoadOrder));
     QPointer<SubtitleOrderViewController> editor = panel->subtitleOrderEditor();
     ASSERT_FALSE(editor.isNull());
     editor->addKeyword(QStringLiteral("chs"));

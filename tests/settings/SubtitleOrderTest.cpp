@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <memory>
 
 #include "settings/AlertAnswer.h"
@@ -40,15 +41,19 @@ struct Editor {
         }
         return shown;
     }
-    // Chooses "添加字幕关键字" and answers its dialog.
-    void add(std::optional<QString> text) {
+    // Chooses "添加字幕关键字" (or presses "添加…") and answers its dialog.
+    void add(std::optional<QString> text, bool withButton = false) {
         auto connection = QObject::connect(
             editor.get(), &SubtitleOrderViewController::alertWillRun, [&](TextFieldAlert* alert) {
                 alertSeen = alert->messageLabel()->text() + "|" + alert->informativeLabel()->text() + "|" +
                             alert->textField()->placeholderText();
                 answer(alert, text);
             });
-        editor->addAction()->trigger();
+        if (withButton) {
+            editor->addButton()->click();
+        } else {
+            editor->addAction()->trigger();
+        }
         QObject::disconnect(connection);
     }
     // Drags rows as the table would: one item per row, dropped above `row`.
@@ -75,7 +80,7 @@ struct Editor {
 TEST(SubtitleOrderEditor, ShowsTheStoredKeywordsInRowsOf35) {
     Preferences::shared().setSubtitleLoadOrder(QStringList{"简", "繁", "chs"});
     Editor e;
-    EXPECT_EQ(e.editor->title(), "右键编辑");
+    EXPECT_EQ(e.editor->title(), "字幕加载顺序");
     EXPECT_EQ(e.editor->size(), QSize(500, 500));
     EXPECT_EQ(e.rows(), (QStringList{"简", "繁", "chs"}));
     for (int row = 0; row < 3; ++row) EXPECT_EQ(e.table()->rowHeight(row), 35);
@@ -134,6 +139,33 @@ TEST(SubtitleOrderEditor, DeletesTheRowUnderTheMenu) {
     // An empty list is stored, not removed, and the summary shows it as unspecified.
     EXPECT_EQ(stored(), QStringList{});
     EXPECT_EQ(GlobalSettingViewController::subtitleOrderText(stored()), "未指定");
+}
+
+TEST(SubtitleOrderEditor, SaysWhatTheOrderDoesAndEditsWithItsButtons) {
+    Preferences::shared().setSubtitleLoadOrder(QStringList{"a", "b", "c"});
+    Editor e;
+    EXPECT_TRUE(e.editor->hintLabel()->isVisible());
+    EXPECT_EQ(e.editor->hintLabel()->text(), "播放器会优先选择关键字靠前的字幕加载。拖动一行可调整顺序。");
+    EXPECT_EQ(e.editor->addButton()->text(), "添加…");
+    EXPECT_EQ(e.editor->removeButton()->text(), "删除");
+    EXPECT_TRUE(e.editor->addButton()->isVisible());
+    // Nothing selected: nothing to remove.
+    EXPECT_FALSE(e.editor->removeButton()->isEnabled());
+
+    e.add(QStringLiteral("d"), true);
+    EXPECT_EQ(e.alertSeen, "添加字幕关键字|播放器会优先选择关键字靠前的字幕加载|如：简中");
+    EXPECT_EQ(stored(), (QStringList{"d", "a", "b", "c"}));
+
+    clickRow(e.table(), 2);
+    EXPECT_TRUE(e.editor->removeButton()->isEnabled());
+    e.editor->removeButton()->click();
+    EXPECT_EQ(stored(), (QStringList{"d", "a", "c"}));
+    EXPECT_EQ(e.rows(), (QStringList{"d", "a", "c"}));
+    // The row that took its place is selected: pressing again goes on down the list.
+    e.editor->removeButton()->click();
+    e.editor->removeButton()->click();
+    EXPECT_EQ(stored(), (QStringList{"d", "a"}));
+    EXPECT_FALSE(e.editor->removeButton()->isEnabled());
 }
 
 TEST(SubtitleOrderMoves, IndexArithmetic) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include "storage/CacheManager.h"
 #include "storage/Preferences.h"
@@ -34,9 +35,31 @@ std::string stdoutOf(F body) {
     return testing::internal::GetCapturedStdout();
 }
 
+// Runs `body` and gives what it printed on standard output and standard error together.
+template <class F>
+std::string outputOf(F body) {
+    testing::internal::CaptureStderr();
+    const std::string out = stdoutOf(body);
+    return out + testing::internal::GetCapturedStderr();
+}
+
+// The messages given while `body` runs, as "category: text" lines.
+QStringList messages;
+void keepMessage(QtMsgType, const QMessageLogContext& context, const QString& text) {
+    messages.append(QString::fromUtf8(context.category) + QStringLiteral(": ") + text);
+}
+template <class F>
+QStringList messagesOf(F body) {
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    body();
+    qInstallMessageHandler(previous);
+    return messages;
+}
+
 }  // namespace
 
-TEST(CacheManager, StoresUnderEpisodeAndKeyAndHitsWithADebugLine) {
+TEST(CacheManager, StoresUnderEpisodeAndKeyAndHitsSilently) {
     CacheManager& cache = CacheManager::shared();
     EXPECT_EQ(CacheManager::cacheDirectory(), TestProfile::cacheHome() + "/tovalu");
 
@@ -46,9 +69,13 @@ TEST(CacheManager, StoresUnderEpisodeAndKeyAndHitsWithADebugLine) {
     EXPECT_TRUE(QFileInfo(entryPath(42, "abc")).isFile());
     EXPECT_EQ(stdoutOf([&] { EXPECT_FALSE(cache.cachedData(42, "missing")); }), "");
 
+    // A hit is a debug line of its category: silent unless asked for.
     std::optional<QByteArray> hit;
-    EXPECT_EQ(stdoutOf([&] { hit = cache.cachedData(42, "abc"); }), "42 命中缓存\n");
+    EXPECT_EQ(outputOf([&] { hit = cache.cachedData(42, "abc"); }), "");
     EXPECT_EQ(hit, QByteArray(R"({"count":1})"));
+    QLoggingCategory::setFilterRules(QStringLiteral("tovalu.storage.debug=true"));
+    EXPECT_EQ(messagesOf([&] { cache.cachedData(42, "abc"); }), QStringList{"tovalu.storage: 42 命中缓存"});
+    QLoggingCategory::setFilterRules(QString());
     EXPECT_EQ(cache.cachedData(42, "def"), QByteArray("second"));
     EXPECT_FALSE(cache.cachedData(43, "abc"));
 

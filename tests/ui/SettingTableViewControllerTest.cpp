@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QTest>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -157,7 +159,7 @@ TEST(SettingTableViewController, APickRebuildsTheTableBeforeItsReactionUnlessItI
     EXPECT_EQ(panel->tableView()->viewAtRow<SheetTableViewCell>(0)->popUpButton()->currentText(), "b");
 }
 
-TEST(SettingTableViewController, DoubleClicksRunOnlyTheActionsOfCommandRows) {
+TEST(SettingTableViewController, AClickRunsTheActionOfACommandRowOnce) {
     QStringList ran;
     Kept kept;
     auto panel = open({
@@ -165,12 +167,32 @@ TEST(SettingTableViewController, DoubleClicksRunOnlyTheActionsOfCommandRows) {
         SettingRow::command("x", [&] { ran << "x"; }),
         SettingRow::detailCommand("y", {}, [&] { ran << "y"; }),
     });
-    doubleClickRow(panel->tableView(), 0);
-    EXPECT_TRUE(ran.isEmpty());
-    doubleClickRow(panel->tableView(), 2);
-    doubleClickRow(panel->tableView(), 1);
-    EXPECT_EQ(ran, (QStringList{"y", "x"}));
+    TableView* table = panel->tableView();
+    const auto centre = [&](int row) { return table->visualRect(table->model()->index(row, 0)).center(); };
+    struct Case {
+        const char* gesture;
+        std::function<void()> act;
+        QStringList ran;
+    };
+    const Case cases[] = {
+        {"click on a command row", [&] { clickRow(table, 1); }, {"x"}},
+        {"click on a command row with a summary", [&] { clickRow(table, 2); }, {"y"}},
+        {"double click: once, not twice", [&] { doubleClickRow(table, 1); }, {"x"}},
+        {"click on a row without an action", [&] { clickRow(table, 0); }, {}},
+        {"pressed on one row, released on another",
+         [&] {
+             QTest::mousePress(table->viewport(), Qt::LeftButton, {}, centre(1));
+             QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, centre(2));
+         },
+         {}},
+        {"right click", [&] { QTest::mouseClick(table->viewport(), Qt::RightButton, {}, centre(1)); }, {}},
+    };
+    for (const Case& c : cases) {
+        ran.clear();
+        c.act();
+        EXPECT_EQ(ran, c.ran) << c.gesture;
+    }
     // Only the cells the rows use are registered.
-    EXPECT_TRUE(panel->tableView()->isRegistered("TitleTableViewCell"));
-    EXPECT_FALSE(panel->tableView()->isRegistered("SwitchTableViewCell"));
+    EXPECT_TRUE(table->isRegistered("TitleTableViewCell"));
+    EXPECT_FALSE(table->isRegistered("SwitchTableViewCell"));
 }

@@ -32,6 +32,10 @@ QPoint rowCentre(TableView* table, int row) {
 
 }  // namespace
 
+void clickRow(TableView* table, int row) {
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCentre(table, row));
+}
+
 void doubleClickRow(TableView* table, int row) {
     const QPoint point = rowCentre(table, row);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, point);

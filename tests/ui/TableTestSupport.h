@@ -10,7 +10,8 @@ namespace tabletest {
 // Runs the event loop until `condition` holds or `ms` pass; whether it held.
 bool waitUntil(const std::function<bool()>& condition, int ms = 10000);
 
-// Double-clicks a row of the table as the pointer would.
+// Clicks, double-clicks a row of the table as the pointer would.
+void clickRow(TableView* table, int row);
 void doubleClickRow(TableView* table, int row);
 // Opens the table's context menu over a row (the row becomes the clicked row) and closes it.
 void openContextMenuAt(TableView* table, int row);

@@ -58,7 +58,7 @@ public:
     // "-3s".
     static QString offsetText(qint64 seconds);
 
-    // Double-click action of the table.
+    // Runs the selected row's action, as a click on it does.
     void doubleClickTableView();
     // Closes this panel and opens the "屏蔽设置" panel over the player in its place; the block
     // list's changes reach the delegate as filter changes.

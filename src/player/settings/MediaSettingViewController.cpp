@@ -58,20 +58,31 @@ void MediaSettingViewController::onClickTableView() {
     runSelectedRowAction();
 }
 
-// A pick keeps the list its row was built with, whatever the engine lists by then.
+// A pick keeps the list its row was built with, whatever the engine lists by then. "无" comes
+// first, whatever the engine lists: it switches the subtitles off.
 SettingRow::Choices MediaSettingViewController::subtitleChoices() {
     const std::vector<SubtitleRef> tracks = subtitleTracks();
-    QStringList names;
+    QStringList names{noTrackTitle()};
     for (const SubtitleRef& track : tracks) names.append(track->name());
+    const std::optional<QString> current = currentSubtitleName();
     QPointer<MediaPlayer> player = player_;
-    return {names, currentSubtitleName(), [player, tracks](int index) {
-                if (player && index >= 0 && index < static_cast<int>(tracks.size())) {
-                    const SubtitleRef& track = tracks[static_cast<std::size_t>(index)];
-                    // Loading the file shown now again would add it to playback a second time.
-                    if (track != player->currentSubTitleFile()) player->setCurrentSubTitleFile(track);
+    return {names, current.value_or(noTrackTitle()), [player, tracks](int index) {
+                if (!player || index < 0 || index > static_cast<int>(tracks.size())) return true;
+                if (index == 0) {
+                    // Forgetting the chosen file first: it would otherwise still count as shown.
+                    player->setCurrentSubTitleFile(nullptr);
+                    player->setCurrentSubtitleTrack(kTrackOff);
+                    return true;
                 }
+                const SubtitleRef& track = tracks[static_cast<std::size_t>(index - 1)];
+                // Loading the file shown now again would add it to playback a second time.
+                if (track != player->currentSubTitleFile()) player->setCurrentSubTitleFile(track);
                 return true;
             }};
+}
+
+QString MediaSettingViewController::noTrackTitle() {
+    return tr("无");
 }
 
 SettingRow::Choices MediaSettingViewController::audioChoices() {
@@ -92,9 +103,9 @@ std::vector<SubtitleRef> MediaSettingViewController::subtitleTracks() const {
     if (!player_) return tracks;
     const int count = player_->subtitleTrackCount();
     for (int i = 0; i < count; ++i) {
-        if (std::optional<Subtitle> track = player_->subtitle(i)) {
-            tracks.push_back(std::make_shared<Subtitle>(*track));
-        }
+        std::optional<Subtitle> track = player_->subtitle(i);
+        // libVLC's own "off" entry: the list's "无" stands for it.
+        if (track && track->index() != kTrackOff) tracks.push_back(std::make_shared<Subtitle>(*track));
     }
     // libVLC lists a subtitle file added to playback under a name of its own ("Track 2"); the
     // file chosen explicitly is listed under its own name so that the row can show it selected.
@@ -109,8 +120,13 @@ std::vector<SubtitleRef> MediaSettingViewController::subtitleTracks() const {
 
 std::optional<QString> MediaSettingViewController::currentSubtitleName() const {
     if (!player_) return std::nullopt;
-    if (SubtitleRef current = player_->currentSubtitle()) return current->name();
-    return std::nullopt;
+    const SubtitleRef current = player_->currentSubtitle();
+    if (!current) return std::nullopt;
+    if (const auto* track = dynamic_cast<const Subtitle*>(current.get());
+        track && track->index() == kTrackOff) {
+        return std::nullopt;
+    }
+    return current->name();
 }
 
 std::vector<AudioChannel> MediaSettingViewController::audioTracks() const {
@@ -118,13 +134,19 @@ std::vector<AudioChannel> MediaSettingViewController::audioTracks() const {
     if (!player_) return tracks;
     const int count = player_->audioTrackCount();
     for (int i = 0; i < count; ++i) {
-        if (std::optional<AudioChannel> channel = player_->audioChannel(i)) tracks.push_back(*channel);
+        if (std::optional<AudioChannel> channel = player_->audioChannel(i)) tracks.push_back(named(*channel));
     }
     return tracks;
 }
 
 std::optional<QString> MediaSettingViewController::currentAudioName() const {
     if (!player_) return std::nullopt;
-    if (std::optional<AudioChannel> current = player_->currentAudioChannel()) return current->name;
+    if (std::optional<AudioChannel> current = player_->currentAudioChannel()) return named(*current).name;
     return std::nullopt;
+}
+
+AudioChannel MediaSettingViewController::named(AudioChannel channel) {
+    // libVLC's own name for "no sound" is not in the user's language.
+    if (channel.index == kTrackOff) channel.name = noTrackTitle();
+    return channel;
 }

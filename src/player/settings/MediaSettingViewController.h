@@ -40,14 +40,21 @@ public:
     // The rows' types, in table order.
     const std::vector<CellType>& dataSource();
 
-    // The engine's tracks as the rows list them, and the title of the current one. A subtitle file
-    // chosen explicitly is listed under its own name when libVLC lists it under another.
+    // libVLC's id of "no track" (subtitles or sound off).
+    static constexpr int kTrackOff = -1;
+    // The name of that entry in both lists: the subtitle list's first entry, which switches
+    // subtitles off, and libVLC's own first audio entry.
+    static QString noTrackTitle();
+
+    // The engine's tracks as the rows list them (for subtitles: after "无", without libVLC's own
+    // "off" entry), and the title of the current one (none while subtitles are off). A subtitle
+    // file chosen explicitly is listed under its own name when libVLC lists it under another.
     std::vector<SubtitleRef> subtitleTracks() const;
     std::optional<QString> currentSubtitleName() const;
     std::vector<AudioChannel> audioTracks() const;
     std::optional<QString> currentAudioName() const;
 
-    // Double-click action of the table.
+    // Runs the selected row's action, as a click on it does.
     void onClickTableView();
 
 protected:
@@ -56,6 +63,7 @@ protected:
 private:
     SettingRow::Choices subtitleChoices();
     SettingRow::Choices audioChoices();
+    static AudioChannel named(AudioChannel channel);
 
     std::vector<CellType> dataSource_;
     QPointer<MediaPlayer> player_;

@@ -97,3 +97,16 @@ void PlayerUIBottomView::mousePressEvent(QMouseEvent* event) {
 void PlayerUIBottomView::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
 }
+
+void PlayerUIBottomView::setItemControlsShown(bool shown) {
+    itemControlsShown_ = shown;
+    for (QWidget* control : {static_cast<QWidget*>(progressSlider_), static_cast<QWidget*>(playButton_),
+                             static_cast<QWidget*>(nextButton_), static_cast<QWidget*>(timeLabel_),
+                             static_cast<QWidget*>(playerListButton_)}) {
+        // Hidden controls keep their room, so that nothing else in the bar moves.
+        QSizePolicy policy = control->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        control->setSizePolicy(policy);
+        control->setVisible(shown);
+    }
+}

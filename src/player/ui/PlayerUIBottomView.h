@@ -24,6 +24,11 @@ public:
     Button* danmakuSettingButton() const { return danmakuSettingButton_; }
     MissingDanmakuIndicator* missingDanmakuIndicator() const { return missingDanmakuIndicator_; }
 
+    // Shows or hides what only means something with an item loaded: the slider, play/pause,
+    // next, the time and the play list button. The rest keep their places either way.
+    void setItemControlsShown(bool shown);
+    bool itemControlsShown() const { return itemControlsShown_; }
+
     // 2 + 10 (slider) + 5 + 50 (buttons) + 5.
     static constexpr int kHeight = 72;
 
@@ -42,4 +47,5 @@ private:
     Button* mediaSettingButton_;
     Button* danmakuSettingButton_;
     MissingDanmakuIndicator* missingDanmakuIndicator_;
+    bool itemControlsShown_ = true;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -20,7 +21,8 @@ PlayerUIView::PlayerUIView(QWidget* parent)
       gestureView_(new BaseView(this)),
       topView_(new PlayerUITopView(this)),
       bottomView_(new PlayerUIBottomView(this)),
-      openButton_(new Button(QCoreApplication::translate("PlayerUIView", "打开..."), this)),
+      openButton_(new Button(QCoreApplication::translate("PlayerUIView", "打开…"), this)),
+      dropHintLabel_(new QLabel(QCoreApplication::translate("PlayerUIView", "或把视频拖到这里"), this)),
       autoHiddenTimer_(new QTimer(this)),
       singleTapTimer_(new QTimer(this)) {
     initControlsResources();
@@ -32,10 +34,18 @@ PlayerUIView::PlayerUIView(QWidget* parent)
         bar->installEventFilter(this);
     }
 
-    openButton_->setButtonStyle(Button::Style::square);
+    // A plate with an outline, so that it reads as a button on the empty black window.
+    openButton_->setButtonStyle(Button::Style::overlay);
+    openButton_->setCornerRadius(8);
     openButton_->setFont(Appearance::systemFont(18));
     openButton_->setFixedSize(150, 60);
     openButton_->setFocusPolicy(Qt::NoFocus);
+    openButton_->setCursor(Qt::PointingHandCursor);
+    dropHintLabel_->setFont(Appearance::systemFont(13));
+    dropHintLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    dropHintLabel_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 150);"));
+    // Drops and clicks go to what lies under it.
+    dropHintLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPointer<PlayerUIView> weakSelf(this);
     openButton_->setActionCallBack([weakSelf](QWidget* sender) {
         if (!weakSelf || !qobject_cast<Button*>(sender)) return;
@@ -109,6 +119,8 @@ void PlayerUIView::setIsPlay(bool isPlay) {
 void PlayerUIView::setShowOpenButton(bool show) {
     showOpenButton_ = show;
     openButton_->setVisible(show);
+    dropHintLabel_->setVisible(show);
+    bottomView_->setItemControlsShown(!show);
 }
 
 QString formatTime(double seconds) {
@@ -141,6 +153,7 @@ void PlayerUIView::resizeEvent(QResizeEvent* event) {
     QRect open(0, 0, 150, 60);
     open.moveCenter(rect().center());
     openButton_->setGeometry(open);
+    dropHintLabel_->setGeometry(0, open.bottom() + 1 + 12, width(), dropHintLabel_->sizeHint().height());
     layoutBars();
 }
 

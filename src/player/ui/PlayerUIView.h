@@ -14,6 +14,7 @@ class Button;
 class PlayerSlider;
 class PlayerUIBottomView;
 class PlayerUITopView;
+class QLabel;
 class QTimer;
 class QVariantAnimation;
 
@@ -39,7 +40,9 @@ public:
     // player's status; pressing the button does not change it.
     bool isPlay() const { return isPlay_; }
     void setIsPlay(bool isPlay);
-    // The centred open button is shown exactly while this is true (initially true).
+    // The centred open button and the drop hint under it are shown exactly while this is true
+    // (initially true, the play list being empty); the bottom bar's controls that need an item
+    // are shown exactly while it is false.
     bool showOpenButton() const { return showOpenButton_; }
     void setShowOpenButton(bool show);
 
@@ -76,6 +79,7 @@ public:
     PlayerUITopView* topView() const { return topView_; }
     PlayerUIBottomView* bottomView() const { return bottomView_; }
     Button* openButton() const { return openButton_; }
+    QLabel* dropHintLabel() const { return dropHintLabel_; }
     PlayerSlider* progressSlider() const;
     // The time tip while one is shown; null otherwise.
     TimeTipsView* timeTipsView() const { return timeTipsView_; }
@@ -130,6 +134,7 @@ private:
     PlayerUITopView* topView_;
     PlayerUIBottomView* bottomView_;
     Button* openButton_;
+    QLabel* dropHintLabel_;
     QPointer<TimeTipsView> timeTipsView_;
 
     QTimer* autoHiddenTimer_;

@@ -238,14 +238,14 @@ TEST(DanmakuSettingPanel, ChangesAreStoredWithoutADelegate) {
     panel->doubleClickTableView();  // nobody to tell; nothing happens
 }
 
-TEST(DanmakuSettingPanel, DoubleClickOnlyActsOnTheCommandRows) {
+TEST(DanmakuSettingPanel, AClickOnlyActsOnTheCommandRows) {
     Panel p;
-    doubleClickRow(p.table(), int(CellType::danmakuSpeed));
-    doubleClickRow(p.table(), int(CellType::danmakuOffsetTime));
+    clickRow(p.table(), int(CellType::danmakuSpeed));
+    clickRow(p.table(), int(CellType::danmakuOffsetTime));
     EXPECT_TRUE(p.delegate.calls.isEmpty());
-    doubleClickRow(p.table(), int(CellType::loadDanmaku));
+    clickRow(p.table(), int(CellType::loadDanmaku));
     EXPECT_EQ(p.delegate.calls, QStringList{"load"});
-    doubleClickRow(p.table(), int(CellType::searchDanmaku));
+    clickRow(p.table(), int(CellType::searchDanmaku));
     EXPECT_EQ(p.delegate.calls, (QStringList{"load", "search"}));
 }
 
@@ -287,7 +287,7 @@ TEST(DanmakuSettingPanel, TheBlockListRowOpensThePanelOverThePlayerAndItsChanges
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->label()->text(), "屏蔽设置");
 
-    doubleClickRow(panel->tableView(), int(CellType::blockList));
+    clickRow(panel->tableView(), int(CellType::blockList));
     // The popover gives way to the block list, a window of the player's own.
     QTRY_COMPARE(player.presentedViewControllers().size(), 1);
     auto* list = qobject_cast<BlockListViewController*>(player.presentedViewControllers().front());

@@ -7,6 +7,7 @@
 #include "files/LocalFile.h"
 #include "media/ExternalSubtitle.h"
 #include "media/MediaPlayer.h"
+#include "media/Subtitle.h"
 #include "player/settings/MediaSettingViewController.h"
 #include "player/settings/PanelDelegates.h"
 #include "storage/Preferences.h"
@@ -77,8 +78,9 @@ TEST(MediaSettingPanel, RowsInOrderWithTheirHeightsFromFreshPreferences) {
 
     EXPECT_EQ(p.sheet(CellType::subtitleTrack)->titleLabel()->text(), "字幕轨道");
     EXPECT_EQ(p.sheet(CellType::audioTrack)->titleLabel()->text(), "音频轨道");
-    // Nothing is loaded: no tracks.
-    EXPECT_TRUE(p.items(CellType::subtitleTrack).isEmpty());
+    // Nothing is loaded: no tracks, and the subtitles are off.
+    EXPECT_EQ(p.items(CellType::subtitleTrack), QStringList{"无"});
+    EXPECT_EQ(p.sheet(CellType::subtitleTrack)->popUpButton()->currentText(), "无");
     EXPECT_TRUE(p.items(CellType::audioTrack).isEmpty());
 
     auto* speed = table->viewAtRow<SliderTableViewCell>(int(CellType::playerSpeed));
@@ -152,13 +154,13 @@ TEST(MediaSettingPanel, AStoredModeOutsideTheKnownOnesShowsNotRepeat) {
     EXPECT_EQ(p.sheet(CellType::playerMode)->popUpButton()->currentText(), "自动播放（不循环）");
 }
 
-TEST(MediaSettingPanel, DoubleClickOnlyActsOnTheLoadRow) {
+TEST(MediaSettingPanel, AClickOnlyActsOnTheLoadRow) {
     auto engine = makeEngine();
     Panel p(engine.get());
-    doubleClickRow(p.table(), int(CellType::subtitleTrack));
-    doubleClickRow(p.table(), int(CellType::playerSpeed));
+    clickRow(p.table(), int(CellType::subtitleTrack));
+    clickRow(p.table(), int(CellType::playerSpeed));
     EXPECT_TRUE(p.delegate.calls.isEmpty());
-    doubleClickRow(p.table(), int(CellType::loadSubtitle));
+    clickRow(p.table(), int(CellType::loadSubtitle));
     EXPECT_EQ(p.delegate.calls, QStringList{"loadSubtitle"});
 }
 
@@ -168,7 +170,8 @@ TEST(MediaSettingPanel, WithoutTheEngineTheTrackListsAreEmptyAndTheRestIsStored)
     engine.reset();
     p.panel->tableView()->reloadData();
     EXPECT_EQ(p.panel->player(), nullptr);
-    EXPECT_TRUE(p.items(CellType::subtitleTrack).isEmpty());
+    EXPECT_EQ(p.items(CellType::subtitleTrack), QStringList{"无"});
+    p.pick(CellType::subtitleTrack, 0);  // nothing to switch off
     EXPECT_TRUE(p.items(CellType::audioTrack).isEmpty());
     p.pick(CellType::playerMode, 2);
     EXPECT_EQ(Preferences::shared().playerMode(), PlayerMode::repeatAllItem);
@@ -177,7 +180,8 @@ TEST(MediaSettingPanel, WithoutTheEngineTheTrackListsAreEmptyAndTheRestIsStored)
 TEST(MediaSettingPanel, ListsAndPicksTheTracksOfTheTwoTrackClip) {
     auto engine = makeEngine();
     engine->play(LocalFile::make(QUrl::fromLocalFile(mediaPath(QStringLiteral("two-tracks.mkv")))));
-    // libVLC lists "disable" first, then the clip's two audio tracks and its subtitle track.
+    // libVLC lists "disable" first, then the clip's two audio tracks and its subtitle track; the
+    // subtitle list shows "无" in place of libVLC's own entry.
     ASSERT_TRUE(
         waitUntil([&] { return engine->audioTrackCount() >= 3 && engine->subtitleTrackCount() >= 2; }));
     engine->pause();
@@ -185,9 +189,11 @@ TEST(MediaSettingPanel, ListsAndPicksTheTracksOfTheTwoTrackClip) {
     Panel p(engine.get());
     const QStringList audio = p.items(CellType::audioTrack);
     ASSERT_EQ(audio.size(), 3) << audio.join('|').toStdString();
+    EXPECT_EQ(audio[0], "无");  // libVLC's "off" entry, in the user's language
     EXPECT_TRUE(audio[1].contains("日本語")) << audio[1].toStdString();
     const QStringList subtitles = p.items(CellType::subtitleTrack);
     ASSERT_EQ(subtitles.size(), 2) << subtitles.join('|').toStdString();
+    EXPECT_EQ(subtitles[0], "无");
     EXPECT_TRUE(subtitles[1].contains("内嵌字幕")) << subtitles[1].toStdString();
 
     p.pick(CellType::audioTrack, 2);
@@ -223,5 +229,25 @@ TEST(MediaSettingPanel, ListsAndPicksTheTracksOfTheTwoTrackClip) {
     EXPECT_EQ(engine->currentSubtitle()->name(), subtitles[1]);
     EXPECT_EQ(p.sheet(CellType::subtitleTrack)->popUpButton()->currentText(), subtitles[1]);
     EXPECT_FALSE(p.items(CellType::subtitleTrack).contains("external.srt"));
+
+    // "无" switches the subtitles off, an explicitly chosen file as well as a track.
+    const auto subtitlesOff = [&] {
+        const auto* track = dynamic_cast<const Subtitle*>(engine->currentSubtitle().get());
+        return track && track->index() == MediaSettingViewController::kTrackOff;
+    };
+    for (const bool fromFile : {false, true}) {
+        if (fromFile) {
+            engine->setCurrentSubTitleFile(
+                std::make_shared<ExternalSubtitle>(QStringLiteral("external.srt"), external));
+        } else {
+            p.pick(CellType::subtitleTrack, 1);
+        }
+        p.pick(CellType::subtitleTrack, 0);
+        EXPECT_EQ(engine->currentSubTitleFile(), nullptr) << fromFile;
+        EXPECT_TRUE(waitUntil(subtitlesOff)) << fromFile;
+        EXPECT_EQ(p.panel->currentSubtitleName(), std::nullopt) << fromFile;
+        EXPECT_EQ(p.sheet(CellType::subtitleTrack)->popUpButton()->currentText(), "无") << fromFile;
+        EXPECT_EQ(p.items(CellType::subtitleTrack).count("无"), 1) << fromFile;
+    }
     engine->stop();
 }

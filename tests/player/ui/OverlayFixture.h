@@ -55,8 +55,8 @@ public:
     double playerUIViewProgress(PlayerUIView*) override { return progress; }
 };
 
-// An 800 × 600 window filled by the overlay, shown on the offscreen platform, with short
-// timings so that hiding can be awaited quickly.
+// An 800 × 600 window filled by the overlay with an item loaded, shown on the offscreen
+// platform, with short timings so that hiding can be awaited quickly.
 class OverlayTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -66,6 +66,8 @@ protected:
         overlay->setDelegate(controller.get());
         overlay->setDataSource(controller.get());
         overlay->setControlAnimationDuration(20);
+        // Something is loaded: the bar holds every control (the empty overlay has its own test).
+        overlay->setShowOpenButton(false);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         // Pointer movement without buttons goes through the platform's cursor, which only

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
@@ -41,19 +42,45 @@ TEST_F(OverlayTest, StartsWithTheBarsInPlaceAndTheOpenButtonCentred) {
     EXPECT_EQ(overlay->topView()->height(), overlay->topView()->titleLabel()->height() + 30);
     EXPECT_EQ(overlay->bottomView()->geometry(), QRect(0, 600 - 72, 800, 72));
     EXPECT_EQ(overlay->openButton()->geometry(), QRect(325, 270, 150, 60));
-    EXPECT_TRUE(overlay->openButton()->isVisible());
-    EXPECT_EQ(overlay->openButton()->text(), QStringLiteral("打开..."));
-    overlay->setShowOpenButton(false);
-    EXPECT_FALSE(overlay->openButton()->isVisible());
+    // A fresh overlay has nothing to play.
+    EXPECT_TRUE(PlayerUIView().showOpenButton());
+    EXPECT_EQ(overlay->openButton()->text(), QStringLiteral("打开…"));
     overlay->setShowOpenButton(true);
     EXPECT_TRUE(overlay->openButton()->isVisible());
+    overlay->setShowOpenButton(false);
+    EXPECT_FALSE(overlay->openButton()->isVisible());
     // Stacking, bottom to top.
     const QObjectList children = overlay->children();
     QList<QWidget*> widgets;
     for (QObject* child : children)
         if (auto* w = qobject_cast<QWidget*>(child)) widgets << w;
     EXPECT_EQ(widgets, (QList<QWidget*>{overlay->gestureView(), overlay->topView(), overlay->bottomView(),
-                                        overlay->openButton()}));
+                                        overlay->openButton(), overlay->dropHintLabel()}));
+}
+
+TEST_F(OverlayTest, WithNothingToPlayTheOpenButtonAndItsHintStandInForTheItemsControls) {
+    PlayerUIBottomView* bar = overlay->bottomView();
+    const QList<QWidget*> itemControls{bar->progressSlider(), bar->playButton(), bar->nextButton(),
+                                       bar->timeLabel(), bar->playerListButton()};
+    // The settings panels hold what applies to the next file too: they stay.
+    const QList<QWidget*> always{bar->mediaSettingButton(), bar->danmakuSettingButton()};
+    const QRect danmakuButton = bar->danmakuSettingButton()->geometry();
+    for (const bool empty : {true, false, true}) {
+        overlay->setShowOpenButton(empty);
+        QApplication::processEvents();
+        EXPECT_EQ(overlay->openButton()->isVisible(), empty);
+        EXPECT_EQ(overlay->dropHintLabel()->isVisible(), empty);
+        for (QWidget* control : itemControls) EXPECT_EQ(control->isVisible(), !empty) << empty;
+        for (QWidget* control : always) EXPECT_TRUE(control->isVisible()) << empty;
+        // Nothing else in the bar moves.
+        EXPECT_EQ(bar->danmakuSettingButton()->geometry(), danmakuButton);
+    }
+    // The hint stands under the button, across the overlay.
+    EXPECT_EQ(overlay->dropHintLabel()->text(), QStringLiteral("或把视频拖到这里"));
+    EXPECT_GT(overlay->dropHintLabel()->y(), overlay->openButton()->geometry().bottom());
+    EXPECT_EQ(overlay->dropHintLabel()->width(), 800);
+    // A plate with an outline, not bare text.
+    EXPECT_EQ(overlay->openButton()->buttonStyle(), Button::Style::overlay);
 }
 
 TEST_F(OverlayTest, BottomBarHoldsItsControlsInOrder) {

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class PlayerViewController;
+class Preferences;
+class QAction;
+class QMenu;
+class QMenuBar;
+class RecentFiles;
+
+// The main window's menu bar as a Linux desktop lays it out: 文件, 播放, 弹幕, 视图, 帮助.
+// Its items carry out the player screen's commands under the keys the screen answers to, so
+// that every key can be found in a menu and in the 快捷键 window. The bar is built before the
+// screen exists; attach() hands the screen over.
+//
+// - Items that need something to play (play/pause, next, jumps, the play list, matching and
+//   loading danmaku) are enabled only while the play list holds an item.
+// - 最近打开 lists the files that played last, newest first, read afresh each time it opens.
+class MainMenu : public QObject {
+    Q_OBJECT
+
+public:
+    // The items' tags (their data), by which code and tests find them.
+    enum class Item : int {
+        open = 100,
+        recent,
+        clearRecent,
+        preferences,
+        quit,
+        playPause,
+        next,
+        forward,
+        backward,
+        volumeUp,
+        volumeDown,
+        playList,
+        mediaSettings,
+        danmakuSettings,
+        showDanmaku,
+        rematch,
+        loadDanmaku,
+        blockList,
+        fullScreen,
+        shortcuts,
+        about,
+    };
+
+    MainMenu(Preferences& preferences, RecentFiles& recentFiles, QObject* parent = nullptr);
+    ~MainMenu() override;
+
+    // Owned by the window it is set on (until then by this object).
+    QMenuBar* bar() const { return bar_; }
+    QMenu* fileMenu() const { return fileMenu_; }
+    QMenu* recentMenu() const { return recentMenu_; }
+    // The item with the tag, anywhere in the bar; none when there is none.
+    QAction* item(Item tag) const;
+
+    // Opens the global settings (the application's own business).
+    std::function<void()> showPreferences;
+
+    // The screen the items act on: it takes the open item over, and what plays from now on is
+    // remembered as recent.
+    void attach(PlayerViewController* player);
+
+    // Brings the enabled states and checks up to date with the screen.
+    void updateItems();
+    // Builds 最近打开 again from the stored list.
+    void updateRecentMenu();
+
+    // The dialogs of the 帮助 menu, over the main window (shown, not waited for).
+    void showShortcuts();
+    void showAbout();
+
+signals:
+    // A dialog of the 帮助 menu was shown (tests find it from here).
+    void dialogShown(QWidget* dialog);
+
+private:
+    QAction* add(QMenu* menu, const QString& text, Item tag, std::function<void()> run);
+    void buildFileMenu();
+    void buildPlaybackMenu();
+    void buildDanmakuMenu();
+    void buildViewMenu();
+    void buildHelpMenu();
+    // Runs a panel button's action with the bars shown, so that the panel has its anchor.
+    void pressBarButton(const std::function<void(PlayerViewController*)>& press);
+    void showBlockList();
+    void openRecent(const QString& path);
+    QWidget* mainWindow() const;
+
+    Preferences& preferences_;
+    RecentFiles& recentFiles_;
+    QPointer<QMenuBar> bar_;
+    QMenu* fileMenu_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QPointer<PlayerViewController> player_;
+};

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTableWidget>
+
+#include "app/AppDelegate.h"
+#include "app/MainMenu.h"
+#include "app/ShortcutsDialog.h"
+#include "files/LocalFile.h"
+#include "media/MediaPlayer.h"
+#include "player/PlayerViewController.h"
+#include "player/ui/PlayerSlider.h"
+#include "player/ui/PlayerUIBottomView.h"
+#include "player/ui/PlayerUIView.h"
+#include "storage/Preferences.h"
+#include "storage/RecentFiles.h"
+#include "support/AppIdentity.h"
+#include "support/MediaFixtures.h"
+#include "support/TestProfile.h"
+#include "ui/BaseView.h"
+#include "ui/Button.h"
+#include "ui/HudView.h"
+
+using namespace tovalu::test;
+using Item = MainMenu::Item;
+
+namespace {
+
+// A launched player whose service refuses every request: what is opened plays without danmaku.
+struct Launched {
+    Launched() {
+        MediaPlayer::setInstanceArguments({QStringLiteral("--aout=dummy")});
+        Preferences::shared().host.set(QStringLiteral("http://127.0.0.1:9"));
+        delegate.applicationDidFinishLaunching();
+    }
+
+    MainMenu* menu() { return delegate.menu(); }
+    PlayerViewController* player() { return delegate.playerViewController(); }
+    QAction* item(Item tag) { return menu()->item(tag); }
+
+    // Opens a copy of the ten-second clip and waits until it plays.
+    FileRef play(const QString& name) {
+        const FileRef file = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, name);
+        QSignalSpy began(player(), &PlayerViewController::playbackBegan);
+        player()->openFiles({file});
+        EXPECT_TRUE(waitUntil([&] { return !began.isEmpty() && player()->player()->isPlaying(); }));
+        return file;
+    }
+
+    const QString folder = TestProfile::makeDir(QStringLiteral("videos"));
+    AppDelegate delegate;
+};
+
+// A menu's items as "text|keys|enabled", a submenu as "text>", a separator as "-".
+QStringList describe(const QMenu* menu) {
+    QStringList items;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            items << QStringLiteral("-");
+        } else if (action->menu()) {
+            items << action->text() + QLatin1Char('>');
+        } else {
+            QStringList keys;
+            for (const QKeySequence& key : action->shortcuts())
+                keys << key.toString(QKeySequence::PortableText);
+            items << action->text() + QLatin1Char('|') + keys.join(QStringLiteral(", ")) + QLatin1Char('|') +
+                         (action->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
+        }
+    }
+    return items;
+}
+
+QStringList recentTexts(MainMenu* menu) {
+    menu->updateRecentMenu();
+    QStringList texts;
+    for (const QAction* action : menu->recentMenu()->actions()) {
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    return texts;
+}
+
+// The entry of 最近打开 with the text, as the menu shows it when opened now.
+QAction* recentEntry(MainMenu* menu, const QString& text) {
+    menu->updateRecentMenu();
+    for (QAction* action : menu->recentMenu()->actions()) {
+        if (action->text() == text) return action;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(MainMenu, EveryMenuHoldsItsItemsWithTheirKeys) {
+    Launched app;
+    struct Menu {
+        QString title;
+        QStringList items;  // with nothing loaded
+    };
+    const Menu menus[] = {
+        // Ctrl+N opens as it always did, beside the usual Ctrl+O.
+        {"文件", {"打开…|Ctrl+O, Ctrl+N|on", "最近打开>", "-", "偏好设置|Ctrl+,|on", "-", "退出|Ctrl+Q|on"}},
+        // What needs something to play waits for it; the volume is kept for the next item.
+        {"播放",
+         {"播放/暂停|Space|off", "下一个||off", "-", "快进 5 秒|Right|off", "快退 5 秒|Left|off", "-",
+          "增大音量|Up|on", "减小音量|Down|on", "-", "选集…||off", "视频设置…||on"}},
+        {"弹幕",
+         {"显示弹幕||on", "弹幕设置…||on", "屏蔽设置…||on", "-", "重新匹配弹幕|Ctrl+M|off",
+          "加载本地弹幕…||off"}},
+        // Return as the screen always had it, and the desktop's usual F11.
+        {"视图", {"全屏|Return, Enter, F11|on"}},
+        {"帮助", {"快捷键|F1|on", "关于 Tovalu||on"}},
+    };
+    const QList<QAction*> bar = app.delegate.mainMenu()->actions();
+    ASSERT_EQ(bar.size(), int(std::size(menus)));
+    for (int i = 0; i < bar.size(); ++i) {
+        EXPECT_EQ(bar[i]->text(), menus[i].title);
+        EXPECT_EQ(describe(bar[i]->menu()), menus[i].items) << menus[i].title.toStdString();
+    }
+    // The open item is the player's now; the bar is the window's.
+    EXPECT_EQ(app.item(Item::open)->data().toInt(), AppDelegate::kOpenItemTag);
+    EXPECT_EQ(app.delegate.mainWindowController()->window()->menuBar(), app.delegate.mainMenu());
+
+    // One item in the play list is enough for every item that needs one.
+    app.play(QStringLiteral("a.mp4"));
+    for (const Item tag : {Item::playPause, Item::next, Item::forward, Item::backward, Item::playList,
+                           Item::rematch, Item::loadDanmaku}) {
+        EXPECT_TRUE(app.item(tag)->isEnabled()) << app.item(tag)->text().toStdString();
+    }
+}
+
+TEST(MainMenu, TheItemsCarryOutThePlayersCommands) {
+    Launched app;
+    app.play(QStringLiteral("a.mp4"));
+    PlayerViewController* player = app.player();
+    player->setVolume(50);
+    QSignalSpy jumped(player, &PlayerViewController::positionJumped);
+    struct Case {
+        Item item;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {Item::volumeUp, [&] { return player->volume() == 70; }},
+        {Item::volumeDown, [&] { return player->volume() == 50; }},
+        {Item::playPause, [&] { return !player->player()->isPlaying(); }},
+        {Item::playPause, [&] { return player->player()->isPlaying(); }},
+        {Item::forward, [&] { return jumped.size() == 1; }},
+        {Item::backward, [&] { return jumped.size() == 2; }},
+        {Item::fullScreen, [&] { return player->window()->isFullScreen(); }},
+        {Item::fullScreen, [&] { return !player->window()->isFullScreen(); }},
+        {Item::showDanmaku,
+         [&] { return !Preferences::shared().isShowDanmaku.get() && player->danmakuCanvas()->isHidden(); }},
+        {Item::showDanmaku,
+         [&] { return Preferences::shared().isShowDanmaku.get() && !player->danmakuCanvas()->isHidden(); }},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        app.item(c.item)->trigger();
+        EXPECT_TRUE(waitUntil(c.done)) << "row " << row << ": " << app.item(c.item)->text().toStdString();
+        ++row;
+    }
+}
+
+TEST(MainMenu, WhatPlayedIsOfferedAgainUnderRecentFiles) {
+    Launched app;
+    EXPECT_EQ(recentTexts(app.menu()), (QStringList{"没有最近打开的文件", "-", "清除最近打开"}));
+    EXPECT_FALSE(app.item(Item::clearRecent)->isEnabled());
+
+    const FileRef first = app.play(QStringLiteral("第01话 & more.mp4"));
+    const FileRef second = app.play(QStringLiteral("b.mp4"));
+    // Newest first; an ampersand is shown, not taken for a mnemonic.
+    EXPECT_EQ(RecentFiles().paths(), (QStringList{second->url().toLocalFile(), first->url().toLocalFile()}));
+    EXPECT_EQ(recentTexts(app.menu()), (QStringList{"b.mp4", "第01话 && more.mp4", "-", "清除最近打开"}));
+
+    // Chosen from the menu in a later run: it joins the play list and plays.
+    app.player()->player()->remove(first);
+    QSignalSpy began(app.player(), &PlayerViewController::playbackBegan);
+    QAction* entry = recentEntry(app.menu(), "第01话 && more.mp4");
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !began.isEmpty(); }));
+    EXPECT_EQ(began.first().first().toUrl(), first->url());
+
+    // A file gone since says so and stays listed; clearing empties the list.
+    QFile::remove(second->url().toLocalFile());
+    entry = recentEntry(app.menu(), "b.mp4");
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    EXPECT_TRUE(waitUntil([&] {
+        for (HudView* hud : app.player()->findChildren<HudView*>()) {
+            if (hud->kind() == HudView::Kind::error && hud->text().contains(QStringLiteral("b.mp4")))
+                return true;
+        }
+        return false;
+    }));
+    EXPECT_EQ(RecentFiles().paths().size(), 2);
+    app.item(Item::clearRecent)->trigger();
+    EXPECT_TRUE(RecentFiles().paths().isEmpty());
+    EXPECT_EQ(recentTexts(app.menu()).first(), "没有最近打开的文件");
+}
+
+TEST(MainMenu, TheControlsThatNeedAnItemAppearWithTheFirstOne) {
+    Launched app;
+    PlayerUIView* overlay = app.player()->uiView();
+    PlayerUIBottomView* bar = overlay->bottomView();
+    EXPECT_TRUE(overlay->openButton()->isVisible());
+    EXPECT_TRUE(overlay->dropHintLabel()->isVisible());
+    EXPECT_FALSE(bar->playButton()->isVisible());
+    EXPECT_FALSE(bar->progressSlider()->isVisible());
+
+    app.play(QStringLiteral("a.mp4"));
+    EXPECT_FALSE(overlay->openButton()->isVisible());
+    EXPECT_FALSE(overlay->dropHintLabel()->isVisible());
+    EXPECT_TRUE(bar->playButton()->isVisible());
+    EXPECT_TRUE(bar->nextButton()->isVisible());
+    EXPECT_TRUE(bar->progressSlider()->isVisible());
+    EXPECT_TRUE(bar->playerListButton()->isVisible());
+}
+
+TEST(MainMenu, TheHelpMenuListsTheKeysAndTellsTheVersion) {
+    Launched app;
+    QSignalSpy shown(app.menu(), &MainMenu::dialogShown);
+
+    app.item(Item::shortcuts)->trigger();
+    ASSERT_EQ(shown.size(), 1);
+    auto* keys = qobject_cast<ShortcutsDialog*>(shown.takeFirst().first().value<QWidget*>());
+    ASSERT_NE(keys, nullptr);
+    EXPECT_TRUE(keys->isVisible());
+    EXPECT_EQ(keys->windowTitle(), "快捷键");
+    QStringList rows;
+    for (int row = 0; row < keys->table()->rowCount(); ++row) {
+        rows << keys->table()->item(row, 0)->text() + " = " + keys->table()->item(row, 1)->text();
+    }
+    // Every key of the menus, then the mouse.
+    for (const char* row : {"Ctrl+O / Ctrl+N = 打开", "Space = 播放/暂停", "Right = 快进 5 秒",
+                            "Up = 增大音量", "Ctrl+M = 重新匹配弹幕", "Return / Enter / F11 = 全屏",
+                            "F1 = 快捷键", "Ctrl+Q = 退出", "滚轮 = 调节音量"}) {
+        EXPECT_TRUE(rows.contains(QString::fromUtf8(row))) << row << "\n" << rows.join('\n').toStdString();
+    }
+    keys->close();
+
+    app.item(Item::about)->trigger();
+    ASSERT_EQ(shown.size(), 1);
+    auto* about = qobject_cast<QMessageBox*>(shown.takeFirst().first().value<QWidget*>());
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->windowTitle(), "关于 Tovalu");
+    EXPECT_EQ(about->text(),
+              "Tovalu " + AppIdentity::version() + "（构建 " + AppIdentity::buildVersion() + "）");
+    EXPECT_FALSE(AppIdentity::version().isEmpty());
+}
