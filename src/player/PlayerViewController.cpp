@@ -538,13 +538,14 @@ void PlayerViewController::statusChanged(PlayerStatus status) {
 
 void PlayerViewController::seek(double progress) {
     const double p = PlayerRules::clampProgress(progress);
+    const double length = player()->length();
     player()->setPosition(static_cast<float>(p));
     if (p > 0.99) {
         player()->itemDidEnd();
     }
-    feeder_->seek(player()->length() * p);
+    feeder_->seek(length * p);
     uiView()->updateTime();
-    emit positionJumped(player()->length() * p);
+    emit positionJumped(length * p);
 }
 
 void PlayerViewController::setDensityRandomSource(DanmakuScheduler::RandomSource source) {

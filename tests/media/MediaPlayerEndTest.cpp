@@ -137,7 +137,10 @@ TEST_F(MediaPlayerRealEnd, AfterTheEndTheTransportWorksAgain) {
         settleAtTheEnd();
         const quint64 framesBefore = player->frameSink()->framesDisplayed();
         row.act(*player);
-        EXPECT_TRUE(waitUntil([&] { return row.reached(*player, delegate, framesBefore); }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return row.reached(*player, delegate, framesBefore); }, 10000))
+            << "state " << int(player->state()) << ", playing " << player->isPlaying() << ", position "
+            << player->position() << ", time " << player->time() << ", frames "
+            << player->frameSink()->framesDisplayed() - framesBefore;
         // Nothing was named to play next on the way.
         EXPECT_TRUE(delegate.playItems.empty());
     }
