@@ -171,6 +171,13 @@ count_in_window() {
   esac
 }
 
+# True when a fresh screenshot (named NAME) shows comments of COLOUR (#RRGGBB) in the top of
+# the window, where the scrolling ones run.
+comments_on_screen() {
+  local name=$1 color=$2
+  (($(count_in_window "$(shot "$name")" "$color" top) > 40))
+}
+
 quit_player() {
   local id
   id=$(xdotool search --onlyvisible --name '(^| — )Tovalu$' | head -n1)

@@ -16,12 +16,7 @@ serve_episode "$clip" 20
 start_display
 start_player "$clip"
 
-local_danmaku() {
-  local image
-  image=$(shot local)
-  (($(count_in_window "$image" "#00ff00" top) > 40))
-}
-wait_until 60 local_danmaku || fail "the local danmaku are not on screen"
+wait_until 60 comments_on_screen local "#00ff00" || fail "the local danmaku are not on screen"
 for n in 1 2 3; do
   image=$(shot "check-$n")
   (($(count_in_window "$image" "#ff00ff") < 10)) || fail "the service's danmaku are shown beside the local ones"

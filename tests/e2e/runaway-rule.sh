@@ -29,12 +29,7 @@ serve_episode "$clip" 20
 start_display
 start_player "$clip"
 
-allowed_on_screen() {
-  local image
-  image=$(shot allowed)
-  (($(count_in_window "$image" "#00ff00" top) > 40))
-}
-wait_until 60 allowed_on_screen || fail "the ordinary comments are not on screen"
+wait_until 60 comments_on_screen allowed "#00ff00" || fail "the ordinary comments are not on screen"
 for n in 1 2 3; do
   image=$(shot "check-$n")
   ((($(count_in_window "$image" "#00ff00" top)) > 40)) || fail "shot $n: the ordinary comments left the screen"
