@@ -26,6 +26,10 @@ class AppDelegate : public QObject {
 public:
     // The File menu's Open item, which the player controller takes over.
     static constexpr int kOpenItemTag = static_cast<int>(MainMenu::Item::open);
+    // Paths taken from one command line or hand-over (those waiting for the window to come up
+    // together); the rest are refused with one message. A message naming a folder a hundred
+    // times must not hold the window.
+    static constexpr qsizetype kMaxOpenedPaths = 10000;
 
     explicit AppDelegate(QObject* parent = nullptr);
     ~AppDelegate() override;
@@ -83,7 +87,7 @@ private:
     PlayerServices services_ = PlayerServices::shared();
     bool launched_ = false;
     bool launchFullScreen_ = false;
-    QStringList launchPaths_;
+    QList<QUrl> launchPaths_;
     RecentFiles recentFiles_;
     QPointer<MainMenu> menu_;
     WindowController* mainWindowController_ = nullptr;
