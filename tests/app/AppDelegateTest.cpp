@@ -290,11 +290,11 @@ TEST(AppDelegateTest, AHandOverTakesAtMostTenThousandPathsAndSaysSo) {
         file.write("x");
     }
     // A message that names the same few files over and over, and one more past the bound.
-    QStringList paths;
+    QList<QUrl> paths;
     for (qsizetype i = 0; i < AppDelegate::kMaxOpenedPaths; ++i) {
-        paths.append(dir + (i % 2 == 0 ? "/a.mkv" : "/b.mkv"));
+        paths.append(QUrl::fromLocalFile(dir + (i % 2 == 0 ? "/a.mkv" : "/b.mkv")));
     }
-    paths.append(dir + "/late.mkv");
+    paths.append(QUrl::fromLocalFile(dir + "/late.mkv"));
     Launched app;
     app.delegate.applicationDidFinishLaunching();
     PlayerViewController* player = app.delegate.playerViewController();
