@@ -4,42 +4,6 @@
 <context>
     <name>AppDelegate</name>
     <message>
-        <source>关于</source>
-        <translation>About</translation>
-    </message>
-    <message>
-        <source>偏好设置</source>
-        <translation>Preferences</translation>
-    </message>
-    <message>
-        <source>隐藏</source>
-        <translation>Hide</translation>
-    </message>
-    <message>
-        <source>隐藏其他</source>
-        <translation>Hide Others</translation>
-    </message>
-    <message>
-        <source>全部显示</source>
-        <translation>Show All</translation>
-    </message>
-    <message>
-        <source>关闭</source>
-        <translation>Quit</translation>
-    </message>
-    <message>
-        <source>文件</source>
-        <translation>File</translation>
-    </message>
-    <message>
-        <source>打开...</source>
-        <translation>Open...</translation>
-    </message>
-    <message>
-        <source>重新匹配弹幕</source>
-        <translation>Match Danmaku Again</translation>
-    </message>
-    <message>
         <source>一次最多打开 %1 个路径，其余 %2 个未打开</source>
         <translation>At most %1 paths open at a time; the other %2 were not opened</translation>
     </message>
@@ -1082,13 +1046,6 @@ KEY: </translation>
     </message>
 </context>
 <context>
-    <name>SubtitleManager</name>
-    <message>
-        <source>无法读取字幕文件“%1”：%2</source>
-        <translation>Cannot read the subtitle file “%1”: %2</translation>
-    </message>
-</context>
-<context>
     <name>ShortcutsDialog</name>
     <message>
         <source>快捷键</source>
@@ -1129,6 +1086,13 @@ KEY: </translation>
     <message>
         <source>关闭</source>
         <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>SubtitleManager</name>
+    <message>
+        <source>无法读取字幕文件“%1”：%2</source>
+        <translation>Cannot read the subtitle file “%1”: %2</translation>
     </message>
 </context>
 <context>

@@ -349,8 +349,11 @@ TEST_F(ServiceTest, AStalledRequestSaysThatTheServiceSentNothing) {
     expectLogLine("根据文件下载弹幕 请求失败: " + probe->error->description(), kCommentFunction);
 }
 
+// A stored address that is no http(s) address reads as the default, the placeholder of a fresh
+// install: every request then fails at once saying that no address is set, and nothing is sent.
 TEST_F(ServiceTest, AnUnusableHostFailsEveryRequestLaterWithItsOwnLogLine) {
     const FileRef file = makeFile("exact.mkv", exactContent());
+    const Error notSet = NetworkError::make(NetworkError::serviceNotSet);
     for (const QString& host : {QString(), QStringLiteral("not a url"), QStringLiteral("example.org")}) {
         SCOPED_TRACE(host.toStdString());
         logs.clear();
@@ -360,7 +363,8 @@ TEST_F(ServiceTest, AnUnusableHostFailsEveryRequestLaterWithItsOwnLogLine) {
         ASSERT_TRUE(matched.probe->called);
         EXPECT_FALSE(matched.probe->insideCall);
         ASSERT_TRUE(matched.probe->error);
-        EXPECT_EQ(matched.probe->error->domain(), NetworkError::transportDomain);
+        EXPECT_EQ(matched.probe->error->domain(), notSet.domain());
+        EXPECT_EQ(matched.probe->error->code(), notSet.code());
         expectLogLine("根据文件返回匹配的结果 请求失败: " + matched.probe->error->description(),
                       kMatchFunction);
 
@@ -368,7 +372,7 @@ TEST_F(ServiceTest, AnUnusableHostFailsEveryRequestLaterWithItsOwnLogLine) {
         ASSERT_TRUE(downloaded->called);
         EXPECT_FALSE(downloaded->insideCall);
         ASSERT_TRUE(downloaded->error);
-        EXPECT_EQ(downloaded->error->domain(), NetworkError::transportDomain);
+        EXPECT_EQ(downloaded->error->domain(), notSet.domain());
         expectLogLine("根据文件下载弹幕 请求失败: " + downloaded->error->description(), kCommentFunction);
 
         const Probe<SearchResult> searched = search("x");
@@ -459,12 +463,13 @@ TEST_F(ServiceTest, UpdateCheckFailuresEndInTheResponse) {
     EXPECT_EQ((*garbled.response)->error->domain(), NetworkError::parseDomain);
     expectLogLine("更新信息 解析失败: " + (*garbled.response)->error->description(), kUpdateFunction);
 
+    // An empty address reads as the placeholder: the check fails at once, nothing sent.
     Preferences::shared().host.set(QString());
     const UpdateProbe unreachable = checkUpdate();
     ASSERT_TRUE(unreachable.response->has_value());
     EXPECT_FALSE(*unreachable.insideCall);
     EXPECT_FALSE((*unreachable.response)->result);
-    EXPECT_EQ((*unreachable.response)->error->domain(), NetworkError::transportDomain);
+    EXPECT_EQ((*unreachable.response)->error->domain(), NetworkError::domain);
     expectLogLine("更新信息 请求失败: " + (*unreachable.response)->error->description(), kUpdateFunction);
     EXPECT_EQ(service.requests().size(), 1);
 }
