@@ -19,7 +19,6 @@ MediaPlayer::MediaPlayer(QObject* parent)
     connect(&playerTimer_, &QTimer::timeout, this, &MediaPlayer::onStallTimeout);
 
     if (libvlc_media_player_t* mp = vlc_->player()) coordinator_->attachPlayer(mp);
-
     fontSize_ = VlcHandles::kDefaultFontSize;
 }
 
@@ -109,7 +108,6 @@ void MediaPlayer::stopQuietly() {
     coordinator_->beginMedia();
     atEnd_ = false;
     reload_.reset();
-    heldPosition_.reset();
     playerTimer_.stop();
     timeIsUpdate_ = false;
 }
@@ -121,7 +119,6 @@ void MediaPlayer::loadCurrentItem() {
     state_ = State::nothingSpecial;
     itemGaveStream_ = false;
     pictureKnown_ = false;
-    itemLength_ = 0;
     const FileRef item = queue_.current();
     // No preparse: libVLC opens the file as it starts playing, and what the container says
     // (length, tracks, picture size) comes with the events of that start.
@@ -140,29 +137,11 @@ void MediaPlayer::settleAtEnd() {
 void MediaPlayer::reloadAt(float position, bool paused) {
     libvlc_media_player_t* mp = vlc_->player();
     if (!mp) return;
-    const double length = this->length();
     stopQuietly();
     state_ = State::nothingSpecial;
-    pictureKnown_ = false;
-    // A seek right after the start gets lost, and libVLC started paused shows no picture: the
-    // media starts where it was asked to, and pauses once its clock runs (finishReload).
-    const FileRef item = queue_.current();
-    vlc_->replaceMedia(item ? item->url() : QUrl(), length * double(position));
+    // libVLC cannot seek before it plays; once it does, handleStateEvent pauses and seeks.
     if (position > 0 || paused) reload_ = Reload{position, paused};
     libvlc_media_player_play(mp);
-    evaluateStatus();
-}
-
-void MediaPlayer::finishReload() {
-    if (!reload_) return;
-    const Reload reload = *reload_;
-    reload_.reset();
-    if (!reload.paused) return;
-    if (libvlc_media_player_t* mp = vlc_->player()) libvlc_media_player_set_pause(mp, 1);
-    // Paused this early, libVLC has not yet told its clock where it started.
-    heldPosition_ = reload.position;
-    state_ = State::paused;
-    vlc_->sink()->setHoldingStill(true);
     evaluateStatus();
 }
 
@@ -188,6 +167,7 @@ PlayerStatus MediaPlayer::statusFor(State state, bool timeIsUpdate) {
 }
 
 void MediaPlayer::handleStateEvent(State state) {
+    libvlc_media_player_t* mp = vlc_->player();
     if (state == State::esAdded) {
         itemGaveStream_ = true;
         if (!pictureKnown_) pictureKnown_ = vlc_->exposeMediaPicture();
@@ -203,12 +183,16 @@ void MediaPlayer::handleStateEvent(State state) {
         // Filling its cache after a seek while paused: libVLC stays paused.
         return;
     }
-    // A reload that plays on is done once libVLC plays.
-    if (state == State::playing && reload_ && !reload_->paused) reload_.reset();
-    if (state == State::playing && heldPosition_) {
-        // Its first picture came before libVLC said it plays, and libVLC dropped the pause.
-        if (libvlc_media_player_t* mp = vlc_->player()) libvlc_media_player_set_pause(mp, 1);
-        state = State::paused;
+    if (state == State::playing && reload_ && mp) {
+        // Paused first, then moved: libVLC then shows the picture at the new position.
+        const Reload reload = *reload_;
+        reload_.reset();
+        if (reload.paused) {
+            libvlc_media_player_set_pause(mp, 1);
+            state = State::paused;
+        }
+        vlc_->sink()->expectChange();
+        libvlc_media_player_set_position(mp, reload.position);
     }
     if (state == State::playing) atEnd_ = false;
     state_ = state;
@@ -223,7 +207,6 @@ void MediaPlayer::handleStateEvent(State state) {
 }
 
 void MediaPlayer::handleLengthChanged() {
-    if (const double known = length(); known > 0) itemLength_ = known;
     emit lengthChanged();
 }
 
@@ -236,13 +219,9 @@ void MediaPlayer::handleVideoOutput() {
 }
 
 void MediaPlayer::handleTimeChanged() {
-    // A report left over from before the end: the time shown is the end.
-    if (atEnd_) return;
-    // The reload's clock runs: libVLC plays where it was asked to, and takes a pause now (one
-    // asked for before, at its first picture, may be dropped as it starts).
-    finishReload();
-    if (heldPosition_ && vlc_->player() && libvlc_media_player_get_time(vlc_->player()) > 0)
-        heldPosition_.reset();
+    // A report left over from before the end, or from the reload's start: the time shown is
+    // the engine's.
+    if (atEnd_ || reload_) return;
     // A transport stream names its picture's size only once it decodes.
     if (!pictureKnown_) pictureKnown_ = vlc_->exposeMediaPicture();
     if (MediaPlayerDelegate* delegate = liveDelegate()) delegate->timeChanged();
@@ -275,8 +254,6 @@ bool MediaPlayer::evaluateStatus() {
 // Transport -------------------------------------------------------------------------------
 
 bool MediaPlayer::isPlaying() const {
-    // Paused by a reload, libVLC may still say it plays for a moment.
-    if (atEnd_ || heldPosition_ || (reload_ && reload_->paused)) return false;
     return vlc_->player() && libvlc_media_player_is_playing(vlc_->player());
 }
 
@@ -287,13 +264,7 @@ void MediaPlayer::play() {
     } else if (reload_) {
         reload_->paused = false;
     } else {
-        heldPosition_.reset();
-        libvlc_media_player_t* mp = vlc_->player();
-        if (libvlc_media_player_get_state(mp) == libvlc_Paused) {
-            libvlc_media_player_set_pause(mp, 0);
-        } else {
-            libvlc_media_player_play(mp);
-        }
+        libvlc_media_player_play(vlc_->player());
     }
 }
 
@@ -316,7 +287,6 @@ float MediaPlayer::position() const {
     if (!vlc_->player()) return -1.0f;
     if (atEnd_) return 1.0f;
     if (reload_) return reload_->position;
-    if (heldPosition_) return *heldPosition_;
     return libvlc_media_player_get_position(vlc_->player());
 }
 
@@ -327,7 +297,6 @@ void MediaPlayer::setPosition(float position) {
     } else if (reload_) {
         reload_->position = position;
     } else {
-        heldPosition_.reset();
         vlc_->sink()->expectChange();
         libvlc_media_player_set_position(vlc_->player(), position);
     }
@@ -335,7 +304,7 @@ void MediaPlayer::setPosition(float position) {
 
 qint64 MediaPlayer::time() const {
     if (!vlc_->player()) return -1;
-    if (atEnd_ || reload_ || heldPosition_) {
+    if (atEnd_ || reload_) {
         const double seconds = length() * double(position());
         return qint64(seconds * 1000.0);
     }
@@ -346,8 +315,7 @@ double MediaPlayer::length() const {
     libvlc_time_t milliseconds = vlc_->media() ? libvlc_media_get_duration(vlc_->media()) : -1;
     if (milliseconds <= 0 && vlc_->media() && vlc_->player())
         milliseconds = libvlc_media_player_get_length(vlc_->player());
-    // A reload of the item knows its length only once libVLC has opened it again.
-    return milliseconds > 0 ? double(milliseconds) / 1000.0 : itemLength_;
+    return milliseconds > 0 ? double(milliseconds) / 1000.0 : 0.0;
 }
 
 float MediaPlayer::rate() const {

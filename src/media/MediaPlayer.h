@@ -150,8 +150,6 @@ private:
     void stopQuietly();
     // From the end of an item: plays it again from position, or shows the picture there, paused.
     void reloadAt(float position, bool paused);
-    // The reload reached its position: pauses there when asked to.
-    void finishReload();
     // The end of the item that nothing follows: libVLC holds its last picture.
     void settleAtEnd();
     // Tells the delegate and listeners the item the end named, if any; says whether there was one.
@@ -180,14 +178,11 @@ private:
     bool pictureKnown_ = false;
     // The item played to its end and nothing followed.
     bool atEnd_ = false;
-    // A reload from the end under way: where it starts, and whether it pauses once it plays.
+    // A reload from the end under way: where it goes once libVLC plays, and whether it then
+    // pauses there.
     struct Reload {
         float position;
         bool paused;
     };
     std::optional<Reload> reload_;
-    // Where a reload paused, until libVLC's clock says so itself.
-    std::optional<float> heldPosition_;
-    // The loaded item's length as libVLC last gave it (seconds; 0 unknown).
-    double itemLength_ = 0;
 };

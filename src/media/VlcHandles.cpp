@@ -139,7 +139,7 @@ QStringList VlcHandles::instanceArguments() {
     return extraArguments();
 }
 
-libvlc_media_t* VlcHandles::replaceMedia(const QUrl& url, double startSeconds) {
+libvlc_media_t* VlcHandles::replaceMedia(const QUrl& url) {
     decltype(media_) media;
     if (!url.isEmpty() && instance_) {
         if (url.isLocalFile()) {
@@ -149,10 +149,6 @@ libvlc_media_t* VlcHandles::replaceMedia(const QUrl& url, double startSeconds) {
             media.reset(libvlc_media_new_location(instance_.get(),
                                                   url.toString(QUrl::FullyEncoded).toUtf8().constData()));
         }
-    }
-    if (media && startSeconds > 0) {
-        const QByteArray option = QStringLiteral(":start-time=%1").arg(startSeconds, 0, 'f', 3).toUtf8();
-        libvlc_media_add_option(media.get(), option.constData());
     }
     if (player_) libvlc_media_player_set_media(player_.get(), media.get());
     media_ = std::move(media);

@@ -41,9 +41,9 @@ public:
     libvlc_media_t* media() const { return media_.get(); }
     const std::shared_ptr<VideoFrameSink>& sink() const { return sink_; }
 
-    // Hands the player a new media for the URL (none for an empty URL), to start at the given
-    // second, and releases the old one. Call with the player stopped.
-    libvlc_media_t* replaceMedia(const QUrl& url, double startSeconds = 0);
+    // Hands the player a new media for the URL (none for an empty URL) and releases the old
+    // one. Call with the player stopped.
+    libvlc_media_t* replaceMedia(const QUrl& url);
     // GUI thread: tells the frame sink the picture the playing video track names, once it
     // names one; says whether it did.
     bool exposeMediaPicture();

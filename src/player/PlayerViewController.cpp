@@ -538,14 +538,13 @@ void PlayerViewController::statusChanged(PlayerStatus status) {
 
 void PlayerViewController::seek(double progress) {
     const double p = PlayerRules::clampProgress(progress);
-    const double length = player()->length();
     player()->setPosition(static_cast<float>(p));
     if (p > 0.99) {
         player()->itemDidEnd();
     }
-    feeder_->seek(length * p);
+    feeder_->seek(player()->length() * p);
     uiView()->updateTime();
-    emit positionJumped(length * p);
+    emit positionJumped(player()->length() * p);
 }
 
 void PlayerViewController::setDensityRandomSource(DanmakuScheduler::RandomSource source) {

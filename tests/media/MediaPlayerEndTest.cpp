@@ -137,10 +137,7 @@ TEST_F(MediaPlayerRealEnd, AfterTheEndTheTransportWorksAgain) {
         settleAtTheEnd();
         const quint64 framesBefore = player->frameSink()->framesDisplayed();
         row.act(*player);
-        EXPECT_TRUE(waitUntil([&] { return row.reached(*player, delegate, framesBefore); }, 10000))
-            << "state " << int(player->state()) << ", playing " << player->isPlaying() << ", position "
-            << player->position() << ", time " << player->time() << ", frames "
-            << player->frameSink()->framesDisplayed() - framesBefore;
+        EXPECT_TRUE(waitUntil([&] { return row.reached(*player, delegate, framesBefore); }, 10000));
         // Nothing was named to play next on the way.
         EXPECT_TRUE(delegate.playItems.empty());
     }

@@ -328,8 +328,7 @@ TEST_F(PlayerViewControllerTest, AtTheEndOfTheLastItemSpaceTheArrowsAndTheSlider
     QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() * 95 / 100, slider->height() / 2));
     ASSERT_TRUE(waitUntil([&] { return controller->currentTime() > 8.0; }));
     QTest::keyClick(controller.get(), Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return player->isAtEnd(); }, 10000))
-        << int(player->state()) << " " << player->isPlaying() << " " << controller->currentTime();
+    ASSERT_TRUE(waitUntil([&] { return player->isAtEnd(); }, 10000));
 
     // Space at the end: the item again from its beginning, the danmaku's clock with it.
     QTest::keyClick(controller.get(), Qt::Key_Space);
