@@ -17,6 +17,14 @@ MediaPlayer::MediaPlayer(QObject* parent)
     playerTimer_.setSingleShot(true);
     playerTimer_.setInterval(1000);
     connect(&playerTimer_, &QTimer::timeout, this, &MediaPlayer::onStallTimeout);
+    // libVLC ends a parse itself at its timeout; the extra second covers a preparser that is
+    // still busy with an earlier media.
+    parseTimer_.setSingleShot(true);
+    parseTimer_.setInterval(kParseTimeoutMs + 1000);
+    connect(&parseTimer_, &QTimer::timeout, this, [this] {
+        if (vlc_->media()) libvlc_media_parse_stop(vlc_->media());
+        handleParsed();
+    });
 
     if (libvlc_media_player_t* mp = vlc_->player()) coordinator_->attachPlayer(mp);
     fontSize_ = VlcHandles::kDefaultFontSize;
@@ -24,6 +32,7 @@ MediaPlayer::MediaPlayer(QObject* parent)
 
 MediaPlayer::~MediaPlayer() {
     playerTimer_.stop();
+    parseTimer_.stop();
     if (vlc_->player()) libvlc_media_player_stop(vlc_->player());
     qCDebug(lcMedia, "player deinit");
     coordinator_->detachAll();
@@ -94,55 +103,54 @@ void MediaPlayer::itemDidEnd() {
     announceNext(queue_.reachEnd());
 }
 
-bool MediaPlayer::announceNext(const FileRef& item) {
-    if (!item) return false;
+void MediaPlayer::announceNext(const FileRef& item) {
+    if (!item) return;
     if (MediaPlayerDelegate* delegate = liveDelegate()) delegate->playItem(item);
     emit playItemRequested(item);
-    return true;
-}
-
-void MediaPlayer::stopQuietly() {
-    // Stopping joins the media's input thread, so its last events are posted before the
-    // generation moves on: they arrive stale and are dropped.
-    if (libvlc_media_player_t* mp = vlc_->player()) libvlc_media_player_stop(mp);
-    coordinator_->beginMedia();
-    atEnd_ = false;
-    reload_.reset();
-    playerTimer_.stop();
-    timeIsUpdate_ = false;
 }
 
 void MediaPlayer::loadCurrentItem() {
-    stopQuietly();
+    // Stopping joins the old media's input thread, so its last events are posted before the
+    // generation moves on: they arrive stale and are dropped.
+    if (libvlc_media_player_t* mp = vlc_->player()) libvlc_media_player_stop(mp);
+    coordinator_->detachMedia();
+    const quint64 generation = coordinator_->beginMedia();
     currentSubTitleFile_.reset();
     // A new media starts from nothing; its own events tell what it does.
     state_ = State::nothingSpecial;
     itemGaveStream_ = false;
-    pictureKnown_ = false;
+    parseTimer_.stop();
+    parsing_ = false;
+    playWhenParsed_ = false;
+    positionWhenParsed_.reset();
+
     const FileRef item = queue_.current();
-    // No preparse: libVLC opens the file as it starts playing, and what the container says
-    // (length, tracks, picture size) comes with the events of that start.
-    vlc_->replaceMedia(item ? item->url() : QUrl());
+    libvlc_media_t* media = vlc_->replaceMedia(item ? item->url() : QUrl());
+    if (!media) return;
+
+    // The container's metadata and tracks are known before playback starts, read by libVLC's
+    // preparser while the GUI goes on; its end comes back as an event of this generation.
+    parsing_ = true;
+    coordinator_->attachMedia(media, generation);
+    if (libvlc_media_parse_with_options(media, libvlc_media_parse_local, kParseTimeoutMs) != 0) {
+        handleParsed();
+        return;
+    }
+    parseTimer_.start();
 }
 
-void MediaPlayer::settleAtEnd() {
-    atEnd_ = true;
-    playerTimer_.stop();
-    timeIsUpdate_ = false;
-    // The slider and the time label go to the end, wherever libVLC's last report left them.
-    if (MediaPlayerDelegate* delegate = liveDelegate()) delegate->timeChanged();
-    emit timeChanged();
-}
-
-void MediaPlayer::reloadAt(float position, bool paused) {
+void MediaPlayer::handleParsed() {
+    if (!parsing_) return;
+    parsing_ = false;
+    parseTimer_.stop();
+    coordinator_->detachMedia();
+    vlc_->exposeParsedPicture();
     libvlc_media_player_t* mp = vlc_->player();
-    if (!mp) return;
-    stopQuietly();
-    state_ = State::nothingSpecial;
-    // libVLC cannot seek before it plays; once it does, handleStateEvent pauses and seeks.
-    if (position > 0 || paused) reload_ = Reload{position, paused};
+    if (!mp || !playWhenParsed_) return;
+    playWhenParsed_ = false;
     libvlc_media_player_play(mp);
-    evaluateStatus();
+    if (positionWhenParsed_) libvlc_media_player_set_position(mp, *positionWhenParsed_);
+    positionWhenParsed_.reset();
 }
 
 // Status ----------------------------------------------------------------------------------
@@ -167,63 +175,22 @@ PlayerStatus MediaPlayer::statusFor(State state, bool timeIsUpdate) {
 }
 
 void MediaPlayer::handleStateEvent(State state) {
-    libvlc_media_player_t* mp = vlc_->player();
     if (state == State::esAdded) {
         itemGaveStream_ = true;
-        if (!pictureKnown_) pictureKnown_ = vlc_->exposeMediaPicture();
-        emit tracksChanged();
     } else if (state == State::ended && !itemGaveStream_ && position() <= 0) {
         // libVLC ends some files it cannot read (random bytes) as if it had played them:
         // without a single track, time or step forward, that is a failure, and is said as one.
         state = State::error;
-    } else if (state == State::stopped && atEnd_) {
-        // libVLC reports a stop right after its end, and still holds the last picture.
-        state = State::ended;
-    } else if (state == State::buffering && state_ == State::paused) {
-        // Filling its cache after a seek while paused: libVLC stays paused.
-        return;
     }
-    if (state == State::playing && reload_ && mp) {
-        // Paused first, then moved: libVLC then shows the picture at the new position.
-        const Reload reload = *reload_;
-        reload_.reset();
-        if (reload.paused) {
-            libvlc_media_player_set_pause(mp, 1);
-            state = State::paused;
-        }
-        vlc_->sink()->expectChange();
-        libvlc_media_player_set_position(mp, reload.position);
-    }
-    if (state == State::playing) atEnd_ = false;
     state_ = state;
     vlc_->sink()->setHoldingStill(state == State::paused);
-    const bool endsHere = state == State::ended && !atEnd_;
-    const bool nextNamed = evaluateStatus();
-    // Nothing follows the end: stay there. What the play mode names is the delegate's to start.
-    if (endsHere && !nextNamed) settleAtEnd();
+    evaluateStatus();
     if (state == State::error) {
         emit playbackFailed(currentPlayItem());
     }
 }
 
-void MediaPlayer::handleLengthChanged() {
-    emit lengthChanged();
-}
-
-void MediaPlayer::handleTracksChanged() {
-    emit tracksChanged();
-}
-
-void MediaPlayer::handleVideoOutput() {
-    if (!pictureKnown_) pictureKnown_ = vlc_->exposeMediaPicture();
-}
-
 void MediaPlayer::handleTimeChanged() {
-    // A report left over from before the end, or from the reload's start: the time shown is
-    // the engine's.
-    if (atEnd_ || reload_) return;
-    // A transport stream names its picture's size only once it decodes.
-    if (!pictureKnown_) pictureKnown_ = vlc_->exposeMediaPicture();
     if (MediaPlayerDelegate* delegate = liveDelegate()) delegate->timeChanged();
     emit timeChanged();
     playerTimer_.start();
@@ -239,16 +206,14 @@ void MediaPlayer::onStallTimeout() {
     evaluateStatus();
 }
 
-bool MediaPlayer::evaluateStatus() {
-    // A reload shows the player paused until it plays or pauses where it was asked to.
-    const PlayerStatus status =
-        reload_ && reload_->paused ? PlayerStatus::paused : statusFor(state_, timeIsUpdate_);
+void MediaPlayer::evaluateStatus() {
+    const PlayerStatus status = statusFor(state_, timeIsUpdate_);
     if (MediaPlayerDelegate* delegate = liveDelegate()) delegate->statusChanged(status);
     emit statusChanged(status);
 
     // libVLC often stops short of the end mark when a file ends (0.98 on a ten-second
     // clip): the ended state is the end, whatever the position says.
-    return announceNext(queue_.observe(state_ == State::ended ? 1.0 : double(position())));
+    announceNext(queue_.observe(state_ == State::ended ? 1.0 : double(position())));
 }
 
 // Transport -------------------------------------------------------------------------------
@@ -258,57 +223,39 @@ bool MediaPlayer::isPlaying() const {
 }
 
 void MediaPlayer::play() {
-    if (!vlc_->player()) return;
-    if (atEnd_) {
-        reloadAt(0, false);
-    } else if (reload_) {
-        reload_->paused = false;
-    } else {
+    if (parsing_) {
+        playWhenParsed_ = true;
+    } else if (vlc_->player()) {
         libvlc_media_player_play(vlc_->player());
     }
 }
 
 void MediaPlayer::pause() {
-    if (!vlc_->player() || atEnd_) return;
-    if (reload_) {
-        reload_->paused = true;
-    } else {
-        libvlc_media_player_set_pause(vlc_->player(), 1);
-    }
+    playWhenParsed_ = false;
+    if (vlc_->player()) libvlc_media_player_set_pause(vlc_->player(), 1);
 }
 
 void MediaPlayer::stop() {
-    atEnd_ = false;
-    reload_.reset();
+    playWhenParsed_ = false;
+    positionWhenParsed_.reset();
     if (vlc_->player()) libvlc_media_player_stop(vlc_->player());
 }
 
 float MediaPlayer::position() const {
-    if (!vlc_->player()) return -1.0f;
-    if (atEnd_) return 1.0f;
-    if (reload_) return reload_->position;
-    return libvlc_media_player_get_position(vlc_->player());
+    return vlc_->player() ? libvlc_media_player_get_position(vlc_->player()) : -1.0f;
 }
 
 void MediaPlayer::setPosition(float position) {
-    if (!vlc_->player()) return;
-    if (atEnd_) {
-        reloadAt(position, true);
-    } else if (reload_) {
-        reload_->position = position;
-    } else {
+    if (parsing_) {
+        positionWhenParsed_ = position;
+    } else if (vlc_->player()) {
         vlc_->sink()->expectChange();
         libvlc_media_player_set_position(vlc_->player(), position);
     }
 }
 
 qint64 MediaPlayer::time() const {
-    if (!vlc_->player()) return -1;
-    if (atEnd_ || reload_) {
-        const double seconds = length() * double(position());
-        return qint64(seconds * 1000.0);
-    }
-    return qint64(libvlc_media_player_get_time(vlc_->player()));
+    return vlc_->player() ? qint64(libvlc_media_player_get_time(vlc_->player())) : -1;
 }
 
 double MediaPlayer::length() const {

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
-#include <optional>
 
 #include "files/LocalPath.h"
 #include "media/VideoFrameSink.h"
@@ -44,20 +43,21 @@ std::shared_ptr<libvlc_instance_t> sharedInstance() {
 }
 
 // The video callbacks: libVLC's decoder thread writes into the sink's buffers.
-VideoFrameSink* sinkOf(void* opaque) {
-    return static_cast<VlcHandles*>(opaque)->sink().get();
+unsigned videoSetup(void** opaque, char* chroma, unsigned* width, unsigned* height, unsigned* pitches,
+                    unsigned* lines) {
+    return static_cast<VideoFrameSink*>(*opaque)->setup(chroma, width, height, pitches, lines);
 }
 void videoCleanup(void* opaque) {
-    sinkOf(opaque)->cleanup();
+    static_cast<VideoFrameSink*>(opaque)->cleanup();
 }
 void* videoLock(void* opaque, void** planes) {
-    return sinkOf(opaque)->lock(planes);
+    return static_cast<VideoFrameSink*>(opaque)->lock(planes);
 }
 void videoUnlock(void* opaque, void* picture, void* const*) {
-    sinkOf(opaque)->unlock(picture);
+    static_cast<VideoFrameSink*>(opaque)->unlock(picture);
 }
 void videoDisplay(void* opaque, void* picture) {
-    sinkOf(opaque)->display(picture);
+    static_cast<VideoFrameSink*>(opaque)->display(picture);
 }
 
 // The elementary streams a parse found.
@@ -72,28 +72,6 @@ struct MediaTracks {
     libvlc_media_track_t** list = nullptr;
     unsigned count;
 };
-
-// The visible size and pixel aspect of a video track, when the media names them: the
-// selected one (any id below 0: the first that names its size).
-struct TrackPicture {
-    QSize size;
-    double pixelAspect = 1.0;
-};
-std::optional<TrackPicture> videoPictureOf(libvlc_media_t* media, int selectedId) {
-    if (!media) return std::nullopt;
-    const MediaTracks tracks(media);
-    for (unsigned i = 0; i < tracks.count; ++i) {
-        const libvlc_media_track_t* track = tracks.list[i];
-        if (track->i_type != libvlc_track_video || !track->video) continue;
-        if (selectedId >= 0 && track->i_id != selectedId) continue;
-        const libvlc_video_track_t* video = track->video;
-        if (video->i_width == 0 || video->i_height == 0) continue;
-        const double pixelAspect =
-            video->i_sar_num && video->i_sar_den ? double(video->i_sar_num) / double(video->i_sar_den) : 1.0;
-        return TrackPicture{QSize(int(video->i_width), int(video->i_height)), pixelAspect};
-    }
-    return std::nullopt;
-}
 
 std::vector<VlcHandles::Track> tracksOf(libvlc_track_description_t* list) {
     std::vector<VlcHandles::Track> tracks;
@@ -112,23 +90,12 @@ VlcHandles::VlcHandles() : instance_(sharedInstance()), sink_(std::make_shared<V
     if (!instance_) return;
     player_.reset(libvlc_media_player_new(instance_.get()));
     if (!player_) return;
-    libvlc_video_set_callbacks(player_.get(), videoLock, videoUnlock, videoDisplay, this);
+    libvlc_video_set_callbacks(player_.get(), videoLock, videoUnlock, videoDisplay, sink_.get());
     libvlc_video_set_format_callbacks(player_.get(), videoSetup, videoCleanup);
 }
 
-VlcHandles::~VlcHandles() = default;
-
-unsigned VlcHandles::videoSetup(void** opaque, char* chroma, unsigned* width, unsigned* height,
-                                unsigned* pitches, unsigned* lines) {
-    auto* handles = static_cast<VlcHandles*>(*opaque);
-    // The track's size is read here, as the output is set up, because only the track knows
-    // which part of the decoder's buffer is picture. Reading a media's tracks takes nothing
-    // but the media's own lock, which libVLC never holds while it waits for this thread (a
-    // player call here could deadlock against a stop on the GUI thread).
-    if (const auto picture = videoPictureOf(handles->videoMedia_.load(), -1)) {
-        handles->sink_->setMediaPicture(picture->size, picture->pixelAspect);
-    }
-    return handles->sink_->setup(chroma, width, height, pitches, lines);
+VlcHandles::~VlcHandles() {
+    if (media_) libvlc_media_parse_stop(media_.get());
 }
 
 void VlcHandles::setInstanceArguments(const QStringList& arguments) {
@@ -140,6 +107,9 @@ QStringList VlcHandles::instanceArguments() {
 }
 
 libvlc_media_t* VlcHandles::replaceMedia(const QUrl& url) {
+    // The preparser works through one media at a time: an abandoned parse would hold up the
+    // next one until its timeout.
+    if (media_) libvlc_media_parse_stop(media_.get());
     decltype(media_) media;
     if (!url.isEmpty() && instance_) {
         if (url.isLocalFile()) {
@@ -152,17 +122,22 @@ libvlc_media_t* VlcHandles::replaceMedia(const QUrl& url) {
     }
     if (player_) libvlc_media_player_set_media(player_.get(), media.get());
     media_ = std::move(media);
-    videoMedia_ = media_.get();
-    sink_->setMediaPicture(QSize(), 1.0);
+    sink_->setExpectedPicture(QSize(), 1.0);
     return media_.get();
 }
 
-bool VlcHandles::exposeMediaPicture() {
-    if (!media_ || !player_) return false;
-    const auto picture = videoPictureOf(media_.get(), libvlc_video_get_track(player_.get()));
-    if (!picture) return false;
-    sink_->setMediaPicture(picture->size, picture->pixelAspect);
-    return true;
+void VlcHandles::exposeParsedPicture() {
+    if (!media_) return;
+    const MediaTracks tracks(media_.get());
+    for (unsigned i = 0; i < tracks.count; ++i) {
+        const libvlc_media_track_t* track = tracks.list[i];
+        if (track->i_type != libvlc_track_video || !track->video) continue;
+        const libvlc_video_track_t* video = track->video;
+        const double pixelAspect =
+            video->i_sar_num && video->i_sar_den ? double(video->i_sar_num) / double(video->i_sar_den) : 1.0;
+        sink_->setExpectedPicture(QSize(int(video->i_width), int(video->i_height)), pixelAspect);
+        return;
+    }
 }
 
 std::vector<VlcHandles::Track> VlcHandles::audioTracks() const {

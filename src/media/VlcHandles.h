@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -42,21 +41,16 @@ public:
     const std::shared_ptr<VideoFrameSink>& sink() const { return sink_; }
 
     // Hands the player a new media for the URL (none for an empty URL) and releases the old
-    // one. Call with the player stopped.
+    // one, cancelling its parse if that still runs. Call with the player stopped.
     libvlc_media_t* replaceMedia(const QUrl& url);
-    // GUI thread: tells the frame sink the picture the playing video track names, once it
-    // names one; says whether it did.
-    bool exposeMediaPicture();
+    // Tells the frame sink the picture the current media's parse found, if it found one.
+    void exposeParsedPicture();
 
     // The player's track lists as libVLC gives them ("off" first).
     std::vector<Track> audioTracks() const;
     std::vector<Track> subtitleTracks() const;
 
 private:
-    // libVLC's video output thread, as it sets the video format up.
-    static unsigned videoSetup(void** opaque, char* chroma, unsigned* width, unsigned* height,
-                               unsigned* pitches, unsigned* lines);
-
     template <class T, void (*Free)(T*)>
     struct Releaser {
         void operator()(T* handle) const {
@@ -71,7 +65,4 @@ private:
     std::unique_ptr<libvlc_media_player_t, Releaser<libvlc_media_player_t, libvlc_media_player_release>>
         player_;
     std::unique_ptr<libvlc_media_t, Releaser<libvlc_media_t, libvlc_media_release>> media_;
-    // The media for the video callbacks: replaced only while the player is stopped, when no
-    // video output is being set up.
-    std::atomic<libvlc_media_t*> videoMedia_{nullptr};
 };

@@ -141,8 +141,6 @@ MediaPlayer* PlayerViewController::player() {
                                   tr("无法播放 %1").arg(item ? item->url().fileName() : QString())));
             playNext();
         });
-        // The length comes once libVLC has opened the file, after playback began.
-        connect(player_, &MediaPlayer::lengthChanged, this, [this] { uiView()->updateTime(); });
     }
     return player_;
 }
@@ -554,11 +552,7 @@ void PlayerViewController::setDensityRandomSource(DanmakuScheduler::RandomSource
 // MARK: - Commands
 
 void PlayerViewController::togglePlay() {
-    if (player()->isAtEnd()) {
-        // Again from the beginning, the danmaku with it.
-        seek(0);
-        player()->play();
-    } else if (player()->isPlaying()) {
+    if (player()->isPlaying()) {
         player()->pause();
     } else {
         player()->play();
