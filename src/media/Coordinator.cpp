@@ -36,19 +36,18 @@ void onPlayerEvent(const libvlc_event_t* event, void* data) {
             return post(Event::state, State::error);
         case libvlc_MediaPlayerESAdded:
             return post(Event::state, State::esAdded);
+        case libvlc_MediaPlayerESDeleted:
+            return post(Event::tracksChanged);
+        case libvlc_MediaPlayerLengthChanged:
+            return post(Event::lengthChanged);
+        case libvlc_MediaPlayerVout:
+            return post(Event::videoOutput);
         default:
             return;
     }
 }
 
 }  // namespace
-
-// libVLC's preparser thread: done, failed, timed out or skipped all end the parse.
-void Coordinator::onMediaParsed(const libvlc_event_t* event, void* data) {
-    if (event->type != libvlc_MediaParsedChanged || event->u.media_parsed_changed.new_status == 0) return;
-    auto* listener = static_cast<MediaListener*>(data);
-    listener->coordinator->post(listener->generation, Event::parsed);
-}
 
 Coordinator::Coordinator(MediaPlayer* player) : player(player) {}
 
@@ -61,7 +60,8 @@ void Coordinator::attachPlayer(libvlc_media_player_t* mediaPlayer) {
     for (libvlc_event_type_t type :
          {libvlc_MediaPlayerOpening, libvlc_MediaPlayerBuffering, libvlc_MediaPlayerPlaying,
           libvlc_MediaPlayerPaused, libvlc_MediaPlayerStopped, libvlc_MediaPlayerEndReached,
-          libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerESAdded, libvlc_MediaPlayerTimeChanged}) {
+          libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerESAdded, libvlc_MediaPlayerESDeleted,
+          libvlc_MediaPlayerTimeChanged, libvlc_MediaPlayerLengthChanged, libvlc_MediaPlayerVout}) {
         playerEvents_.push_back(std::make_unique<VlcEventAttachment>(manager, type, onPlayerEvent, this));
     }
 }
@@ -70,21 +70,7 @@ quint64 Coordinator::beginMedia() {
     return ++generation_;
 }
 
-void Coordinator::attachMedia(libvlc_media_t* media, quint64 generation) {
-    detachMedia();
-    if (!media) return;
-    mediaListener_ = std::make_unique<MediaListener>(MediaListener{this, generation});
-    mediaEvents_ = std::make_unique<VlcEventAttachment>(
-        libvlc_media_event_manager(media), libvlc_MediaParsedChanged, onMediaParsed, mediaListener_.get());
-}
-
-void Coordinator::detachMedia() {
-    mediaEvents_.reset();
-    mediaListener_.reset();
-}
-
 void Coordinator::detachAll() {
-    detachMedia();
     playerEvents_.clear();
 }
 
@@ -104,8 +90,14 @@ void Coordinator::deliver(quint64 generation, Event event, State state) {
         case Event::state:
             engine->handleStateEvent(state);
             return;
-        case Event::parsed:
-            engine->handleParsed();
+        case Event::lengthChanged:
+            engine->handleLengthChanged();
+            return;
+        case Event::tracksChanged:
+            engine->handleTracksChanged();
+            return;
+        case Event::videoOutput:
+            engine->handleVideoOutput();
             return;
     }
 }

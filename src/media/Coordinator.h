@@ -8,19 +8,17 @@
 
 #include "media/MediaPlayer.h"
 
-struct libvlc_event_t;
 struct libvlc_media_player_t;
-struct libvlc_media_t;
 class VlcEventAttachment;
 
 // The bridge from libVLC's threads to the engine on the GUI thread. libVLC raises its events
 // on threads of its own; the callbacks here only post (calling libVLC from inside one of its
 // callbacks deadlocks). Every event carries the generation of the media it was raised for,
-// and one that arrives after the next media was loaded is dropped: an old file's end, stop
-// or parse never acts on the file that replaced it.
+// and one that arrives after the next media was loaded is dropped: an old file's end or stop
+// never acts on the file that replaced it.
 class Coordinator final : public QObject {
 public:
-    enum class Event { state, timeChanged, parsed };
+    enum class Event { state, timeChanged, lengthChanged, tracksChanged, videoOutput };
 
     explicit Coordinator(MediaPlayer* player);
     ~Coordinator() override;
@@ -33,10 +31,6 @@ public:
     // media. Returns that media's generation.
     quint64 beginMedia();
     quint64 generation() const { return generation_.load(); }
-    // GUI thread. Listens to the end of the media's parse, for the given generation; the
-    // media's previous listener is detached first. The media must outlive the attachment.
-    void attachMedia(libvlc_media_t* media, quint64 generation);
-    void detachMedia();
     // GUI thread: no callback runs after this returns.
     void detachAll();
 
@@ -48,19 +42,9 @@ public:
     QPointer<MediaPlayer> player;
 
 private:
-    // What a media's parse callback needs: where to post, and for which media.
-    struct MediaListener {
-        Coordinator* coordinator;
-        quint64 generation;
-    };
-
-    static void onMediaParsed(const libvlc_event_t* event, void* data);
     void deliver(quint64 generation, Event event, MediaPlayer::State state);
 
     // Written on the GUI thread, read by the player callbacks to stamp their events.
     std::atomic<quint64> generation_{0};
     std::vector<std::unique_ptr<VlcEventAttachment>> playerEvents_;
-    // Detached (the attachment reset) before the listener goes.
-    std::unique_ptr<MediaListener> mediaListener_;
-    std::unique_ptr<VlcEventAttachment> mediaEvents_;
 };

@@ -17,22 +17,14 @@ MediaPlayer::MediaPlayer(QObject* parent)
     playerTimer_.setSingleShot(true);
     playerTimer_.setInterval(1000);
     connect(&playerTimer_, &QTimer::timeout, this, &MediaPlayer::onStallTimeout);
-    // libVLC ends a parse itself at its timeout; the extra second covers a preparser that is
-    // still busy with an earlier media.
-    parseTimer_.setSingleShot(true);
-    parseTimer_.setInterval(kParseTimeoutMs + 1000);
-    connect(&parseTimer_, &QTimer::timeout, this, [this] {
-        if (vlc_->media()) libvlc_media_parse_stop(vlc_->media());
-        handleParsed();
-    });
 
     if (libvlc_media_player_t* mp = vlc_->player()) coordinator_->attachPlayer(mp);
+
     fontSize_ = VlcHandles::kDefaultFontSize;
 }
 
 MediaPlayer::~MediaPlayer() {
     playerTimer_.stop();
-    parseTimer_.stop();
     if (vlc_->player()) libvlc_media_player_stop(vlc_->player());
     qCDebug(lcMedia, "player deinit");
     coordinator_->detachAll();
@@ -103,54 +95,72 @@ void MediaPlayer::itemDidEnd() {
     announceNext(queue_.reachEnd());
 }
 
-void MediaPlayer::announceNext(const FileRef& item) {
-    if (!item) return;
+bool MediaPlayer::announceNext(const FileRef& item) {
+    if (!item) return false;
     if (MediaPlayerDelegate* delegate = liveDelegate()) delegate->playItem(item);
     emit playItemRequested(item);
+    return true;
+}
+
+void MediaPlayer::stopQuietly() {
+    // Stopping joins the media's input thread, so its last events are posted before the
+    // generation moves on: they arrive stale and are dropped.
+    if (libvlc_media_player_t* mp = vlc_->player()) libvlc_media_player_stop(mp);
+    coordinator_->beginMedia();
+    atEnd_ = false;
+    reload_.reset();
+    playerTimer_.stop();
+    timeIsUpdate_ = false;
 }
 
 void MediaPlayer::loadCurrentItem() {
-    // Stopping joins the old media's input thread, so its last events are posted before the
-    // generation moves on: they arrive stale and are dropped.
-    if (libvlc_media_player_t* mp = vlc_->player()) libvlc_media_player_stop(mp);
-    coordinator_->detachMedia();
-    const quint64 generation = coordinator_->beginMedia();
+    stopQuietly();
     currentSubTitleFile_.reset();
     // A new media starts from nothing; its own events tell what it does.
     state_ = State::nothingSpecial;
     itemGaveStream_ = false;
-    parseTimer_.stop();
-    parsing_ = false;
-    playWhenParsed_ = false;
-    positionWhenParsed_.reset();
-
+    pictureKnown_ = false;
+    itemLength_ = 0;
     const FileRef item = queue_.current();
-    libvlc_media_t* media = vlc_->replaceMedia(item ? item->url() : QUrl());
-    if (!media) return;
-
-    // The container's metadata and tracks are known before playback starts, read by libVLC's
-    // preparser while the GUI goes on; its end comes back as an event of this generation.
-    parsing_ = true;
-    coordinator_->attachMedia(media, generation);
-    if (libvlc_media_parse_with_options(media, libvlc_media_parse_local, kParseTimeoutMs) != 0) {
-        handleParsed();
-        return;
-    }
-    parseTimer_.start();
+    // No preparse: libVLC opens the file as it starts playing, and what the container says
+    // (length, tracks, picture size) comes with the events of that start.
+    vlc_->replaceMedia(item ? item->url() : QUrl());
 }
 
-void MediaPlayer::handleParsed() {
-    if (!parsing_) return;
-    parsing_ = false;
-    parseTimer_.stop();
-    coordinator_->detachMedia();
-    vlc_->exposeParsedPicture();
+void MediaPlayer::settleAtEnd() {
+    atEnd_ = true;
+    playerTimer_.stop();
+    timeIsUpdate_ = false;
+    // The slider and the time label go to the end, wherever libVLC's last report left them.
+    if (MediaPlayerDelegate* delegate = liveDelegate()) delegate->timeChanged();
+    emit timeChanged();
+}
+
+void MediaPlayer::reloadAt(float position, bool paused) {
     libvlc_media_player_t* mp = vlc_->player();
-    if (!mp || !playWhenParsed_) return;
-    playWhenParsed_ = false;
+    if (!mp) return;
+    const double length = this->length();
+    stopQuietly();
+    state_ = State::nothingSpecial;
+    pictureKnown_ = false;
+    // A seek right after the start gets lost, and libVLC started paused shows no picture: the
+    // media starts where it was asked to, and pauses once its clock runs (reloadClockRuns).
+    const FileRef item = queue_.current();
+    vlc_->replaceMedia(item ? item->url() : QUrl(), length * double(position));
+    reload_ = Reload{position, paused};
     libvlc_media_player_play(mp);
-    if (positionWhenParsed_) libvlc_media_player_set_position(mp, *positionWhenParsed_);
-    positionWhenParsed_.reset();
+    evaluateStatus();
+}
+
+void MediaPlayer::reloadClockRuns() {
+    if (!reload_) return;
+    if (!reload_->paused) {
+        reload_.reset();
+        return;
+    }
+    if (reload_->pauseSent) return;
+    reload_->pauseSent = true;
+    if (libvlc_media_player_t* mp = vlc_->player()) libvlc_media_player_set_pause(mp, 1);
 }
 
 // Status ----------------------------------------------------------------------------------
@@ -177,20 +187,60 @@ PlayerStatus MediaPlayer::statusFor(State state, bool timeIsUpdate) {
 void MediaPlayer::handleStateEvent(State state) {
     if (state == State::esAdded) {
         itemGaveStream_ = true;
+        if (!pictureKnown_) pictureKnown_ = vlc_->exposeMediaPicture();
+        emit tracksChanged();
     } else if (state == State::ended && !itemGaveStream_ && position() <= 0) {
         // libVLC ends some files it cannot read (random bytes) as if it had played them:
         // without a single track, time or step forward, that is a failure, and is said as one.
         state = State::error;
+    } else if (state == State::stopped && atEnd_) {
+        // libVLC reports a stop right after its end, and still holds the last picture.
+        state = State::ended;
+    } else if (state == State::buffering && state_ == State::paused) {
+        // Filling its cache after a seek while paused: libVLC stays paused.
+        return;
     }
+    if (reload_ && reload_->paused && reload_->pauseSent) {
+        if (state == State::paused) {
+            // The reload came to rest where it was asked to.
+            reload_.reset();
+        } else if (state == State::playing) {
+            // libVLC drops a pause asked for as it starts: ask again.
+            if (libvlc_media_player_t* mp = vlc_->player()) libvlc_media_player_set_pause(mp, 1);
+        }
+    }
+    if (state == State::playing) atEnd_ = false;
     state_ = state;
     vlc_->sink()->setHoldingStill(state == State::paused);
-    evaluateStatus();
+    const bool endsHere = state == State::ended && !atEnd_;
+    const bool nextNamed = evaluateStatus();
+    // Nothing follows the end: stay there. What the play mode names is the delegate's to start.
+    if (endsHere && !nextNamed) settleAtEnd();
     if (state == State::error) {
         emit playbackFailed(currentPlayItem());
     }
 }
 
+void MediaPlayer::handleLengthChanged() {
+    if (const double known = length(); known > 0) itemLength_ = known;
+    emit lengthChanged();
+}
+
+void MediaPlayer::handleTracksChanged() {
+    emit tracksChanged();
+}
+
+void MediaPlayer::handleVideoOutput() {
+    if (!pictureKnown_) pictureKnown_ = vlc_->exposeMediaPicture();
+}
+
 void MediaPlayer::handleTimeChanged() {
+    // A report left over from before the end: the time shown is the end.
+    if (atEnd_) return;
+    // The reload's clock runs: libVLC plays where it was asked to, and takes a pause now.
+    reloadClockRuns();
+    // A transport stream names its picture's size only once it decodes.
+    if (!pictureKnown_) pictureKnown_ = vlc_->exposeMediaPicture();
     if (MediaPlayerDelegate* delegate = liveDelegate()) delegate->timeChanged();
     emit timeChanged();
     playerTimer_.start();
@@ -206,63 +256,101 @@ void MediaPlayer::onStallTimeout() {
     evaluateStatus();
 }
 
-void MediaPlayer::evaluateStatus() {
-    const PlayerStatus status = statusFor(state_, timeIsUpdate_);
+bool MediaPlayer::evaluateStatus() {
+    // A reload shows the player paused until it plays or pauses where it was asked to.
+    const PlayerStatus status =
+        reload_ && reload_->paused ? PlayerStatus::paused : statusFor(state_, timeIsUpdate_);
     if (MediaPlayerDelegate* delegate = liveDelegate()) delegate->statusChanged(status);
     emit statusChanged(status);
 
     // libVLC often stops short of the end mark when a file ends (0.98 on a ten-second
     // clip): the ended state is the end, whatever the position says.
-    announceNext(queue_.observe(state_ == State::ended ? 1.0 : double(position())));
+    return announceNext(queue_.observe(state_ == State::ended ? 1.0 : double(position())));
 }
 
 // Transport -------------------------------------------------------------------------------
 
 bool MediaPlayer::isPlaying() const {
+    if (atEnd_) return false;
+    // libVLC says it plays until a reload's pause has reached it.
+    if (reload_) return !reload_->paused;
     return vlc_->player() && libvlc_media_player_is_playing(vlc_->player());
 }
 
 void MediaPlayer::play() {
-    if (parsing_) {
-        playWhenParsed_ = true;
-    } else if (vlc_->player()) {
-        libvlc_media_player_play(vlc_->player());
+    libvlc_media_player_t* mp = vlc_->player();
+    if (!mp) return;
+    if (atEnd_) {
+        reloadAt(0, false);
+        return;
+    }
+    if (reload_) {
+        const bool pauseSent = reload_->pauseSent;
+        reload_->paused = false;
+        // Not yet asked to pause: the reload plays on once its clock runs.
+        if (!pauseSent) return;
+        reload_.reset();
+        // libVLC takes its transport requests in order: this undoes the pause.
+        libvlc_media_player_play(mp);
+        return;
+    }
+    if (libvlc_media_player_get_state(mp) == libvlc_Paused) {
+        libvlc_media_player_set_pause(mp, 0);
+    } else {
+        libvlc_media_player_play(mp);
     }
 }
 
 void MediaPlayer::pause() {
-    playWhenParsed_ = false;
-    if (vlc_->player()) libvlc_media_player_set_pause(vlc_->player(), 1);
+    if (!vlc_->player() || atEnd_) return;
+    if (reload_) {
+        reload_->paused = true;
+    } else {
+        libvlc_media_player_set_pause(vlc_->player(), 1);
+    }
 }
 
 void MediaPlayer::stop() {
-    playWhenParsed_ = false;
-    positionWhenParsed_.reset();
+    atEnd_ = false;
+    reload_.reset();
     if (vlc_->player()) libvlc_media_player_stop(vlc_->player());
 }
 
 float MediaPlayer::position() const {
-    return vlc_->player() ? libvlc_media_player_get_position(vlc_->player()) : -1.0f;
+    if (!vlc_->player()) return -1.0f;
+    if (atEnd_) return 1.0f;
+    if (reload_) return reload_->position;
+    return libvlc_media_player_get_position(vlc_->player());
 }
 
 void MediaPlayer::setPosition(float position) {
-    if (parsing_) {
-        positionWhenParsed_ = position;
-    } else if (vlc_->player()) {
-        vlc_->sink()->expectChange();
-        libvlc_media_player_set_position(vlc_->player(), position);
+    if (!vlc_->player()) return;
+    if (atEnd_ || (reload_ && !reload_->pauseSent)) {
+        // libVLC has not started where the reload asked yet, and would lose a seek: again there.
+        reloadAt(position, atEnd_ || reload_->paused);
+        return;
     }
+    // A reload on its way to its pause keeps reporting where it is going.
+    if (reload_) reload_->position = position;
+    vlc_->sink()->expectChange();
+    libvlc_media_player_set_position(vlc_->player(), position);
 }
 
 qint64 MediaPlayer::time() const {
-    return vlc_->player() ? qint64(libvlc_media_player_get_time(vlc_->player())) : -1;
+    if (!vlc_->player()) return -1;
+    if (atEnd_ || reload_) {
+        const double seconds = length() * double(position());
+        return qint64(seconds * 1000.0);
+    }
+    return qint64(libvlc_media_player_get_time(vlc_->player()));
 }
 
 double MediaPlayer::length() const {
     libvlc_time_t milliseconds = vlc_->media() ? libvlc_media_get_duration(vlc_->media()) : -1;
     if (milliseconds <= 0 && vlc_->media() && vlc_->player())
         milliseconds = libvlc_media_player_get_length(vlc_->player());
-    return milliseconds > 0 ? double(milliseconds) / 1000.0 : 0.0;
+    // A reload of the item knows its length only once libVLC has opened it again.
+    return milliseconds > 0 ? double(milliseconds) / 1000.0 : itemLength_;
 }
 
 float MediaPlayer::rate() const {

@@ -26,8 +26,13 @@ class VlcHandles;
 // At the end of an item it names the next one by its play mode; starting it is the
 // delegate's business. Lives on the GUI thread; libVLC's events are brought there first,
 // and those raised for an item loaded before the current one are dropped on the way.
-// Loading an item never waits for libVLC: its metadata is read in the background, and
-// playback asked for meanwhile starts once that read ends (done, failed or timed out).
+// Playback starts as soon as it is asked for: the length, the tracks and the picture's size
+// come with libVLC's events as it opens the file (lengthChanged, tracksChanged).
+//
+// An item that plays to its end and is followed by nothing stays there: paused on its last
+// picture, at position 1 and time = length. Play starts it again from the beginning, and a
+// new position shows the picture there, paused (libVLC itself does neither once it has
+// ended: the engine reloads the media).
 class MediaPlayer : public QObject {
     Q_OBJECT
 
@@ -37,8 +42,6 @@ public:
 
     // At or past this position (0…1) an item counts as ended.
     static constexpr double endFlagProgress = PlayQueue::endFlagProgress;
-    // The longest libVLC reads a media's metadata before its playback starts anyway.
-    static constexpr int kParseTimeoutMs = 3000;
 
     explicit MediaPlayer(QObject* parent = nullptr);
     ~MediaPlayer() override;
@@ -81,15 +84,16 @@ public:
     // Subtitle text size for libVLC's text renderer (the picture height divided by it).
     std::optional<int> fontSize() const { return fontSize_; }
 
-    // Transport, straight to libVLC; while the loaded item's metadata is still being read,
-    // play and a new position wait for the read to end, and pause or stop call them off.
+    // Transport, straight to libVLC, except at the end of an item (see above).
     bool isPlaying() const;
     void play();
     void pause();
     void stop();
     virtual float position() const;  // 0…1; negative without media
     void setPosition(float position);
-    qint64 time() const;    // milliseconds, as libVLC reports it
+    qint64 time() const;  // milliseconds, as libVLC reports it
+    // The item played to its end and waits there (see above).
+    bool isAtEnd() const { return atEnd_; }
     double length() const;  // seconds; 0 without media or length
     float rate() const;
     void setRate(float rate);
@@ -124,6 +128,9 @@ signals:
     void timeChanged();
     void playItemRequested(FileRef item);
     void playListChanged();
+    // libVLC learnt the loaded item's length, or its tracks changed.
+    void lengthChanged();
+    void tracksChanged();
     // libVLC could not play the current item (not a media file, damaged, unreadable).
     void playbackFailed(FileRef item);
 
@@ -131,16 +138,26 @@ protected:
     // Where libVLC's events arrive, on the GUI thread.
     void handleStateEvent(State state);
     void handleTimeChanged();
-    // The loaded item's metadata read ended (or took too long): start what waited for it.
-    void handleParsed();
+    void handleLengthChanged();
+    void handleTracksChanged();
+    void handleVideoOutput();
 
 private:
     friend class Coordinator;
 
     void loadCurrentItem();
-    // Tells the delegate and listeners the item the end named, if any.
-    void announceNext(const FileRef& item);
-    void evaluateStatus();
+    // Stops libVLC and drops the events it still posts for what it stopped.
+    void stopQuietly();
+    // From the end of an item: plays it again from position, or shows the picture there, paused.
+    void reloadAt(float position, bool paused);
+    // libVLC's clock runs at the reload's position: plays on, or is asked to pause there.
+    void reloadClockRuns();
+    // The end of the item that nothing follows: libVLC holds its last picture.
+    void settleAtEnd();
+    // Tells the delegate and listeners the item the end named, if any; says whether there was one.
+    bool announceNext(const FileRef& item);
+    // Reports the status; says whether the end was passed and named an item to play next.
+    bool evaluateStatus();
     void onStallTimeout();
     MediaPlayerDelegate* liveDelegate() const;
     void notifyPlayListChanged();
@@ -159,10 +176,19 @@ private:
     State state_ = State::nothingSpecial;
     // The loaded item gave a track or a time: it is a media file, whatever happens next.
     bool itemGaveStream_ = false;
-    // The loaded item's metadata is being read; what the transport asked for meanwhile.
-    bool parsing_ = false;
-    bool playWhenParsed_ = false;
-    std::optional<float> positionWhenParsed_;
-    // Ends a read whose end libVLC never reports.
-    QTimer parseTimer_;
+    // The frame sink knows the size and pixel aspect the video track names.
+    bool pictureKnown_ = false;
+    // The item played to its end and nothing followed.
+    bool atEnd_ = false;
+    // A reload from the end under way: where it starts, whether it is to stay paused there, and
+    // whether libVLC's clock ran and was asked to pause. It is over once libVLC plays on (not
+    // paused) or says it paused; until then the engine reports the reload's position.
+    struct Reload {
+        float position;
+        bool paused;
+        bool pauseSent = false;
+    };
+    std::optional<Reload> reload_;
+    // The loaded item's length as libVLC last gave it (seconds; 0 unknown).
+    double itemLength_ = 0;
 };

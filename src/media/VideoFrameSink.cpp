@@ -24,6 +24,16 @@ constexpr size_t kMaxPictures = kPoolCount + 2;
 // RGB frames: one being converted, the newest finished, the one on screen, one spare.
 constexpr size_t kMaxFrames = 4;
 
+// The most a decoder pads a picture by, in each direction: alignment to 32 and a few lines
+// for its filters. A larger difference means the size belongs to another picture.
+constexpr int kMaxPadding = 64;
+
+bool fitsWithinPadding(QSize visible, QSize decoded) {
+    return !visible.isEmpty() && visible.width() <= decoded.width() && visible.height() <= decoded.height() &&
+           decoded.width() - visible.width() < kMaxPadding &&
+           decoded.height() - visible.height() < kMaxPadding;
+}
+
 unsigned alignUp(unsigned value) {
     return (value + kAlign - 1) / kAlign * kAlign;
 }
@@ -65,9 +75,9 @@ VideoFrameSink::VideoFrameSink(QObject* parent) : QObject(parent) {}
 
 VideoFrameSink::~VideoFrameSink() = default;
 
-void VideoFrameSink::setExpectedPicture(QSize size, double pixelAspect) {
+void VideoFrameSink::setMediaPicture(QSize visible, double pixelAspect) {
     std::lock_guard guard(mutex_);
-    expectedSize_ = size;
+    mediaSize_ = visible.isEmpty() ? QSize() : visible;
     pixelAspect_ = pixelAspect > 0 ? pixelAspect : 1.0;
 }
 
@@ -95,10 +105,19 @@ QSize VideoFrameSink::fitSize(QSize bounds, double aspect) {
     return QSize(width, height);
 }
 
+QSize VideoFrameSink::naturalSizeLocked() const {
+    return fitsWithinPadding(mediaSize_, pictureSize_) ? mediaSize_ : pictureSize_;
+}
+
+double VideoFrameSink::displayAspectLocked() const {
+    const QSize natural = naturalSizeLocked();
+    if (natural.isEmpty()) return 0;
+    return double(natural.width()) * pixelAspect_ / double(natural.height());
+}
+
 QSize VideoFrameSink::targetSizeLocked() const {
-    if (!surfaceSize_.isValid() || surfaceSize_.isEmpty()) return pictureSize_;
-    const double aspect = double(pictureSize_.width()) * pixelAspect_ / double(pictureSize_.height());
-    const QSize fitted = fitSize(surfaceSize_, aspect);
+    if (!surfaceSize_.isValid() || surfaceSize_.isEmpty()) return naturalSizeLocked();
+    const QSize fitted = fitSize(surfaceSize_, displayAspectLocked());
     // A surface too small to show anything still gets a picture to scale down.
     return fitted.width() >= 2 && fitted.height() >= 2 ? fitted : pictureSize_;
 }
@@ -106,14 +125,12 @@ QSize VideoFrameSink::targetSizeLocked() const {
 unsigned VideoFrameSink::setup(char* chroma, unsigned* width, unsigned* height, unsigned* pitches,
                                unsigned* lines) {
     std::lock_guard guard(mutex_);
-    // The decoder's buffer is often taller than the picture (1080 lines come as 1088 or
-    // 1090). Asking for the picture's own size keeps libVLC from scaling.
-    if (expectedSize_.isValid() && unsigned(expectedSize_.width()) <= *width &&
-        unsigned(expectedSize_.height()) <= *height) {
-        *width = unsigned(expectedSize_.width());
-        *height = unsigned(expectedSize_.height());
-    }
     if (*width == 0 || *height == 0) return 0;
+    // Asking for the picture's own size keeps libVLC from scaling (see setMediaPicture).
+    if (fitsWithinPadding(mediaSize_, QSize(int(*width), int(*height)))) {
+        *width = unsigned(mediaSize_.width());
+        *height = unsigned(mediaSize_.height());
+    }
     // The decoder's own format: libVLC only copies it, and converts nothing when it shows a
     // paused picture again.
     std::memcpy(chroma, "I420", 4);
@@ -395,15 +412,15 @@ QImage VideoFrameSink::takeNewestFrame() {
 
 QImage VideoFrameSink::grabFrame() {
     std::lock_guard guard(mutex_);
-    if (!kept_ || !pictureSize_.isValid()) return {};
-    QImage image(pictureSize_, QImage::Format_RGB32);
+    if (!kept_ || pictureSize_.isEmpty()) return {};
+    const QSize size = naturalSizeLocked();
+    QImage image(size, QImage::Format_RGB32);
     Converters converters;
-    convert(converters, *kept_, image.bits(), pictureSize_, int(image.bytesPerLine()));
+    convert(converters, *kept_, image.bits(), size, int(image.bytesPerLine()));
     return image;
 }
 
 double VideoFrameSink::displayAspect() const {
     std::lock_guard guard(mutex_);
-    if (!pictureSize_.isValid() || pictureSize_.height() == 0) return 0;
-    return double(pictureSize_.width()) * pixelAspect_ / double(pictureSize_.height());
+    return displayAspectLocked();
 }

@@ -25,10 +25,14 @@ public:
     explicit VideoFrameSink(QObject* parent = nullptr);
     ~VideoFrameSink() override;
 
-    // GUI thread: the size and pixel aspect of the picture, when the media says so before
-    // playback. The decoder is then asked for exactly that size, so that the picture is
-    // neither stretched to a padded buffer size nor cropped.
-    void setExpectedPicture(QSize size, double pixelAspect);
+    // Any thread: the picture's visible size and pixel aspect as the media's video track gives
+    // them (an empty size: not known yet; a pixel aspect of 0 or less: square). The decoder
+    // hands over buffers taller than the picture (1080 lines come as 1088 or 1090); asked for
+    // the visible size, libVLC copies the picture without scaling it. A transport stream names
+    // its picture only once it is decoding: its first buffers are then taken at the decoder's
+    // size (libVLC fills them with the whole picture, stretched), and the picture is shown at
+    // its own aspect from the moment the size is known.
+    void setMediaPicture(QSize visible, double pixelAspect);
     // GUI thread: the surface's size in device pixels. Frames come fitted into it with the
     // picture's aspect kept (see fitSize); until one is given, at the picture's own size.
     // A paused picture follows within libVLC's redisplay period (80 ms).
@@ -77,6 +81,10 @@ private:
     std::shared_ptr<Frame> findFreeFrameLocked(QSize size);
     bool sameAsKeptLocked(const Picture& picture) const;
     QSize targetSizeLocked() const;
+    // The media's visible size when it belongs to the buffers libVLC fills (it fits within
+    // them, short of their padding); else the buffers' size.
+    QSize naturalSizeLocked() const;
+    double displayAspectLocked() const;
     // swscale's state for one thread's conversions.
     struct Converters {
         Converters() = default;
@@ -100,7 +108,7 @@ private:
     unsigned lines_[3] = {};
     unsigned poolCount_ = 0;
     quint64 lockSequence_ = 0;
-    QSize expectedSize_;
+    QSize mediaSize_;
     QSize surfaceSize_;
     double pixelAspect_ = 1.0;
     Converters converters_;  // decoder thread only

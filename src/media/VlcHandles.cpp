@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#include <optional>
 
 #include "files/LocalPath.h"
 #include "media/VideoFrameSink.h"
@@ -43,21 +44,20 @@ std::shared_ptr<libvlc_instance_t> sharedInstance() {
 }
 
 // The video callbacks: libVLC's decoder thread writes into the sink's buffers.
-unsigned videoSetup(void** opaque, char* chroma, unsigned* width, unsigned* height, unsigned* pitches,
-                    unsigned* lines) {
-    return static_cast<VideoFrameSink*>(*opaque)->setup(chroma, width, height, pitches, lines);
+VideoFrameSink* sinkOf(void* opaque) {
+    return static_cast<VlcHandles*>(opaque)->sink().get();
 }
 void videoCleanup(void* opaque) {
-    static_cast<VideoFrameSink*>(opaque)->cleanup();
+    sinkOf(opaque)->cleanup();
 }
 void* videoLock(void* opaque, void** planes) {
-    return static_cast<VideoFrameSink*>(opaque)->lock(planes);
+    return sinkOf(opaque)->lock(planes);
 }
 void videoUnlock(void* opaque, void* picture, void* const*) {
-    static_cast<VideoFrameSink*>(opaque)->unlock(picture);
+    sinkOf(opaque)->unlock(picture);
 }
 void videoDisplay(void* opaque, void* picture) {
-    static_cast<VideoFrameSink*>(opaque)->display(picture);
+    sinkOf(opaque)->display(picture);
 }
 
 // The elementary streams a parse found.
@@ -72,6 +72,37 @@ struct MediaTracks {
     libvlc_media_track_t** list = nullptr;
     unsigned count;
 };
+
+// The visible size and pixel aspect of a video track, when the media names them: the
+// selected one, else the first that names its size. The ids of the media's tracks and the
+// player's selected id do not always agree (a transport stream's track is 0 in one and its
+// PID in the other), so a selected id found nowhere counts as no choice.
+struct TrackPicture {
+    QSize size;
+    double pixelAspect = 1.0;
+};
+std::optional<TrackPicture> videoPictureOf(libvlc_media_t* media, int selectedId) {
+    if (!media) return std::nullopt;
+    const MediaTracks tracks(media);
+    std::optional<TrackPicture> first;
+    for (unsigned i = 0; i < tracks.count; ++i) {
+        const libvlc_media_track_t* track = tracks.list[i];
+        if (track->i_type != libvlc_track_video || !track->video) continue;
+        const libvlc_video_track_t* video = track->video;
+        const bool selected = track->i_id == selectedId;
+        if (video->i_width == 0 || video->i_height == 0) {
+            // The chosen track does not know its size yet: nor does the picture.
+            if (selected) return std::nullopt;
+            continue;
+        }
+        const double pixelAspect =
+            video->i_sar_num && video->i_sar_den ? double(video->i_sar_num) / double(video->i_sar_den) : 1.0;
+        const TrackPicture picture{QSize(int(video->i_width), int(video->i_height)), pixelAspect};
+        if (selected) return picture;
+        if (!first) first = picture;
+    }
+    return first;
+}
 
 std::vector<VlcHandles::Track> tracksOf(libvlc_track_description_t* list) {
     std::vector<VlcHandles::Track> tracks;
@@ -90,12 +121,23 @@ VlcHandles::VlcHandles() : instance_(sharedInstance()), sink_(std::make_shared<V
     if (!instance_) return;
     player_.reset(libvlc_media_player_new(instance_.get()));
     if (!player_) return;
-    libvlc_video_set_callbacks(player_.get(), videoLock, videoUnlock, videoDisplay, sink_.get());
+    libvlc_video_set_callbacks(player_.get(), videoLock, videoUnlock, videoDisplay, this);
     libvlc_video_set_format_callbacks(player_.get(), videoSetup, videoCleanup);
 }
 
-VlcHandles::~VlcHandles() {
-    if (media_) libvlc_media_parse_stop(media_.get());
+VlcHandles::~VlcHandles() = default;
+
+unsigned VlcHandles::videoSetup(void** opaque, char* chroma, unsigned* width, unsigned* height,
+                                unsigned* pitches, unsigned* lines) {
+    auto* handles = static_cast<VlcHandles*>(*opaque);
+    // The track's size is read here, as the output is set up, because only the track knows
+    // which part of the decoder's buffer is picture. Reading a media's tracks takes nothing
+    // but the media's own lock, which libVLC never holds while it waits for this thread (a
+    // player call here could deadlock against a stop on the GUI thread).
+    if (const auto picture = videoPictureOf(handles->videoMedia_.load(), -1)) {
+        handles->sink_->setMediaPicture(picture->size, picture->pixelAspect);
+    }
+    return handles->sink_->setup(chroma, width, height, pitches, lines);
 }
 
 void VlcHandles::setInstanceArguments(const QStringList& arguments) {
@@ -106,10 +148,7 @@ QStringList VlcHandles::instanceArguments() {
     return extraArguments();
 }
 
-libvlc_media_t* VlcHandles::replaceMedia(const QUrl& url) {
-    // The preparser works through one media at a time: an abandoned parse would hold up the
-    // next one until its timeout.
-    if (media_) libvlc_media_parse_stop(media_.get());
+libvlc_media_t* VlcHandles::replaceMedia(const QUrl& url, double startSeconds) {
     decltype(media_) media;
     if (!url.isEmpty() && instance_) {
         if (url.isLocalFile()) {
@@ -120,24 +159,23 @@ libvlc_media_t* VlcHandles::replaceMedia(const QUrl& url) {
                                                   url.toString(QUrl::FullyEncoded).toUtf8().constData()));
         }
     }
+    if (media && startSeconds > 0) {
+        const QByteArray option = QStringLiteral(":start-time=%1").arg(startSeconds, 0, 'f', 3).toUtf8();
+        libvlc_media_add_option(media.get(), option.constData());
+    }
     if (player_) libvlc_media_player_set_media(player_.get(), media.get());
     media_ = std::move(media);
-    sink_->setExpectedPicture(QSize(), 1.0);
+    videoMedia_ = media_.get();
+    sink_->setMediaPicture(QSize(), 1.0);
     return media_.get();
 }
 
-void VlcHandles::exposeParsedPicture() {
-    if (!media_) return;
-    const MediaTracks tracks(media_.get());
-    for (unsigned i = 0; i < tracks.count; ++i) {
-        const libvlc_media_track_t* track = tracks.list[i];
-        if (track->i_type != libvlc_track_video || !track->video) continue;
-        const libvlc_video_track_t* video = track->video;
-        const double pixelAspect =
-            video->i_sar_num && video->i_sar_den ? double(video->i_sar_num) / double(video->i_sar_den) : 1.0;
-        sink_->setExpectedPicture(QSize(int(video->i_width), int(video->i_height)), pixelAspect);
-        return;
-    }
+bool VlcHandles::exposeMediaPicture() {
+    if (!media_ || !player_) return false;
+    const auto picture = videoPictureOf(media_.get(), libvlc_video_get_track(player_.get()));
+    if (!picture) return false;
+    sink_->setMediaPicture(picture->size, picture->pixelAspect);
+    return true;
 }
 
 std::vector<VlcHandles::Track> VlcHandles::audioTracks() const {

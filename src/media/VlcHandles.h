@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -40,17 +41,22 @@ public:
     libvlc_media_t* media() const { return media_.get(); }
     const std::shared_ptr<VideoFrameSink>& sink() const { return sink_; }
 
-    // Hands the player a new media for the URL (none for an empty URL) and releases the old
-    // one, cancelling its parse if that still runs. Call with the player stopped.
-    libvlc_media_t* replaceMedia(const QUrl& url);
-    // Tells the frame sink the picture the current media's parse found, if it found one.
-    void exposeParsedPicture();
+    // Hands the player a new media for the URL (none for an empty URL), to start at the given
+    // second, and releases the old one. Call with the player stopped.
+    libvlc_media_t* replaceMedia(const QUrl& url, double startSeconds = 0);
+    // GUI thread: tells the frame sink the picture the playing video track names, once it
+    // names one; says whether it did.
+    bool exposeMediaPicture();
 
     // The player's track lists as libVLC gives them ("off" first).
     std::vector<Track> audioTracks() const;
     std::vector<Track> subtitleTracks() const;
 
 private:
+    // libVLC's video output thread, as it sets the video format up.
+    static unsigned videoSetup(void** opaque, char* chroma, unsigned* width, unsigned* height,
+                               unsigned* pitches, unsigned* lines);
+
     template <class T, void (*Free)(T*)>
     struct Releaser {
         void operator()(T* handle) const {
@@ -65,4 +71,7 @@ private:
     std::unique_ptr<libvlc_media_player_t, Releaser<libvlc_media_player_t, libvlc_media_player_release>>
         player_;
     std::unique_ptr<libvlc_media_t, Releaser<libvlc_media_t, libvlc_media_release>> media_;
+    // The media for the video callbacks: replaced only while the player is stopped, when no
+    // video output is being set up.
+    std::atomic<libvlc_media_t*> videoMedia_{nullptr};
 };

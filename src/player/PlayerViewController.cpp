@@ -141,6 +141,8 @@ MediaPlayer* PlayerViewController::player() {
                                   tr("无法播放 %1").arg(item ? item->url().fileName() : QString())));
             playNext();
         });
+        // The length comes once libVLC has opened the file, after playback began.
+        connect(player_, &MediaPlayer::lengthChanged, this, [this] { uiView()->updateTime(); });
     }
     return player_;
 }
@@ -536,13 +538,14 @@ void PlayerViewController::statusChanged(PlayerStatus status) {
 
 void PlayerViewController::seek(double progress) {
     const double p = PlayerRules::clampProgress(progress);
+    const double length = player()->length();
     player()->setPosition(static_cast<float>(p));
     if (p > 0.99) {
         player()->itemDidEnd();
     }
-    feeder_->seek(player()->length() * p);
+    feeder_->seek(length * p);
     uiView()->updateTime();
-    emit positionJumped(player()->length() * p);
+    emit positionJumped(length * p);
 }
 
 void PlayerViewController::setDensityRandomSource(DanmakuScheduler::RandomSource source) {
@@ -552,7 +555,11 @@ void PlayerViewController::setDensityRandomSource(DanmakuScheduler::RandomSource
 // MARK: - Commands
 
 void PlayerViewController::togglePlay() {
-    if (player()->isPlaying()) {
+    if (player()->isAtEnd()) {
+        // Again from the beginning, the danmaku with it.
+        seek(0);
+        player()->play();
+    } else if (player()->isPlaying()) {
         player()->pause();
     } else {
         player()->play();

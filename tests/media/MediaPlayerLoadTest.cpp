@@ -1,5 +1,5 @@
-// Loading items: events of an item the engine has left are dropped, and reading a media's
-// metadata leaves the GUI thread free.
+// Loading items: events of an item the engine has left are dropped, and playback starts without
+// waiting for the file's metadata.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,11 +7,11 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "MediaTestSupport.h"
 #include "media/MediaPlayer.h"
@@ -86,11 +86,11 @@ private:
     int fd_ = -1;
 };
 
-TEST_F(MediaPlayerLoadTest, TheGuiThreadRunsWhileASlowSourceIsParsed) {
+TEST_F(MediaPlayerLoadTest, PlayReachesLibVlcBeforeTheFileCanBeReadAndTheLengthComesWithItsEvent) {
     QFile clip(mediaPath(QStringLiteral("red-blue.mkv")));
     ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
     const QByteArray bytes = clip.readAll();
-    // The clip's header is longer than this: libVLC cannot know its tracks from these bytes.
+    // The clip's header is longer than this: nobody can know its tracks or length from these.
     const qsizetype firstPart = 256;
     ASSERT_GT(bytes.size(), firstPart);
     ASSERT_LT(bytes.size(), 60 * 1024);  // the rest fits into the pipe at once
@@ -99,27 +99,24 @@ TEST_F(MediaPlayerLoadTest, TheGuiThreadRunsWhileASlowSourceIsParsed) {
     SlowSource source(path);
     ASSERT_TRUE(source.isOpen());
     ASSERT_TRUE(source.write(bytes.left(firstPart)));
-
-    int ticks = 0;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start();
+    // The length as each report of it gave it.
+    std::vector<double> lengths;
+    QObject::connect(player.get(), &MediaPlayer::lengthChanged, [&] { lengths.push_back(player->length()); });
 
     player->play(LocalFile::make(QUrl::fromLocalFile(path)));
-    // libVLC cannot finish the parse with the bytes it has; the GUI thread goes on meanwhile,
-    // and playback waits for the parse.
-    ASSERT_TRUE(waitUntil([&] { return ticks >= 20; }, 2500));
-    EXPECT_EQ(player->state(), State::nothingSpecial);
-    EXPECT_FALSE(player->isPlaying());
-    EXPECT_TRUE(delegate.statuses.empty());
+    // libVLC is opening the file while its header is still missing. An engine that read the
+    // file's metadata first would not have told libVLC to play before that read gave up, at
+    // libVLC's preparse timeout of 3 s; the bound stays below it.
+    ASSERT_TRUE(waitUntil([&] { return player->state() != State::nothingSpecial; }, 2000));
+    EXPECT_EQ(player->length(), 0.0);
+    EXPECT_TRUE(lengths.empty());
 
-    // The rest arrives and the source ends. libVLC 3 reports the parse of a FIFO as timed out
-    // even then (at its timeout, not sooner); playback starts when it does.
-    ASSERT_TRUE(source.write(bytes.mid(firstPart)));
     source.close();
-    ASSERT_TRUE(waitUntil([&] { return player->state() != State::nothingSpecial; },
-                          MediaPlayer::kParseTimeoutMs + 5000));
+
+    // A file libVLC can read: the length is told when libVLC has read it.
+    player->play(mediaFile(QStringLiteral("ten-seconds.mp4")));
+    ASSERT_TRUE(waitUntil([&] { return !lengths.empty() && lengths.back() > 0; }));
+    EXPECT_NEAR(lengths.back(), 10.0, 0.1);
 }
 
 }  // namespace

@@ -242,59 +242,6 @@ TEST(MediaPlayerEnd, TheEndRunsOncePerPassAndAgainAfterASeekBack) {
     EXPECT_EQ(delegate.playItems.size(), 3u);
 }
 
-// The end of a real clip, as libVLC reports it.
-struct RealEndRow {
-    const char* title;
-    PlayMode mode;
-    const char* expected;  // nullptr: none
-};
-
-void PrintTo(const RealEndRow& row, std::ostream* out) {
-    *out << row.title;
-}
-
-class MediaPlayerRealEnd : public testing::TestWithParam<RealEndRow> {};
-
-TEST_P(MediaPlayerRealEnd, TheEndOfAClipStartsOneItemOrNone) {
-    const RealEndRow& row = GetParam();
-    useTestInstance();
-    RecordingDelegate delegate;
-    MediaPlayer player;
-    player.setDelegate(&delegate);
-    player.setPlayMode(row.mode);
-    const FileRef first = mediaFile(QStringLiteral("red-blue.mkv"));
-    const FileRef last = mediaFile(QStringLiteral("ten-seconds.mp4"));
-    player.add(first);
-    player.play(last);
-    ASSERT_TRUE(waitUntil([&] { return player.isPlaying() && player.time() > 0; }));
-    player.setPosition(0.9f);
-    std::vector<State> states;
-    QObject::connect(&player, &MediaPlayer::statusChanged, [&] { states.push_back(player.state()); });
-
-    // libVLC 3 reports the end, where the position is often still below the end mark, and
-    // then stops.
-    ASSERT_TRUE(waitUntil([&] { return player.state() == State::stopped; }, 15000));
-    EXPECT_NE(std::find(states.begin(), states.end(), State::ended), states.end());
-    // The stall timer evaluates once more a second after the last time report.
-    ASSERT_TRUE(waitUntil([&] { return !player.timeIsUpdate(); }, 5000));
-
-    if (row.expected) {
-        ASSERT_EQ(delegate.playItems.size(), 1u);
-        EXPECT_EQ(delegate.playItems.front()->url(), mediaFile(QLatin1String(row.expected))->url());
-    } else {
-        EXPECT_TRUE(delegate.playItems.empty());
-    }
-    EXPECT_TRUE(delegate.lastStatusIs(PlayerStatus::stopped));
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, MediaPlayerRealEnd,
-                         testing::Values(RealEndRow{"playOnce", PlayMode::playOnce, nullptr},
-                                         RealEndRow{"autoPlayNext", PlayMode::autoPlayNext, nullptr},
-                                         RealEndRow{"repeatCurrentItem", PlayMode::repeatCurrentItem,
-                                                    "ten-seconds.mp4"},
-                                         RealEndRow{"repeatList", PlayMode::repeatList, "red-blue.mkv"}),
-                         [](const testing::TestParamInfo<RealEndRow>& info) { return info.param.title; });
-
 TEST_F(MediaPlayerTest, TracksOfATwoTrackClipAreListedAndSelectable) {
     player->play(mediaFile(QStringLiteral("two-tracks.mkv")));
     ASSERT_TRUE(

@@ -1,5 +1,8 @@
 // The player screen: keys, the wheel, the pointer, panels, drops and picked files.
+#include <cmath>
+
 #include "PlayerViewControllerFixture.h"
+#include "player/ui/PlayerSlider.h"
 
 using namespace tovalu::test;
 
@@ -293,4 +296,44 @@ TEST_F(PlayerViewControllerTest, FilesDroppedAnywhereOnTheWindowAreOpened) {
         // The videos of a drop are found on a worker.
         EXPECT_TRUE(waitUntil([&] { return names(controller->playList()).contains(file->url().fileName()); }));
     }
+}
+
+TEST_F(PlayerViewControllerTest, AtTheEndOfTheLastItemSpaceTheArrowsAndTheSliderWorkAgain) {
+    const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
+    serve({episode(a, 1001, {})});
+    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }));
+    MediaPlayer* player = controller->player();
+    DanmakuEngine* engine = controller->danmakuEngine();
+    PlayerSlider* slider = controller->uiView()->progressSlider();
+    ASSERT_TRUE(waitUntil([&] { return player->length() > 0 && player->isPlaying(); }));
+    controller->seek(0.9);
+    ASSERT_TRUE(waitUntil([&] { return player->isAtEnd(); }, 15000));
+
+    // Paused at the end: the slider and the time say so alike.
+    EXPECT_FALSE(engine->isStarted());
+    EXPECT_DOUBLE_EQ(slider->progress(), 1.0);
+    EXPECT_NEAR(controller->currentTime(), controller->totalTime(), 0.01);
+
+    // Left: five seconds before the end, the picture there, still paused.
+    QTest::keyClick(controller.get(), Qt::Key_Left);
+    ASSERT_TRUE(waitUntil([&] {
+        return player->state() == MediaPlayer::State::paused &&
+               std::abs(controller->currentTime() - 5.0) < 0.5;
+    }));
+    EXPECT_NEAR(engine->time(), 5.0, 0.5);
+    EXPECT_FALSE(player->isPlaying());
+
+    // A click near the slider's end, then Space: it plays to the end again.
+    controller->uiView()->showControlView();
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() * 95 / 100, slider->height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return controller->currentTime() > 8.0; }));
+    QTest::keyClick(controller.get(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return player->isAtEnd(); }, 10000))
+        << int(player->state()) << " " << player->isPlaying() << " " << controller->currentTime();
+
+    // Space at the end: the item again from its beginning, the danmaku's clock with it.
+    QTest::keyClick(controller.get(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return player->isPlaying() && engine->isStarted(); }));
+    EXPECT_LT(controller->currentTime(), 3.0);
+    EXPECT_LT(engine->time(), 3.0);
 }
