@@ -14,8 +14,6 @@
 
 namespace {
 
-// Slack for comparing lane edges, so that items that merely touch do not clash.
-constexpr double kEpsilon = 1e-6;
 // A time write that moves the clock by less than this is no seek.
 constexpr double kSameTime = 1e-3;
 // Longest wait between two checks while only future items are held.
@@ -28,32 +26,13 @@ constexpr int kBandRows = 128;
 
 }  // namespace
 
-struct DanmakuEngine::Active {
-    std::shared_ptr<BaseDanmaku> item;
-    ScrollDanmaku* scroll = nullptr;  // the item, when it scrolls
-    FixedDanmaku* fixed = nullptr;    // the item, when it stands
-    quint64 version = 0;              // the item's version the sprite and motion are for
-    DanmakuSprite sprite;
-    double w = 0;  // size in points
-    double h = 0;
-    int lane = -1;
-    double y = 0;
-    // Scrolling motion: x(t) = x0 + v * (t - t0), v in points per clock second.
-    double x0 = 0;
-    double t0 = 0;
-    double v = 0;
-    double end = 0;  // the clock time at which the item has left
-
-    bool fromBottom() const { return fixed && fixed->position() == FixedDanmaku::Position::bottom; }
-};
-
 DanmakuEngine::DanmakuEngine(QObject* parent) : DanmakuEngine(DanmakuClock::Source(), parent) {}
 
 DanmakuEngine::DanmakuEngine(DanmakuClock::Source monotonicSource, QObject* parent)
     : QObject(parent), clock_(std::move(monotonicSource)) {
     frameTimer_.setTimerType(Qt::PreciseTimer);
     connect(&frameTimer_, &QTimer::timeout, this, &DanmakuEngine::onFrameTimer);
-    size_ = viewSize_;
+    lanes_.setSize(viewSize_);
 }
 
 DanmakuEngine::~DanmakuEngine() {
@@ -165,6 +144,7 @@ size_t DanmakuEngine::removeIf(const std::function<bool(const BaseDanmaku&)>& pr
 
 void DanmakuEngine::setFlag(int flag) {
     flag_ = flag;
+    lanes_.setAvoidOverlap(flag & avoidOverlap);
 }
 
 void DanmakuEngine::setScrollAreaProportion(double proportion) {
@@ -192,7 +172,7 @@ std::vector<DanmakuEngine::FrameItem> DanmakuEngine::frame(double atTime) {
     std::vector<FrameItem> items;
     items.reserve(active_.size());
     for (const Active& active : active_) {
-        items.push_back({active.item, QRectF(xAt(active, atTime), active.y, active.w, active.h)});
+        items.push_back({active.item, QRectF(lanes_.xAt(active, atTime), active.y, active.w, active.h)});
     }
     return items;
 }
@@ -251,9 +231,9 @@ void DanmakuEngine::paint(QPainter& painter, qreal devicePixelRatio) {
 }
 
 void DanmakuEngine::collect(double now, qreal devicePixelRatio, std::vector<Blit>& blits) {
-    const double width = size_.width();
+    const double width = lanes_.size().width();
     for (Active& active : active_) {
-        const double x = xAt(active, now);
+        const double x = lanes_.xAt(active, now);
         if (x + active.w <= 0 || x >= width) {
             continue;
         }
@@ -293,7 +273,7 @@ void DanmakuEngine::blitBands(QPainter& painter, const std::vector<Blit>& blits,
         if (!straddlers) {
             continue;
         }
-        painter.setClipRect(QRectF(0, top / dpr, size_.width() + 1, (bottom - top) / dpr));
+        painter.setClipRect(QRectF(0, top / dpr, lanes_.size().width() + 1, (bottom - top) / dpr));
         for (const Blit& blit : blits) {
             const bool inside = blit.rect.top() >= top && blit.rect.bottom() < bottom;
             if (!inside && blit.rect.top() < bottom && blit.rect.bottom() >= top) {
@@ -308,12 +288,12 @@ void DanmakuEngine::draw(QPainter& painter, double now, qreal devicePixelRatio) 
     std::vector<Blit>& blits = lastRender_.blits;
     blits.clear();
     collect(now, devicePixelRatio, blits);
-    const int deviceHeight = static_cast<int>(std::ceil(size_.height() * devicePixelRatio));
+    const int deviceHeight = static_cast<int>(std::ceil(lanes_.size().height() * devicePixelRatio));
     blitBands(painter, blits, devicePixelRatio, deviceHeight, nullptr);
 }
 
 bool DanmakuEngine::layoutPending() const {
-    if (viewSize_ != size_ || laidOutProportion_ != scrollAreaProportion_ || arrivals_.hasDue()) {
+    if (viewSize_ != lanes_.size() || lanes_.scrollArea() != scrollAreaProportion_ || arrivals_.hasDue()) {
         return true;
     }
     // Due before the paint this asks for, at the latest a frame interval from now.
@@ -408,23 +388,23 @@ void DanmakuEngine::clearItems() {
 void DanmakuEngine::advance(double now) {
     bool moved = false;
     const QSizeF size = viewSize_;
-    if (size != size_) {
+    if (size != lanes_.size()) {
         // Items keep where they are; the new width gives new velocities.
         std::vector<double> xs;
         xs.reserve(active_.size());
         for (const Active& active : active_) {
-            xs.push_back(xAt(active, now));
+            xs.push_back(lanes_.xAt(active, now));
         }
-        size_ = size;
+        lanes_.setSize(size);
         for (size_t i = 0; i < active_.size(); ++i) {
             if (active_[i].scroll) {
-                anchor(active_[i], xs[i], now);
+                lanes_.anchor(active_[i], xs[i], now);
             }
         }
         moved = true;
     }
-    if (laidOutProportion_ != scrollAreaProportion_) {
-        laidOutProportion_ = scrollAreaProportion_;
+    if (lanes_.scrollArea() != scrollAreaProportion_) {
+        lanes_.setScrollArea(scrollAreaProportion_);
         moved = true;
     }
     for (Active& active : active_) {
@@ -493,7 +473,7 @@ bool DanmakuEngine::activate(Active& active, double now) {
     active.h = active.sprite.size().height();
     if (active.scroll) {
         const bool leftward = active.scroll->direction() == ScrollDanmaku::Direction::rightToLeft;
-        anchor(active, leftward ? size_.width() : -active.w, item.time());
+        lanes_.anchor(active, leftward ? lanes_.size().width() : -active.w, item.time());
     } else {
         active.end = item.time() + active.fixed->lifeTime();
     }
@@ -501,14 +481,14 @@ bool DanmakuEngine::activate(Active& active, double now) {
     if (!(active.end > now)) {
         return false;
     }
-    const int lane = chooseLane(active, now, active_);
+    const int lane = lanes_.chooseLane(active, now, active_);
     if (lane < 0) {
         ++droppedCount_;
         stats_.countDropped();
         return false;
     }
     active.lane = lane;
-    active.y = laneY(active, lane);
+    active.y = lanes_.laneY(active, lane);
     stats_.countShown();
     return true;
 }
@@ -521,8 +501,8 @@ bool DanmakuEngine::hasEnded(const BaseDanmaku& item, double now) const {
     if (!scrolling) {
         return true;
     }
-    const double speed = crossingSpeed(*scrolling);
-    const double width = size_.width();
+    const double speed = lanes_.crossingSpeed(*scrolling);
+    const double width = lanes_.size().width();
     // Crossing the view alone takes this long, whatever the text: the usual case, no measuring.
     if (item.time() + width / speed > now) {
         return false;
@@ -535,13 +515,13 @@ bool DanmakuEngine::hasEnded(const BaseDanmaku& item, double now) const {
 }
 
 void DanmakuEngine::refresh(Active& active, double now) {
-    const double x = xAt(active, now);
+    const double x = lanes_.xAt(active, now);
     active.version = active.item->version_;
     active.sprite = sprites_.sprite(*active.item, targetDpr_);
     active.w = active.sprite.size().width();
     active.h = active.sprite.size().height();
     if (active.scroll) {
-        anchor(active, x, now);
+        lanes_.anchor(active, x, now);
     }
 }
 
@@ -551,7 +531,7 @@ void DanmakuEngine::relayout(double now) {
     std::vector<Active> placed;
     placed.reserve(active_.size());
     for (Active& active : active_) {
-        const int lane = chooseLane(active, now, placed, active.lane);
+        const int lane = lanes_.chooseLane(active, now, placed, active.lane);
         if (lane < 0) {
             ++droppedCount_;
             stats_.countDropped();
@@ -559,105 +539,8 @@ void DanmakuEngine::relayout(double now) {
             continue;
         }
         active.lane = lane;
-        active.y = laneY(active, lane);
+        active.y = lanes_.laneY(active, lane);
         placed.push_back(std::move(active));
     }
     active_ = std::move(placed);
-}
-
-int DanmakuEngine::chooseLane(const Active& candidate, double from, const std::vector<Active>& placed,
-                              int preferred) const {
-    const double height = size_.height();
-    if (candidate.h <= 0) {
-        return -1;
-    }
-    const int lanes = static_cast<int>(std::floor((laneSpace(candidate) + kEpsilon) / candidate.h));
-    if (lanes <= 0) {
-        return -1;
-    }
-    const bool fromBottom = candidate.fromBottom();
-    std::vector<int> clashCount(static_cast<size_t>(lanes), 0);
-    for (const Active& other : placed) {
-        // A fixed item keeps to its edge whatever scrolls past it.
-        if (candidate.fixed && other.scroll) {
-            continue;
-        }
-        if (!clashes(other, candidate, from)) {
-            continue;
-        }
-        // The other's rows, counted the way the candidate counts its lanes.
-        const double top = fromBottom ? height - (other.y + other.h) : other.y;
-        const double bottom = top + other.h;
-        const int first = std::max(0, static_cast<int>(std::floor((top + kEpsilon) / candidate.h)));
-        const int last =
-            std::min(lanes - 1, static_cast<int>(std::ceil((bottom - kEpsilon) / candidate.h)) - 1);
-        for (int lane = first; lane <= last; ++lane) {
-            ++clashCount[static_cast<size_t>(lane)];
-        }
-    }
-    const int fewest = *std::min_element(clashCount.begin(), clashCount.end());
-    if ((flag_ & avoidOverlap) && fewest > 0) {
-        return -1;
-    }
-    if (preferred >= 0 && preferred < lanes && clashCount[static_cast<size_t>(preferred)] == fewest) {
-        return preferred;
-    }
-    return static_cast<int>(std::find(clashCount.begin(), clashCount.end(), fewest) - clashCount.begin());
-}
-
-double DanmakuEngine::laneSpace(const Active& active) const {
-    return active.scroll ? size_.height() * scrollAreaProportion_ : size_.height();
-}
-
-double DanmakuEngine::laneY(const Active& active, int lane) const {
-    return active.fromBottom() ? size_.height() - (lane + 1) * active.h : lane * active.h;
-}
-
-double DanmakuEngine::xAt(const Active& active, double t) const {
-    if (active.scroll) {
-        return active.x0 + active.v * (t - active.t0);
-    }
-    return (size_.width() - active.w) / 2;
-}
-
-double DanmakuEngine::crossingSpeed(const ScrollDanmaku& item) const {
-    double speed = item.speed();
-    if (!std::isfinite(speed) || speed <= 0) {
-        speed = 1;
-    }
-    return (size_.width() + kReferenceWidth) * speed / kBaseDuration;
-}
-
-double DanmakuEngine::velocity(const Active& active) const {
-    const double magnitude = crossingSpeed(*active.scroll);
-    return active.scroll->direction() == ScrollDanmaku::Direction::rightToLeft ? -magnitude : magnitude;
-}
-
-void DanmakuEngine::anchor(Active& active, double x, double t) const {
-    active.x0 = x;
-    active.t0 = t;
-    active.v = velocity(active);
-    active.end = active.v < 0 ? t + (x + active.w) / -active.v : t + (size_.width() - x) / active.v;
-}
-
-bool DanmakuEngine::clashes(const Active& a, const Active& b, double from) const {
-    // Until one of them has left the view; motion is linear, so a gap that holds on the
-    // same side at both ends of that span holds all along it.
-    const double until = std::min(a.end, b.end);
-    if (!(until > from)) {
-        return false;
-    }
-    const auto side = [&](double t) {
-        const double xa = xAt(a, t);
-        const double xb = xAt(b, t);
-        if (xb >= xa + a.w + kHorizontalGap) {
-            return 1;
-        }
-        if (xb + b.w + kHorizontalGap <= xa) {
-            return -1;
-        }
-        return 0;
-    };
-    const int before = side(from);
-    return before == 0 || before != side(until);
 }

@@ -15,11 +15,10 @@
 #include "danmaku/render/DanmakuArrivals.h"
 #include "danmaku/render/DanmakuClock.h"
 #include "danmaku/render/DanmakuHolder.h"
+#include "danmaku/render/DanmakuLanes.h"
 #include "danmaku/render/DanmakuSprite.h"
 #include "danmaku/render/DanmakuSpriteCache.h"
 #include "danmaku/render/DanmakuStats.h"
-
-class ScrollDanmaku;
 
 class QPainter;
 
@@ -78,10 +77,10 @@ public:
         avoidOverlap = 1,
     };
 
-    static constexpr double kBaseDuration = 8.0;      // seconds to cross kReferenceWidth + view width
-    static constexpr double kReferenceWidth = 200.0;  // points
-    static constexpr double kHorizontalGap = 16.0;    // points kept between items in a lane
-    static constexpr int kFrameInterval = 16;         // milliseconds
+    static constexpr double kBaseDuration = DanmakuLanes::kBaseDuration;
+    static constexpr double kReferenceWidth = DanmakuLanes::kReferenceWidth;
+    static constexpr double kHorizontalGap = DanmakuLanes::kHorizontalGap;
+    static constexpr int kFrameInterval = 16;  // milliseconds
     static constexpr int kMostActivationsPerFrame = 64;
     static constexpr double kLongestDueWait = 0.5;  // seconds
 
@@ -165,7 +164,7 @@ signals:
     void repaintNeeded();
 
 private:
-    struct Active;
+    using Active = DanmakuLanes::Placed;
 
     // One sprite to draw, in device pixels of the target.
     struct Blit {
@@ -198,19 +197,6 @@ private:
     bool hasEnded(const BaseDanmaku& item, double now) const;
     void refresh(Active& active, double now);
     void relayout(double now);
-    // The lane for the candidate against those placed, from the time from on; the
-    // preferred lane when it is as good as any; -1 when none will do.
-    int chooseLane(const Active& candidate, double from, const std::vector<Active>& placed,
-                   int preferred = -1) const;
-    // The height the candidate's lanes may fill: the scroll area for scrolling items.
-    double laneSpace(const Active& active) const;
-    double laneY(const Active& active, int lane) const;
-    double xAt(const Active& active, double t) const;
-    double velocity(const Active& active) const;
-    // Points per second at which the item crosses the view, whatever its direction.
-    double crossingSpeed(const ScrollDanmaku& item) const;
-    void anchor(Active& active, double x, double t) const;
-    bool clashes(const Active& a, const Active& b, double from) const;
 
     DanmakuClock clock_;
     QSizeF viewSize_{640, 480};
@@ -219,10 +205,10 @@ private:
     int flag_ = avoidOverlap;
     double opacity_ = 1;
     double scrollAreaProportion_ = 1;
-    double laidOutProportion_ = 1;  // the proportion the items on screen were laid out for
     quint64 droppedCount_ = 0;
     DanmakuStats stats_;
-    QSizeF size_;
+    // The size and scroll area the items on screen were laid out for.
+    DanmakuLanes lanes_;
     qreal targetDpr_ = 1;
     std::vector<Active> active_;
     DanmakuArrivals arrivals_;
