@@ -38,6 +38,22 @@
         <source>有新版本 %1 更新</source>
         <translation>New version %1</translation>
     </message>
+    <message>
+        <source>已与 Linux 版的最新构建比较（本机构建 %1）</source>
+        <translation>Compared with the newest Linux build (this build: %1)</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>由软件包管理器更新</source>
+        <translation>Updated by your package manager</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
 </context>
 <context>
     <name>BlockList</name>

@@ -87,7 +87,10 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     DanmakuStatsLog::startFromEnvironment(playerViewController()->danmakuEngine(), this);
     startDesktopBridge();
-    checkUpdate();
+    // Switched off, the service hears nothing of this start.
+    if (services_.preferences.checkUpdate.get()) {
+        checkUpdate();
+    }
     openLaunchPaths();
 }
 

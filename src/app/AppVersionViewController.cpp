@@ -8,8 +8,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-AppVersionViewController::AppVersionViewController(std::optional<UpdateInfo> version, QWidget* parent)
-    : ViewController(parent), appVersion(std::move(version)) {}
+AppVersionViewController::AppVersionViewController(std::optional<UpdateInfo> version,
+                                                   bool updatesFromPackageManager, QWidget* parent)
+    : ViewController(parent),
+      appVersion(std::move(version)),
+      updatesFromPackageManager_(updatesFromPackageManager) {}
 
 void AppVersionViewController::loadView() {
     setPreferredContentSize(QSize(420, 320));
@@ -31,6 +34,17 @@ void AppVersionViewController::viewDidLoad() {
     notes->setText(appVersion ? tr("更新内容：\n\n ") + appVersion->desc : tr("暂无版本信息"));
     label = notes;
 
+    auto* compared = new QLabel(this);
+    compared->setWordWrap(true);
+    compared->setTextFormat(Qt::PlainText);
+    QString comparedText = tr("已与 Linux 版的最新构建比较（本机构建 %1）")
+                               .arg(InfoPlistUtils::appVersion().value_or(tr("未知")));
+    if (updatesFromPackageManager_) {
+        comparedText += QLatin1Char('\n') + tr("由软件包管理器更新");
+    }
+    compared->setText(comparedText);
+    comparedLabel = compared;
+
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -39,6 +53,12 @@ void AppVersionViewController::viewDidLoad() {
     auto* cancel = new QPushButton(tr("取消"), this);
     auto* update = new QPushButton(tr("更新"), this);
     update->setDefault(true);
+    if (updatesFromPackageManager_) {
+        // A download would sit beside the package manager's files: the package brings it.
+        update->hide();
+        cancel->setText(tr("关闭"));
+        cancel->setDefault(true);
+    }
     connect(cancel, &QPushButton::clicked, this, &AppVersionViewController::onClickCancelButton);
     connect(update, &QPushButton::clicked, this, &AppVersionViewController::onClickUpdateButton);
     cancelButton = cancel;
@@ -51,6 +71,7 @@ void AppVersionViewController::viewDidLoad() {
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
+    layout->addWidget(compared);
     layout->addWidget(scroll, 1);
     layout->addLayout(buttons);
 }

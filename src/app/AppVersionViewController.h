@@ -6,20 +6,26 @@
 #include <functional>
 #include <optional>
 
-#include "ui/ViewController.h"
+#include "app/InfoPlistUtils.h"
 #include "network/UpdateInfo.h"
+#include "ui/ViewController.h"
 
-// The panel that announces a newer build: its notes, a button that opens the download
-// address in the browser and a cancel button. What closing means is up to the presenter,
-// through the two callbacks.
+// The panel that announces a newer build: which build it was compared with, its notes, a
+// button that opens the download address in the browser and a cancel button; a build from a
+// distribution package says that its package manager updates it, and offers no download.
+// What closing means is up to the presenter, through the two callbacks.
 class AppVersionViewController : public ViewController {
     Q_OBJECT
 
 public:
-    explicit AppVersionViewController(std::optional<UpdateInfo> appVersion = std::nullopt,
-                                      QWidget* parent = nullptr);
+    explicit AppVersionViewController(
+        std::optional<UpdateInfo> appVersion = std::nullopt,
+        bool updatesFromPackageManager = InfoPlistUtils::updatesFromPackageManager(),
+        QWidget* parent = nullptr);
 
     QPointer<QLabel> label;
+    // Which build the answer was compared with, and how this one is updated.
+    QPointer<QLabel> comparedLabel;
     QPointer<QPushButton> updateButton;
     QPointer<QPushButton> cancelButton;
     std::optional<UpdateInfo> appVersion;
@@ -37,4 +43,7 @@ public slots:
 protected:
     void loadView() override;
     void viewDidLoad() override;
+
+private:
+    bool updatesFromPackageManager_;
 };

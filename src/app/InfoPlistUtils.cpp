@@ -14,3 +14,11 @@ std::optional<QString> InfoPlistUtils::appVersion() {
     }
     return version;
 }
+
+bool InfoPlistUtils::updatesFromPackageManager() {
+#ifdef TOVALU_UPDATES_FROM_PACKAGE_MANAGER
+    return true;
+#else
+    return false;
+#endif
+}

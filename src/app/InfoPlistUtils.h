@@ -11,4 +11,6 @@ public:
     static QString appName();
     // The build version; absent when the build carries none.
     static std::optional<QString> appVersion();
+    // Whether this build came in a distribution package, whose manager brings its updates.
+    static bool updatesFromPackageManager();
 };

@@ -498,7 +498,7 @@ void NetworkManager::checkUpdate(UpdateCompletion completion) {
                                      QStringLiteral("更新信息 请求成功 "), true};
     HTTP_LOG(kUpdateFunction, QStringLiteral("检查更新"));
     // Plain concatenation: this address has no "api/v2" and the host is not parsed first.
-    const QString url = Preferences::shared().host.get() + QStringLiteral("/api/v1/update/mac");
+    const QString url = Preferences::shared().host.get() + QStringLiteral("/api/v1/update/linux");
     perform<UpdateInfo>(Method::get, url, std::nullopt, deadline_, operation, {},
                         [completion = std::move(completion)](const Response<UpdateInfo>& response) {
                             if (completion) {

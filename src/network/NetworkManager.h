@@ -104,7 +104,7 @@ public:
     // Anime whose names match the keyword, each with its episodes.
     void searchWithKeyword(const QString& keyword, SearchCompletion completion);
 
-    // Asks host + "/api/v1/update/mac" for the newest build.
+    // Asks host + "/api/v1/update/linux" for the newest Linux build.
     void checkUpdate(UpdateCompletion completion);
 
     NetworkManager(const NetworkManager&) = delete;

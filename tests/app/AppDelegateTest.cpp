@@ -139,6 +139,18 @@ TEST(AppDelegateTest, UpdateAnswerDecidesWhetherThePanelShows) {
     EXPECT_EQ(app.panels().size(), 1);
 }
 
+TEST(AppDelegateTest, WithUpdateChecksOffTheStartAsksNothing) {
+    Launched app(QStringLiteral("121"));
+    Preferences::shared().checkUpdate.set(false);
+    QSignalSpy presented(&app.delegate, &AppDelegate::versionPanelPresented);
+    app.delegate.applicationDidFinishLaunching();
+    // A check asked for by hand still goes out; once its answer is back, a start-up request
+    // made before it would have reached the service too.
+    app.delegate.checkUpdate();
+    ASSERT_TRUE(presented.wait(5000));
+    EXPECT_EQ(app.service.requestsFor(FakeService::updatePath()).size(), 1);
+}
+
 TEST(AppDelegateTest, EitherButtonRecordsTheAnnouncedVersion) {
     Launched app(QStringLiteral("121"));
     QSignalSpy presented(&app.delegate, &AppDelegate::versionPanelPresented);

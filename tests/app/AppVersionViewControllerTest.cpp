@@ -102,3 +102,27 @@ TEST(AppVersionViewControllerTest, UnusableOrForeignAddressesOnlyClose) {
 }
 
 #include "AppVersionViewControllerTest.moc"
+
+TEST(AppVersionViewControllerTest, ThePanelNamesTheBuildComparedAndHowThisOneIsUpdated) {
+    struct Row {
+        const char* title;
+        bool fromPackageManager;
+        bool downloadOffered;
+    };
+    const Row rows[] = {
+        // Built from source: the download is this build's way forward.
+        {"built from source", false, true},
+        // Installed from a package: its manager updates it, a download would bypass it.
+        {"from a package", true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
+        AppVersionViewController panel(info(QStringLiteral("https://example.invalid/get")),
+                                       row.fromPackageManager);
+        panel.loadViewIfNeeded();
+        EXPECT_TRUE(panel.comparedLabel->text().contains(QStringLiteral("Linux")));
+        EXPECT_EQ(panel.comparedLabel->text().contains(QStringLiteral("由软件包管理器更新")),
+                  row.fromPackageManager);
+        EXPECT_EQ(!panel.updateButton->isHidden(), row.downloadOffered);
+    }
+}

@@ -449,7 +449,7 @@ TEST_F(ServiceTest, UpdateCheckGetsTheWholeResponse) {
 
     ASSERT_EQ(service.requests().size(), 1);
     EXPECT_EQ(service.requests().first().method, "GET");
-    EXPECT_EQ(service.requests().first().path, "/api/v1/update/mac");
+    EXPECT_EQ(service.requests().first().path, "/api/v1/update/linux");
     EXPECT_TRUE(service.requests().first().query.isEmpty());
     expectLogLine("检查更新", kUpdateFunction);
     expectLogLine("更新信息 请求成功 " + response.description(), kUpdateFunction);

@@ -100,7 +100,7 @@ public:
     static QString matchPath() { return QStringLiteral("/api/v2/match"); }
     static QString commentPath(qint64 episodeId);
     static QString searchPath() { return QStringLiteral("/api/v2/search/episodes"); }
-    static QString updatePath() { return QStringLiteral("/api/v1/update/mac"); }
+    static QString updatePath() { return QStringLiteral("/api/v1/update/linux"); }
 
 signals:
     void requestReceived(int index);
