@@ -38,6 +38,15 @@ unsigned alignUp(unsigned value) {
     return (value + kAlign - 1) / kAlign * kAlign;
 }
 
+// swscale's converters write whole blocks of pixels (up to 16 at a time), past a row's last
+// pixel: harmless inside a picture, where the next row is written after it, but past the end
+// of the buffer on its last row. Every buffer swscale writes gets a row and this much more.
+constexpr size_t kConvertSlack = 128;
+
+size_t convertedBytes(int pitch, int height) {
+    return size_t(pitch) * size_t(height + 1) + kConvertSlack;
+}
+
 uchar* allocate(size_t bytes) {
     return static_cast<uchar*>(std::aligned_alloc(kAlign, (bytes + kAlign - 1) / kAlign * kAlign));
 }
@@ -60,7 +69,7 @@ struct VideoFrameSink::Picture {
 // A converted picture, at the size it is shown.
 struct VideoFrameSink::Frame {
     Frame(QSize size, int pitch)
-        : data(allocate(size_t(pitch) * size_t(size.height()))), size(size), pitch(pitch) {}
+        : data(allocate(convertedBytes(pitch, size.height()))), size(size), pitch(pitch) {}
     ~Frame() { std::free(data); }
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
@@ -295,7 +304,7 @@ void VideoFrameSink::convert(Converters& with, const Picture& from, uchar* to, Q
                                      int(alignUp(unsigned(chromaWidth)))};
         const size_t lumaBytes = size_t(planePitches[0]) * size_t(size.height());
         const size_t chromaBytes = size_t(planePitches[1]) * size_t(chromaHeight);
-        with.scaled.resize(lumaBytes + 2 * chromaBytes + kAlign);
+        with.scaled.resize(lumaBytes + 2 * chromaBytes + convertedBytes(planePitches[1], 0) + kAlign);
         uchar* base = with.scaled.data();
         base += (kAlign - reinterpret_cast<uintptr_t>(base) % kAlign) % kAlign;
         uint8_t* const planes[4] = {base, base + lumaBytes, base + lumaBytes + chromaBytes, nullptr};
@@ -414,10 +423,11 @@ QImage VideoFrameSink::grabFrame() {
     std::lock_guard guard(mutex_);
     if (!kept_ || pictureSize_.isEmpty()) return {};
     const QSize size = naturalSizeLocked();
-    QImage image(size, QImage::Format_RGB32);
+    const int pitch = int(alignUp(unsigned(size.width()) * 4));
+    std::vector<uchar> converted(convertedBytes(pitch, size.height()));
     Converters converters;
-    convert(converters, *kept_, image.bits(), size, int(image.bytesPerLine()));
-    return image;
+    convert(converters, *kept_, converted.data(), size, pitch);
+    return QImage(converted.data(), size.width(), size.height(), pitch, QImage::Format_RGB32).copy();
 }
 
 double VideoFrameSink::displayAspect() const {
