@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include "support/LogCategories.h"
+
 namespace {
 std::atomic<bool> crashFlag{false};
 
@@ -32,12 +34,12 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         if (crashFlag) {
             abortWith(e.what());
         }
-        std::fprintf(stderr, "tovalu: exception in an event handler: %s\n", e.what());
+        qCCritical(lcApp, "exception in an event handler: %s", e.what());
     } catch (...) {
         if (crashFlag) {
             abortWith("unknown");
         }
-        std::fprintf(stderr, "tovalu: exception in an event handler\n");
+        qCCritical(lcApp, "exception in an event handler");
     }
     return false;
 }

@@ -9,10 +9,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
-#include <cstdio>
 #include <optional>
 
 #include "files/LocalPath.h"
+#include "support/LogCategories.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ bool ownedByUser(const QString& path) {
 void refuse(QString entry, const char* why) {
     // Written out, so that the line shows the whole name and not the part before the NUL.
     entry.replace(QChar(0), QLatin1String("\\0"));
-    std::fprintf(stderr, "tovalu: refused a handed-over path (%s): %s\n", why,
-                 qPrintable(LocalPath::shown(entry)));
+    qCWarning(lcApp, "refused a handed-over path (%s): %s", why, qPrintable(LocalPath::shown(entry)));
 }
 
 // One entry of a message as the file it names, or nothing (refused, with a line on standard
@@ -155,8 +154,8 @@ void InstanceChannel::watch() {
     if (isListening()) {
         return;
     }
-    std::fprintf(stderr, "tovalu: the player's socket stopped listening (%s); listening again\n",
-                 server_ ? qPrintable(server_->errorString()) : "");
+    qCWarning(lcApp, "the player's socket stopped listening (%s); listening again",
+              server_ ? qPrintable(server_->errorString()) : "");
     if (!listen() && QFileInfo::exists(socketPath())) {
         // Another player answers there now (a start made while the socket was gone): it keeps it.
         watch_->stop();

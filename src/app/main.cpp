@@ -1,6 +1,5 @@
 #include <QStringList>
 #include <QTimer>
-#include <cstdio>
 
 #include "app/AppDelegate.h"
 #include "app/Application.h"
@@ -8,6 +7,7 @@
 #include "app/InstanceChannel.h"
 #include "files/LocalPath.h"
 #include "support/AppIdentity.h"
+#include "support/LogCategories.h"
 #include "support/Translations.h"
 
 // The controls library is static: its images and colours are linked in but registered here.
@@ -80,10 +80,9 @@ int main(int argc, char** argv) {
             if (InstanceChannel::handOver(files)) {
                 return 0;
             }
-            std::fprintf(stderr,
-                         "tovalu: %s: cannot take the player's socket; files started later open "
-                         "players of their own\n",
-                         qPrintable(InstanceChannel::socketPath()));
+            qCWarning(lcApp,
+                      "%s: cannot take the player's socket; files started later open players of their own",
+                      qPrintable(InstanceChannel::socketPath()));
         }
     }
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);

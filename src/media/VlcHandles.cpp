@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <cstdio>
 #include <optional>
 
 #include "files/LocalPath.h"
 #include "media/VideoFrameSink.h"
+#include "support/LogCategories.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ std::shared_ptr<libvlc_instance_t> sharedInstance() {
     for (const QByteArray& bytes : storage) argv.push_back(bytes.constData());
     libvlc_instance_t* raw = libvlc_new(int(argv.size()), argv.data());
     if (!raw) {
-        std::fprintf(stderr, "libVLC could not start: %s\n",
-                     libvlc_errmsg() ? libvlc_errmsg() : "unknown error");
+        qCCritical(lcMedia, "libVLC could not start: %s",
+                   libvlc_errmsg() ? libvlc_errmsg() : "unknown error");
         return {};
     }
     std::shared_ptr<libvlc_instance_t> instance(raw, libvlc_release);

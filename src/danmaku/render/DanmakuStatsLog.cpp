@@ -6,9 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
-#include <cstdio>
 
 #include "danmaku/render/DanmakuEngine.h"
+#include "support/LogCategories.h"
 
 DanmakuStatsLog* DanmakuStatsLog::startFromEnvironment(DanmakuEngine* engine, QObject* parent) {
     const QString path = qEnvironmentVariable(kEnvironmentVariable);
@@ -26,8 +26,8 @@ DanmakuStatsLog* DanmakuStatsLog::startFromEnvironment(DanmakuEngine* engine, QO
 DanmakuStatsLog::DanmakuStatsLog(DanmakuEngine* engine, const QString& path, QObject* parent)
     : QObject(parent), engine_(engine), file_(path) {
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        std::fprintf(stderr, "tovalu: cannot write statistics to %s: %s\n", qPrintable(path),
-                     qPrintable(file_.errorString()));
+        qCWarning(lcDanmaku, "cannot write statistics to %s: %s", qPrintable(path),
+                  qPrintable(file_.errorString()));
         return;
     }
     if (engine_) {
