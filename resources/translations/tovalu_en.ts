@@ -355,12 +355,16 @@ runs, they go to that player, and its window comes to the front.
 <context>
     <name>FileHashCache</name>
     <message>
-        <source>无法创建缓存目录 %1</source>
-        <translation>Cannot create the cache folder %1</translation>
-    </message>
-    <message>
         <source>写入的文件哈希无法读回：%1</source>
         <translation>The file hash written cannot be read back: %1</translation>
+    </message>
+    <message>
+        <source>文件哈希含有控制字符，不能保存</source>
+        <translation>The file hash holds a control character and cannot be saved</translation>
+    </message>
+    <message>
+        <source>无法写入资料库 %1</source>
+        <translation>Cannot write to the library %1</translation>
     </message>
 </context>
 <context>

@@ -117,7 +117,11 @@ void EpisodeLoader::requestMatch() {
             }
             prepareDanmaku(episodeId, comments ? comments->collection : QList<Comment>());
         }),
-        current([this](const Match& match) { match_ = match; }));
+        current([this](const Match& match) {
+            match_ = match;
+            services_.choices.recordAutomatic(
+                file_->url(), MatchChoice::episode(match.episodeId, match.animeTitle, match.episodeTitle));
+        }));
 }
 
 void EpisodeLoader::playAfterServiceFailure(const Error& error) {

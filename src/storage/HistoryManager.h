@@ -3,23 +3,30 @@
 #include <QHash>
 #include <QString>
 
-// How far each episode was watched (a fraction of its length), by episode id text,
-// kept in QSettings (organisation and application "Tovalu") under storeKey.
+class LibraryStore;
+
+// How far each episode was watched (a fraction of its length), by episode id text, kept in
+// the library (LibraryStore). The history the previous release kept in QSettings under
+// storeKey is brought in when it is first read (LegacyHistoryImport).
 class HistoryManager {
 public:
     static HistoryManager& shared();
-    static const QString storeKey;  // "TvlWatchTimeHistory"
+    static const QString storeKey;  // "TvlWatchTimeHistory", where the previous release kept it
+
+    // Over LibraryStore::shared().
+    HistoryManager();
+    explicit HistoryManager(LibraryStore& library);
 
     const QHash<QString, double>& storeObject();
     void saveWatchTime(const QString& key, double position);
     void removeWatchTime(const QString& key);
-    // Forgets what was read, so that the next use reads the settings again (after another
-    // process, or a new profile, changed them).
+    // Forgets what was read, so that the next use reads the library again (after another
+    // process, or a new profile, changed it).
     void reload();
 
 private:
     void load();
-    void write();
+    LibraryStore* library_;
     bool loaded_ = false;
     QHash<QString, double> storeObject_;
 };

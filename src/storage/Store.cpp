@@ -364,3 +364,45 @@ void Store::remove(const QString& key) {
     Impl::bindKey(use.get(), key);
     sqlite3_step(use.get());
 }
+
+QStringList Store::keysWithPrefix(const QString& prefix) {
+    QStringList keys;
+    if (!impl_->db || prefix.isEmpty()) {
+        return keys;
+    }
+    // Every key with the prefix sorts at or after it and before the prefix with its last
+    // character raised by one.
+    QString end = prefix;
+    end.back() = QChar(end.back().unicode() + 1);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(impl_->db,
+                           "SELECT key FROM store_values WHERE key >= ?1 AND key < ?2 ORDER BY key", -1,
+                           &stmt, nullptr) == SQLITE_OK) {
+        Impl::bindKey(stmt, prefix);
+        const QByteArray endUtf8 = end.toUtf8();
+        sqlite3_bind_text(stmt, 2, endUtf8.constData(), static_cast<int>(endUtf8.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            keys << QString::fromUtf8(text, sqlite3_column_bytes(stmt, 0));
+        }
+    }
+    sqlite3_finalize(stmt);
+    return keys;
+}
+
+bool Store::renameKey(const QString& from, const QString& to) {
+    if (!impl_->db) {
+        return false;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    bool done = false;
+    if (sqlite3_prepare_v2(impl_->db, "UPDATE OR REPLACE store_values SET key = ?2 WHERE key = ?1", -1, &stmt,
+                           nullptr) == SQLITE_OK) {
+        Impl::bindKey(stmt, from);
+        const QByteArray toUtf8 = to.toUtf8();
+        sqlite3_bind_text(stmt, 2, toUtf8.constData(), static_cast<int>(toUtf8.size()), SQLITE_TRANSIENT);
+        done = sqlite3_step(stmt) == SQLITE_DONE && sqlite3_changes(impl_->db) > 0;
+    }
+    sqlite3_finalize(stmt);
+    return done;
+}

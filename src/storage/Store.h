@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -57,6 +58,10 @@ public:
     std::optional<QByteArray> dataValue(const QString& key);
     bool contains(const QString& key);
     void remove(const QString& key);
+    // The keys that begin with the prefix, in order (an index range, not a scan).
+    QStringList keysWithPrefix(const QString& prefix);
+    // Moves the value, of whatever kind, to another key, replacing what that key held.
+    bool renameKey(const QString& from, const QString& to);
 
 private:
     struct Impl;

@@ -22,8 +22,12 @@ past_three_seconds() {
 }
 wait_until 60 past_three_seconds || fail "playback did not get past three seconds"
 quit_player
-conf="$XDG_CONFIG_HOME/Tovalu/Tovalu.conf"
-grep -q "TvlWatchTimeHistory" "$conf" || fail "no watch history was saved on quit"
+library=$(find "$XDG_DATA_HOME" -name library.db | head -n 1)
+[[ -n $library ]] || fail "no library was made"
+(($(sqlite3 "$library" "SELECT count(*) FROM watch_positions") > 0)) || fail "no watch history was saved on quit"
+# The file's own row knows it was watched, and of which episode.
+(($(sqlite3 "$library" "SELECT count(*) FROM files WHERE watched_at IS NOT NULL AND auto_match IS NOT NULL") > 0)) ||
+  fail "the file's row does not show it was watched"
 
 start_player "$clip"
 prompt_shown() {

@@ -16,6 +16,7 @@
 #include "network/FileHashCache.h"
 #include "storage/CacheManager.h"
 #include "storage/HistoryManager.h"
+#include "storage/LibraryStore.h"
 #include "storage/Preferences.h"
 #include "storage/Store.h"
 #include "support/TestProfile.h"
@@ -78,7 +79,8 @@ class KillTest : public ::testing::TestWithParam<QString> {};
 TEST_P(KillTest, EveryKillLeavesAValueThatWasWritten) {
     const QString mode = GetParam();
     std::mt19937 random(std::random_device{}());
-    const QUrl video = QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/episode.mkv"));  // the writer's
+    const QUrl video =
+        QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/episode.mkv"));  // the writer's
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE(kill);
         const qint64 acknowledged = killDuringWrites(mode, 1 + static_cast<int>(random() % 40));
@@ -105,6 +107,19 @@ TEST_P(KillTest, EveryKillLeavesAValueThatWasWritten) {
                     read = n;
                 }
             }
+        } else if (mode == "library") {
+            LibraryStore library(Store::defaultDirectory());
+            ASSERT_TRUE(library.available());
+            const std::optional<LibraryStore::HashRecord> record =
+                library.hashRecord(LibraryStore::keyForUrl(video));
+            ASSERT_TRUE(record && record->stamp);
+            read = record->stamp->size;
+            // The rest of the row is of the same write.
+            EXPECT_EQ(record->hash, TvlCategory::md5String(QString::number(read)));
+            EXPECT_EQ(record->stamp->modifiedMSecs, read);
+            EXPECT_EQ(library.automaticMatch(video), MatchChoice::episode(1001, QString::number(read), {}));
+            EXPECT_EQ(library.choiceBytes(record->hash), MatchChoice::episode(read, {}, {}).toJson());
+            EXPECT_EQ(library.watchPositions().value(QStringLiteral("1001")), static_cast<double>(read));
         } else {
             const std::optional<QByteArray> bytes =
                 CacheManager::shared().cachedData(1001, QStringLiteral("key"));
@@ -119,5 +134,6 @@ TEST_P(KillTest, EveryKillLeavesAValueThatWasWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, KillTest,
                          ::testing::Values(QStringLiteral("store"), QStringLiteral("history"),
-                                           QStringLiteral("hashcache"), QStringLiteral("commentcache")),
+                                           QStringLiteral("hashcache"), QStringLiteral("library"),
+                                           QStringLiteral("commentcache")),
                          [](const auto& info) { return info.param.toStdString(); });

@@ -1,7 +1,7 @@
 // Writes one kind of stored value over and over, printing the number of each write once it
 // has returned, until it is killed. The kill test reads the stores back after SIGKILL.
 //
-//   tovalu-kill-writer store|history|hashcache|commentcache
+//   tovalu-kill-writer store|history|hashcache|library|commentcache
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,6 +12,7 @@
 #include "network/FileHashCache.h"
 #include "storage/CacheManager.h"
 #include "storage/HistoryManager.h"
+#include "storage/LibraryStore.h"
 #include "storage/Store.h"
 #include "support/AppIdentity.h"
 #include "support/TvlCategory.h"
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     AppIdentity::apply();
     if (argc != 2) {
-        std::fprintf(stderr, "usage: tovalu-kill-writer store|history|hashcache|commentcache\n");
+        std::fprintf(stderr, "usage: tovalu-kill-writer store|history|hashcache|library|commentcache\n");
         return 2;
     }
     const char* mode = argv[1];
@@ -41,6 +42,18 @@ int main(int argc, char** argv) {
             HistoryManager::shared().saveWatchTime(QStringLiteral("1001"), static_cast<double>(n));
         } else if (std::strcmp(mode, "hashcache") == 0) {
             ok = !FileHashCache::storeHash(video, *TvlCategory::md5String(QString::number(n)));
+        } else if (std::strcmp(mode, "library") == 0) {
+            // Every part of one file's row in one transaction: a kill must never split them.
+            LibraryStore& library = LibraryStore::shared();
+            const QString hash = *TvlCategory::md5String(QString::number(n));
+            ok = library.inTransaction([&] {
+                return library.storeHash(LibraryStore::keyForUrl(video), video, hash, SourceStamp{n, n}) &&
+                       library.recordAutomaticMatch(video,
+                                                    MatchChoice::episode(1001, QString::number(n), {})) &&
+                       library.setChoice(hash, MatchChoice::episode(n, {}, {}).toJson(), n,
+                                         LibraryStore::userSource) &&
+                       library.saveWatchPosition(QStringLiteral("1001"), static_cast<double>(n));
+            });
         } else if (std::strcmp(mode, "commentcache") == 0) {
             CacheManager::shared().storeData(
                 1001, QStringLiteral("key"),

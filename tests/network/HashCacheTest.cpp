@@ -6,12 +6,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 #include <functional>
 
 #include "network/FileHashCache.h"
 #include "network/HashCachePlist.h"
 #include "storage/CacheManager.h"
+#include "storage/LibraryStore.h"
 #include "support/TestProfile.h"
 
 namespace {
@@ -91,7 +93,9 @@ TEST(HashCacheTest, HostileFilesAreMovedAsideAndTheCacheStartsAfresh) {
         SCOPED_TRACE(c.name);
         QDir(CacheManager::cacheDirectory()).removeRecursively();
         writeCache(c.bytes);
-        const QStringList lines = stderrLines([] { EXPECT_FALSE(FileHashCache::hashForUrl(video())); });
+        // A file of its own per case: the library outlives the lists.
+        const QUrl url = videoFile(QString::fromUtf8(c.name) + QStringLiteral(".mkv"));
+        const QStringList lines = stderrLines([&] { EXPECT_FALSE(FileHashCache::hashForUrl(url)); });
         ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
         EXPECT_TRUE(lines.first().startsWith("FileHashCache: ")) << lines.first().toStdString();
         ASSERT_EQ(movedAside().size(), 1);
@@ -100,8 +104,8 @@ TEST(HashCacheTest, HostileFilesAreMovedAsideAndTheCacheStartsAfresh) {
         EXPECT_EQ(aside.readAll(), c.bytes);  // kept as it was
         EXPECT_FALSE(QFile::exists(FileHashCache::path()));
 
-        EXPECT_FALSE(FileHashCache::storeHash(video(), kHash));
-        EXPECT_EQ(FileHashCache::hashForUrl(video()), kHash);
+        EXPECT_FALSE(FileHashCache::storeHash(url, kHash));
+        EXPECT_EQ(FileHashCache::hashForUrl(url), kHash);
         EXPECT_EQ(movedAside().size(), 1);
     }
 }
@@ -210,4 +214,50 @@ TEST(HashCacheTest, EntriesWithoutTheFilesStampAreNotTrusted) {
     ASSERT_FALSE(FileHashCache::storeHash(url, kHash, before));
     EXPECT_EQ(FileHashCache::hashForUrl(url), kHash);
     EXPECT_TRUE(movedAside().isEmpty());
+}
+
+TEST(HashCacheTest, TheOldListIsBroughtInOnceAndKept) {
+    const QUrl url = video();
+    const QUrl gone = QUrl::fromLocalFile(QStringLiteral("/nowhere/第3话.mkv"));
+    const std::optional<SourceStamp> stamp = SourceStamp::of(url.toLocalFile());
+    ASSERT_TRUE(stamp);
+    // As the previous release wrote it, stamps as decimal text.
+    const QByteArray old = HashCachePlist::serialize({{FileHashCache::keyForUrl(url),
+                                                       {{"hash", kHash},
+                                                        {"size", QString::number(stamp->size)},
+                                                        {"modified", QString::number(stamp->modifiedMSecs)}}},
+                                                      {FileHashCache::keyForUrl(gone), {{"hash", "ffff"}}}});
+    writeCache(old);
+    EXPECT_EQ(FileHashCache::hashForUrl(url), kHash);
+    EXPECT_FALSE(QFile::exists(FileHashCache::path()));
+    QFile kept(FileHashCache::path() + ".imported");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), old);
+    // The entry without a stamp came in too, still untrusted.
+    const auto record = LibraryStore::shared().hashRecord(FileHashCache::keyForUrl(gone));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->hash, "ffff");
+    EXPECT_FALSE(record->stamp);
+    EXPECT_TRUE(movedAside().isEmpty());
+
+    // A list the previous release wrote again later is newer than the library.
+    writeCache(HashCachePlist::serialize({{FileHashCache::keyForUrl(url),
+                                           {{"hash", "1234"},
+                                            {"size", QString::number(stamp->size)},
+                                            {"modified", QString::number(stamp->modifiedMSecs)}}}}));
+    EXPECT_EQ(FileHashCache::hashForUrl(url), "1234");
+    EXPECT_TRUE(QFile::exists(FileHashCache::path() + ".imported-2"));
+}
+
+TEST(HashCacheTest, AnUnreadableOldListStaysWithOneLineAndTheCacheWorks) {
+    // A folder under the list's name cannot be read as a file, even by root.
+    ASSERT_TRUE(QDir().mkpath(FileHashCache::path()));
+    const QStringList lines = stderrLines([] {
+        EXPECT_FALSE(FileHashCache::storeHash(video(), kHash));
+        EXPECT_EQ(FileHashCache::hashForUrl(video()), kHash);
+        EXPECT_EQ(FileHashCache::hashForUrl(video()), kHash);
+    });
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.first().startsWith("FileHashCache: cannot read ")) << lines.first().toStdString();
+    EXPECT_TRUE(QFileInfo(FileHashCache::path()).isDir());
 }

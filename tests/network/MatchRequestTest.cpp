@@ -14,6 +14,7 @@
 #include "network/FileHashCache.h"
 #include "network/NetworkError.h"
 #include "storage/CacheManager.h"
+#include "storage/LibraryStore.h"
 #include "support/SpecialFiles.h"
 #include "support/TvlCategory.h"
 
@@ -105,7 +106,8 @@ TEST_F(ServiceTest, AFileThatCannotBeReadIsRefusedWithTheSystemsReason) {
         const Result<QString> hash = NetworkManager::fileHash(*LocalFile::make(QUrl::fromLocalFile(path)));
         ASSERT_FALSE(hash);
         EXPECT_EQ(hash.error().domain(), NetworkError::fileDomain);
-        EXPECT_TRUE(hash.error().description().contains(row.kind == SpecialKind::folder ? "是文件夹" : "不是普通文件"))
+        EXPECT_TRUE(hash.error().description().contains(row.kind == SpecialKind::folder ? "是文件夹"
+                                                                                        : "不是普通文件"))
             << hash.error().description().toStdString();
     }
     for (const auto& row : cases) {
@@ -238,6 +240,9 @@ TEST_F(ServiceTest, AnUnwritableHashCacheStillMatches) {
     const QString blocker = tovalu::test::TestProfile::makeDir("blocked") + "/cache-file";
     QFile(blocker).open(QIODevice::WriteOnly);
     qputenv("XDG_CACHE_HOME", blocker.toLocal8Bit());
+    // The hashes live in the library, in the data folder.
+    qputenv("XDG_DATA_HOME", blocker.toLocal8Bit());
+    ASSERT_FALSE(LibraryStore::shared().available());
     const FileRef file = makeFile("exact.mkv", exactContent());
     const MatchRun run = match(*file);
     ASSERT_TRUE(run.probe->result);

@@ -8,6 +8,7 @@
 #include <QLockFile>
 #include <QSettings>
 #include <QSysInfo>
+#include <QVariantMap>
 #include <future>
 
 #include "storage/AbandonedLockFile.h"
@@ -77,13 +78,22 @@ TEST(AbandonedLockFile, RemovesWhatNoLiveProcessHoldsAndKeepsAHeldLock) {
 TEST(AbandonedLockFile, AHistoryWriteAfterACrashDoesNotWaitForTheLeftLock) {
     const QString settingsFile = QSettings("Tovalu", "Tovalu").fileName();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile).absolutePath()));
+    // The history lives in the library now; the settings are written when the previous
+    // release's history is brought in and moved aside.
+    {
+        QSettings old("Tovalu", "Tovalu");
+        old.setValue(HistoryManager::storeKey, QVariantMap{{"1001", 0.5}});
+    }
     writeLock(AbandonedLockFile::forSettingsFile(settingsFile), "", 1);
 
     // QLockFile alone would hold the write for 30 s; the bound is well below that.
     auto write = std::async(std::launch::async, [] {
         HistoryManager history;
-        history.saveWatchTime("1001", 0.5);
+        history.saveWatchTime("2002", 0.25);
     });
     ASSERT_EQ(write.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    EXPECT_EQ(QSettings("Tovalu", "Tovalu").value(HistoryManager::storeKey).toMap().value("1001"), 0.5);
+    QSettings settings("Tovalu", "Tovalu");
+    EXPECT_FALSE(settings.contains(HistoryManager::storeKey));
+    EXPECT_EQ(settings.value(HistoryManager::storeKey + ".imported").toMap().value("1001"), 0.5);
+    EXPECT_EQ(HistoryManager().storeObject(), (QHash<QString, double>{{"1001", 0.5}, {"2002", 0.25}}));
 }

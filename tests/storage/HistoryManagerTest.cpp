@@ -3,25 +3,38 @@
 #include <QSettings>
 #include <QVariantList>
 #include <QVariantMap>
+#include <algorithm>
 
 #include "storage/HistoryManager.h"
+#include "storage/LibraryStore.h"
 
 namespace {
 
-QVariant storedHistory() {
+QVariant storedHistory(const QString& key = HistoryManager::storeKey) {
     QSettings settings("Tovalu", "Tovalu");
-    return settings.value(HistoryManager::storeKey);
+    return settings.value(key);
 }
 
+// As the previous release wrote it: the whole map under one key of the per-user settings.
 void storeRaw(const QVariant& value) {
     QSettings settings("Tovalu", "Tovalu");
     settings.setValue(HistoryManager::storeKey, value);
     settings.sync();
 }
 
+QStringList settingsKeysStartingWith(const QString& prefix) {
+    QStringList found;
+    for (const QString& key : QSettings("Tovalu", "Tovalu").allKeys()) {
+        if (key.startsWith(prefix)) {
+            found << key;
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
-TEST(HistoryManager, SavesReplacesAndWritesTheWholeMapThrough) {
+TEST(HistoryManager, SavesReplacesAndWritesThrough) {
     HistoryManager& history = HistoryManager::shared();
     EXPECT_EQ(HistoryManager::storeKey, "TvlWatchTimeHistory");
     EXPECT_TRUE(history.storeObject().isEmpty());
@@ -32,42 +45,64 @@ TEST(HistoryManager, SavesReplacesAndWritesTheWholeMapThrough) {
     history.saveWatchTime("1001", 0.5);
     history.saveWatchTime("2002", double(0.3F));
     EXPECT_EQ(history.storeObject().value("1001"), 0.5);
-
-    const QVariant stored = storedHistory();
-    ASSERT_EQ(stored.typeId(), QMetaType::QVariantMap);
-    const QVariantMap map = stored.toMap();
-    EXPECT_EQ(map.size(), 2);
-    EXPECT_EQ(map.value("1001").typeId(), QMetaType::Double);
-    EXPECT_EQ(map.value("2002").toDouble(), double(0.3F));
+    EXPECT_EQ(LibraryStore::shared().watchPositions(),
+              (QHash<QString, double>{{"1001", 0.5}, {"2002", double(0.3F)}}));
 
     history.removeWatchTime("1001");
     EXPECT_FALSE(history.storeObject().contains("1001"));
+    history.removeWatchTime("404");  // a missing key is no fault
 
     HistoryManager restarted;  // a new run loads what the last one wrote
     EXPECT_EQ(restarted.storeObject(), (QHash<QString, double>{{"2002", double(0.3F)}}));
-}
-
-TEST(HistoryManager, RemovingAMissingKeyStillWritesTheMap) {
-    HistoryManager history;
+    // Nothing goes to the old place any more.
     EXPECT_FALSE(storedHistory().isValid());
-    history.removeWatchTime("404");
-    EXPECT_EQ(storedHistory().typeId(), QMetaType::QVariantMap);
-    EXPECT_TRUE(storedHistory().toMap().isEmpty());
 }
 
-TEST(HistoryManager, ValueOfTheWrongShapeReadsEmptyAndIsReplacedByTheNextSave) {
+TEST(HistoryManager, TheOldHistoryIsBroughtInOnceAndKept) {
+    const QVariantMap old{{"1001", 0.5}, {"2002", 1}, {"3003", qlonglong(0)}};
+    storeRaw(old);
+    HistoryManager history;
+    EXPECT_EQ(history.storeObject(), (QHash<QString, double>{{"1001", 0.5}, {"2002", 1.0}, {"3003", 0.0}}));
+    EXPECT_FALSE(storedHistory().isValid());
+    EXPECT_EQ(storedHistory(HistoryManager::storeKey + ".imported").toMap(), old);
+
+    // Saved after the import, and still there for the next run: the backup is not read again.
+    history.saveWatchTime("1001", 0.75);
+    HistoryManager restarted;
+    EXPECT_EQ(restarted.storeObject().value("1001"), 0.75);
+
+    // The previous release run again in between writes a map of its own: that is newer, and
+    // comes in beside the first backup.
+    storeRaw(QVariantMap{{"1001", 0.125}});
+    HistoryManager again;
+    EXPECT_EQ(again.storeObject().value("1001"), 0.125);
+    EXPECT_EQ(again.storeObject().value("2002"), 1.0);
+    EXPECT_EQ(settingsKeysStartingWith(HistoryManager::storeKey + ".imported").size(), 2);
+}
+
+TEST(HistoryManager, AnOldValueOfTheWrongShapeIsMovedAsideAndNothingIsLost) {
     const QVariant wrongShapes[] = {
         QVariantList{0.5, 0.25},
         QVariantMap{{"1", 0.5}, {"2", QString("half")}},
         QVariantMap{{"1", QVariantList{0.5}}},
         QString("1=0.5"),
     };
+    int kept = 0;
     for (const QVariant& wrong : wrongShapes) {
         storeRaw(wrong);
+        testing::internal::CaptureStderr();
         HistoryManager history;
         EXPECT_TRUE(history.storeObject().isEmpty());
-        EXPECT_EQ(storedHistory(), wrong);  // loading alone changes nothing on disk
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("HistoryManager: TvlWatchTimeHistory in ", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_FALSE(storedHistory().isValid());
+        const QStringList aside = settingsKeysStartingWith(HistoryManager::storeKey + ".corrupt-");
+        ASSERT_EQ(aside.size(), ++kept);
+        EXPECT_TRUE(std::any_of(aside.begin(), aside.end(),
+                                [&](const QString& key) { return storedHistory(key) == wrong; }));
         history.saveWatchTime("7", 0.75);
-        EXPECT_EQ(storedHistory().toMap(), (QVariantMap{{"7", 0.75}}));
+        EXPECT_EQ(HistoryManager().storeObject(), (QHash<QString, double>{{"7", 0.75}}));
+        history.removeWatchTime("7");
     }
 }

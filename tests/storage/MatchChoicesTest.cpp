@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "storage/LibraryStore.h"
 #include "storage/MatchChoices.h"
 #include "storage/Store.h"
 #include "support/TestProfile.h"
@@ -16,8 +17,10 @@ const QString kOtherHash = QStringLiteral("fedcba9876543210fedcba9876543210");
 }  // namespace
 
 TEST(MatchChoices, ChoicesAreKeptPerHashAndReplaced) {
-    Store store(TestProfile::makeDir("store"));
-    MatchChoices choices(store);
+    const QString folder = TestProfile::makeDir("store");
+    Store store(folder);
+    LibraryStore library(folder);
+    MatchChoices choices(library, store);
     EXPECT_EQ(choices.choiceFor(kHash), std::nullopt);
 
     const MatchChoice episode = MatchChoice::episode(123450005, "星屑旅人", "第5话 旧站台");
@@ -46,19 +49,25 @@ TEST(MatchChoices, ChoicesSurviveARestart) {
     const MatchChoice episode = MatchChoice::episode(9007199254740991, "Show", "");
     {
         Store store(folder);
-        MatchChoices choices(store);
+        LibraryStore library(folder);
+        MatchChoices choices(library, store);
         ASSERT_TRUE(choices.remember(kHash, episode));
         ASSERT_TRUE(choices.remember(kOtherHash, MatchChoice::noDanmaku()));
     }
     Store store(folder);
-    MatchChoices choices(store);
+    LibraryStore library(folder);
+    MatchChoices choices(library, store);
     EXPECT_EQ(choices.choiceFor(kHash), episode);
     EXPECT_EQ(choices.choiceFor(kOtherHash), MatchChoice::noDanmaku());
 }
 
+// The values are written where and as the previous release kept them; each is brought into
+// the library by the next read and kept aside under "matchChoice.imported/<hash>".
 TEST(MatchChoices, AStoredValueThatIsNoChoiceReadsAsNoneWithOneLine) {
-    Store store(TestProfile::makeDir("store"));
-    MatchChoices choices(store);
+    const QString folder = TestProfile::makeDir("store");
+    Store store(folder);
+    LibraryStore library(folder);
+    MatchChoices choices(library, store);
     ASSERT_TRUE(choices.remember(kOtherHash, MatchChoice::noDanmaku()));
     const QString key = MatchChoices::storeKey(kHash);
     struct Case {
@@ -87,7 +96,9 @@ TEST(MatchChoices, AStoredValueThatIsNoChoiceReadsAsNoneWithOneLine) {
             << c.why << ": " << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.why << ": " << out;
         // The value stays for the next choice to replace, and nothing else is touched.
-        EXPECT_EQ(store.dataValue(key), c.bytes) << c.why;
+        EXPECT_EQ(library.choiceBytes(kHash), c.bytes) << c.why;
+        EXPECT_EQ(store.dataValue("matchChoice.imported/" + kHash), c.bytes) << c.why;
+        EXPECT_FALSE(store.contains(key)) << c.why;
         EXPECT_EQ(choices.choiceFor(kOtherHash), MatchChoice::noDanmaku()) << c.why;
     }
 

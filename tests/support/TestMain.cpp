@@ -10,6 +10,7 @@
 #endif
 #ifdef TOVALU_HAVE_STORAGE
 #include "storage/HistoryManager.h"
+#include "storage/LibraryStore.h"
 #include "storage/Store.h"
 #endif
 
@@ -26,6 +27,7 @@ public:
         tovalu::test::TestProfile::renew();
 #ifdef TOVALU_HAVE_STORAGE
         Store::shared().reopen();
+        LibraryStore::shared().reopen();
         HistoryManager::shared().reload();
 #endif
     }

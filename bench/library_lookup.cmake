@@ -1,0 +1,1 @@
+target_link_libraries(bench_library_lookup PRIVATE tovalu_network tovalu_storage)
