@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -13,7 +14,13 @@
 // An unavailable store (folder cannot be made, file unreadable) reads absent and writes false.
 // A file that is not a database is moved aside as "<name>.corrupt-<timestamp>" with one
 // diagnostic line, and a fresh store takes its place.
-class Store {
+//
+// It says what changed: written() after each write or removal through it, changedElsewhere()
+// when it was reopened or, once watchOtherWriters() was called, when another connection to the
+// same file (another player, tovalu-prefs) committed a change.
+class Store : public QObject {
+    Q_OBJECT
+
 public:
     // The process-wide store in defaultDirectory(), made on first use.
     static Store& shared();
@@ -25,7 +32,7 @@ public:
 
     // A store whose database lies in the given folder (tests and tools).
     explicit Store(const QString& directory);
-    ~Store();
+    ~Store() override;
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
@@ -58,7 +65,27 @@ public:
     bool contains(const QString& key);
     void remove(const QString& key);
 
+    // How many times a value was looked up in the database (reads and contains), for the
+    // benchmarks and tests that show a path reads nothing.
+    quint64 readCount() const;
+
+    // Follows the database file from the event loop of this object's thread: a commit by another
+    // connection raises changedElsewhere(). Writes through this store raise nothing there.
+    void watchOtherWriters();
+
+signals:
+    // A successful write or removal of `key` through this store.
+    void written(const QString& key);
+    // Any value may differ from what was read before: the store was reopened, or another
+    // connection committed a change.
+    void changedElsewhere();
+
 private:
+    void checkOtherWriters();
+    void followFiles();
+    // Raises written(key) when the write succeeded; gives whether it did.
+    bool announce(const QString& key, bool ok);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
