@@ -275,6 +275,7 @@ Store::Store(const QString& directory) : impl_(std::make_unique<Impl>()) {
     impl_->directory = directory;
     impl_->path = directory + QLatin1Char('/') + kFileName;
     impl_->open();
+    impl_->dataVersion = impl_->currentDataVersion();
 }
 
 Store::~Store() = default;
@@ -282,9 +283,9 @@ Store::~Store() = default;
 void Store::reopen() {
     impl_->close();
     impl_->open();
+    impl_->dataVersion = impl_->currentDataVersion();
     if (impl_->watcher) {
         followFiles();
-        impl_->dataVersion = impl_->currentDataVersion();
     }
     emit changedElsewhere();
 }
@@ -309,7 +310,6 @@ void Store::watchOtherWriters() {
         checkOtherWriters();
     });
     followFiles();
-    impl_->dataVersion = impl_->currentDataVersion();
 }
 
 void Store::followFiles() {

@@ -66,11 +66,16 @@ public:
     void remove(const QString& key);
 
     // How many times a value was looked up in the database (reads and contains), for the
-    // benchmarks and tests that show a path reads nothing.
+    // benchmarks and tests that show a path reads nothing. Looks for other writers read no value
+    // and are not counted.
     quint64 readCount() const;
 
-    // Follows the database file from the event loop of this object's thread: a commit by another
-    // connection raises changedElsewhere(). Writes through this store raise nothing there.
+    // Raises changedElsewhere() when another connection committed a change since the store last
+    // looked. Reads one counter that SQLite keeps in shared memory, no value: cheap enough to do
+    // before using a value kept in memory, so that such a value is never older than the file.
+    void checkOtherWriters();
+    // Also looks from the event loop of this object's thread, whenever the database file or its
+    // journal changes, so that a change elsewhere is announced without anyone reading.
     void watchOtherWriters();
 
 signals:
@@ -81,7 +86,6 @@ signals:
     void changedElsewhere();
 
 private:
-    void checkOtherWriters();
     void followFiles();
     // Raises written(key) when the write succeeded; gives whether it did.
     bool announce(const QString& key, bool ok);
