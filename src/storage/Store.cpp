@@ -2,11 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QStandardPaths>
+#include <QThread>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -276,6 +278,11 @@ Store::Store(const QString& directory) : impl_(std::make_unique<Impl>()) {
     impl_->path = directory + QLatin1Char('/') + kFileName;
     impl_->open();
     impl_->dataVersion = impl_->currentDataVersion();
+    // The shared store may be made first on a worker thread, whose event loop never runs: what
+    // it follows is looked at from the GUI thread's.
+    if (QCoreApplication* app = QCoreApplication::instance(); app && thread() != app->thread()) {
+        moveToThread(app->thread());
+    }
 }
 
 Store::~Store() = default;
@@ -295,6 +302,10 @@ quint64 Store::readCount() const {
 }
 
 void Store::watchOtherWriters() {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, &Store::watchOtherWriters, Qt::QueuedConnection);
+        return;
+    }
     if (impl_->watcher) {
         return;
     }
