@@ -9,6 +9,7 @@
 #include <QFileSystemWatcher>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -19,6 +20,8 @@ namespace {
 
 const QString kFileName = QStringLiteral("store.db");
 constexpr int kBusyTimeoutMs = 5000;
+// How long after the last change of the files another writer's commit surely counts.
+constexpr int kSettleMs = 250;
 
 // How each value is kept: the kind names the type it was written with, so a float stays a
 // float and a stored 0 or "" is told apart from a missing key.
@@ -310,16 +313,22 @@ void Store::watchOtherWriters() {
         return;
     }
     impl_->watcher = new QFileSystemWatcher(this);
+    // A writer appends its commit to the journal first and then publishes it in the shared-memory
+    // index, which no file event reports: a look right at the event can come before the commit
+    // counts, so another look follows once the writes have settled.
+    auto* settled = new QTimer(this);
+    settled->setSingleShot(true);
+    settled->setInterval(kSettleMs);
+    connect(settled, &QTimer::timeout, this, &Store::checkOtherWriters);
+    const auto changed = [this, settled] {
+        followFiles();
+        checkOtherWriters();
+        settled->start();
+    };
     // Another writer commits into the journal (and, at a checkpoint, the database); the folder
     // says when a file it replaced or removed comes back.
-    connect(impl_->watcher, &QFileSystemWatcher::fileChanged, this, [this] {
-        followFiles();
-        checkOtherWriters();
-    });
-    connect(impl_->watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
-        followFiles();
-        checkOtherWriters();
-    });
+    connect(impl_->watcher, &QFileSystemWatcher::fileChanged, this, changed);
+    connect(impl_->watcher, &QFileSystemWatcher::directoryChanged, this, changed);
     followFiles();
 }
 
