@@ -11,9 +11,15 @@
 //    are shortened until that many fit on a 1080-row view, and the count on screen is shown.
 // Items move slowly enough to stay on screen for all frames; times are this thread's CPU
 // time, since the machine may be shared with builds.
+//
+// First, the making of items: 100,000 comments made into renderer items through their
+// factories, as the player hands them over second by second, against making the same items
+// with a font and speed taken once; and how many times the preference store is read per
+// comment on the way. The store lives in a private folder of the run.
 
 #include <QApplication>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -22,8 +28,11 @@
 #include <random>
 #include <vector>
 
+#include "danmaku/DanmakuManager.h"
 #include "danmaku/render/DanmakuEngine.h"
+#include "danmaku/render/FixedDanmaku.h"
 #include "danmaku/render/ScrollDanmaku.h"
+#include "storage/Store.h"
 
 namespace {
 
@@ -68,12 +77,109 @@ QString randomText(std::mt19937& random, int shortest, int longest) {
     return text;
 }
 
+// The items of every comment of the table, made through its factories, in table order.
+std::vector<std::shared_ptr<BaseDanmaku>> madeByFactories(const DanmakuTable& table, size_t count) {
+    std::vector<std::shared_ptr<BaseDanmaku>> items;
+    items.reserve(count);
+    for (const auto& [second, factories] : table) {
+        for (const DanmakuFactory& factory : factories) {
+            items.push_back(factory());
+        }
+    }
+    return items;
+}
+
+// The same items made with a font and speed taken once: what making an item costs at least.
+std::vector<std::shared_ptr<BaseDanmaku>> madeDirectly(const DanmakuTable& table, size_t count) {
+    std::vector<std::shared_ptr<BaseDanmaku>> items;
+    items.reserve(count);
+    const QFont font = DanmakuManager::danmakuFont(20);
+    const int stroke = static_cast<int>(BaseDanmaku::EffectStyle::stroke);
+    for (const auto& [second, factories] : table) {
+        for (const DanmakuFactory& factory : factories) {
+            const Comment& comment = factory.comment();
+            std::shared_ptr<BaseDanmaku> item;
+            if (comment.mode == Comment::Mode::normal) {
+                auto scroll =
+                    std::make_shared<ScrollDanmaku>(comment.message, comment.color, font, stroke,
+                                                    static_cast<int>(ScrollDanmaku::Direction::rightToLeft));
+                scroll->setSpeed(1.0);
+                item = std::move(scroll);
+            } else {
+                item = std::make_shared<FixedDanmaku>(
+                    comment.message, comment.color, font, stroke,
+                    static_cast<int>(comment.mode == Comment::Mode::bottom ? FixedDanmaku::Position::bottom
+                                                                           : FixedDanmaku::Position::top),
+                    DanmakuManager::kFixedLifeTime);
+            }
+            item->setTime(comment.time);
+            items.push_back(std::move(item));
+        }
+    }
+    return items;
+}
+
+void measureItemMaking(std::mt19937& random) {
+    constexpr int kComments = 100000;
+    constexpr int kRounds = 5;
+    std::vector<Comment> comments;
+    comments.reserve(kComments);
+    for (int i = 0; i < kComments; ++i) {
+        Comment comment;
+        comment.time = i * 0.014;  // a busy episode: about 70 a second over 23 minutes
+        comment.mode = i % 10 == 0   ? Comment::Mode::top
+                       : i % 10 == 1 ? Comment::Mode::bottom
+                                     : Comment::Mode::normal;
+        comment.color = QColor::fromHsv(static_cast<int>(random() % 360), 200, 255);
+        comment.message = randomText(random, 4, 16);
+        comments.push_back(std::move(comment));
+    }
+    const DanmakuTable table = DanmakuManager::shared().makeDanmakuTable(std::move(comments));
+    Store& store = Store::shared();
+    // Once before measuring, so that whatever is taken on first use is taken.
+    (void)madeByFactories(table, kComments);
+
+    std::vector<double> factorySamples;
+    std::vector<double> directSamples;
+    quint64 reads = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const quint64 readsBefore = store.readCount();
+        double start = Clock::now();
+        std::vector<std::shared_ptr<BaseDanmaku>> items = madeByFactories(table, kComments);
+        factorySamples.push_back(Clock::now() - start);
+        reads += store.readCount() - readsBefore;
+        items.clear();
+        start = Clock::now();
+        items = madeDirectly(table, kComments);
+        directSamples.push_back(Clock::now() - start);
+    }
+    const double factories = figuresOf(factorySamples).median;
+    const double direct = figuresOf(directSamples).median;
+    std::printf("making items: %d comments (a tenth top, a tenth bottom), median of %d rounds\n", kComments,
+                kRounds);
+    std::printf("%28s %16s %12s %20s\n", "", "ms per 100,000", "ratio", "store reads/comment");
+    std::printf("%28s %16.1f %11.2fx %20.3f\n", "through the factories", factories * 100000.0 / kComments,
+                factories / direct, static_cast<double>(reads) / (static_cast<double>(kComments) * kRounds));
+    std::printf("%28s %16.1f %11.2fx %20s\n\n", "font and speed taken once", direct * 100000.0 / kComments,
+                1.0, "-");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // The preference store of this run, never the user's.
+    QTemporaryDir profile;
+    if (!profile.isValid()) {
+        std::fprintf(stderr, "no temporary folder for the run's profile\n");
+        return 1;
+    }
+    qputenv("HOME", profile.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (profile.path() + "/data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (profile.path() + "/config").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (profile.path() + "/cache").toLocal8Bit());
     QApplication app(argc, argv);
     const int frames = argc > 1 ? std::max(20, std::atoi(argv[1])) : 300;
     const QSize size(1920, 1080);
@@ -98,6 +204,8 @@ int main(int argc, char** argv) {
                 size.width(), size.height(), frames);
     std::printf("full-frame copy (memcpy of %zu bytes): median %.3f ms, p99 %.3f ms\n\n", bytes,
                 copyFigures.median, copyFigures.p99);
+    std::mt19937 making(7);
+    measureItemMaking(making);
     std::mt19937 random(1);
     for (const bool lanes : {false, true}) {
         std::printf("%s\n", lanes ? "lanes (no overlap, as the player draws):"

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QObject>
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
@@ -66,9 +67,25 @@ private:
 }  // namespace
 
 DanmakuManager& DanmakuManager::shared() {
-    static DanmakuManager manager;
+    static DanmakuManager manager(Preferences::shared());
     return manager;
 }
+
+DanmakuManager::DanmakuManager(Preferences& preferences)
+    : style_(DanmakuStyle::of(preferences)), context_(std::make_unique<QObject>()) {
+    // Direct: an item made right after a change already has it, whichever thread the
+    // preferences live on.
+    QObject::connect(
+        &preferences, &Preferences::changed, context_.get(),
+        [this, &preferences](KeyName key) {
+            if (DanmakuStyle::dependsOn(key)) {
+                style_ = DanmakuStyle::of(preferences);
+            }
+        },
+        Qt::DirectConnection);
+}
+
+DanmakuManager::~DanmakuManager() = default;
 
 QFont DanmakuManager::danmakuFont(double size) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -96,15 +113,14 @@ DanmakuTable DanmakuManager::makeDanmakuTable(std::vector<Comment>&& comments) c
 }
 
 std::shared_ptr<BaseDanmaku> DanmakuManager::makeItem(const Comment& comment) const {
-    Preferences& preferences = Preferences::shared();
-    const QFont font = danmakuFont(preferences.danmakuFontSize.get());
+    const QFont& font = style_.font;
     const int stroke = static_cast<int>(BaseDanmaku::EffectStyle::stroke);
     std::shared_ptr<BaseDanmaku> item;
     if (comment.mode == Comment::Mode::normal) {
         auto scroll =
             std::make_shared<ScrollDanmaku>(comment.message, comment.color, font, stroke,
                                             static_cast<int>(ScrollDanmaku::Direction::rightToLeft));
-        scroll->setSpeed(preferences.danmakuSpeed.get());
+        scroll->setSpeed(style_.speed);
         item = std::move(scroll);
     } else {
         const auto position = comment.mode == Comment::Mode::bottom ? FixedDanmaku::Position::bottom

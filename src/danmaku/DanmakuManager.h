@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "danmaku/DanmakuStyle.h"
 #include "danmaku/DanmakuTable.h"
 #include "files/FileManagerProtocol.h"
 #include "network/Comment.h"
@@ -14,9 +15,12 @@
 
 class BaseDanmaku;
 class File;
+class Preferences;
+class QObject;
 
 // Turns danmaku entries into renderer items grouped by second, and reads the local
-// danmaku files that belong to a video. Keeps no state; the operations are synchronous.
+// danmaku files that belong to a video. Its one state is the danmaku style, taken from the
+// preferences when one of its values changes; the operations are synchronous.
 class DanmakuManager {
 public:
     using CacheCompletion = std::function<void(const Result<QUrl>&)>;
@@ -24,7 +28,17 @@ public:
     // Life of a top or bottom item, seconds.
     static constexpr double kFixedLifeTime = 3.0;
 
+    // Over Preferences::shared().
     static DanmakuManager& shared();
+
+    // Follows the preferences given (tests; shared() follows Preferences::shared()).
+    explicit DanmakuManager(Preferences& preferences);
+    ~DanmakuManager();
+    DanmakuManager(const DanmakuManager&) = delete;
+    DanmakuManager& operator=(const DanmakuManager&) = delete;
+
+    // The style items are made with now. Read and refreshed on the GUI thread.
+    const DanmakuStyle& style() const { return style_; }
 
     // The system font at a size in points of the view (what the font size preference means).
     static QFont danmakuFont(double size);
@@ -35,9 +49,9 @@ public:
     DanmakuTable makeDanmakuTable(const QList<Comment>& comments) const;
     DanmakuTable makeDanmakuTable(std::vector<Comment>&& comments) const;
 
-    // A new renderer item for the entry with the danmakuFontSize and danmakuSpeed
-    // preferences read now: a ScrollDanmaku for a normal entry, a FixedDanmaku at the
-    // bottom or top, living kFixedLifeTime, for the others. Its time is the entry's.
+    // A new renderer item for the entry in the style of the moment (its font, and its speed
+    // for a scrolling item): a ScrollDanmaku for a normal entry, a FixedDanmaku at the bottom or
+    // top, living kFixedLifeTime, for the others. Its time is the entry's. Reads no preference.
     std::shared_ptr<BaseDanmaku> makeItem(const Comment& comment) const;
 
     // Reads a local danmaku file: the file's read error, DanmakuError::parseError when it
@@ -54,4 +68,9 @@ public:
 
     // The danmaku files beside the video, as the local file manager lists its companions.
     void findCustomDanmakuWithMedia(const File& media, const FilesCompletion& completion) const;
+
+private:
+    DanmakuStyle style_;
+    // Holds the style's connection to the preferences while this lives.
+    std::unique_ptr<QObject> context_;
 };

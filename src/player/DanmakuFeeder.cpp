@@ -77,7 +77,7 @@ void DanmakuFeeder::feed() {
         catchUp_ = false;
         // What is already on its way at the new time: the seconds before, and the one sought,
         // at their own times, so that each item stands where it would be had play run on.
-        const auto back = static_cast<quint64>(catchUpSeconds(preferences_.danmakuSpeed.get()));
+        const auto back = static_cast<quint64>(catchUpSeconds(DanmakuManager::shared().style().speed));
         for (quint64 s = *second > back ? *second - back : 0; s <= *second; ++s) {
             handOver(s, std::nullopt);
         }
@@ -95,7 +95,8 @@ void DanmakuFeeder::handOver(quint64 second, std::optional<double> rendererTime)
     if (it == table.end()) {
         return;
     }
-    const float density = preferences_.danmakuDensity.get();
+    // The style the items are made in, so that thinning them reads no preference either.
+    const float density = DanmakuManager::shared().style().density;
     // Copied: making an item may reach code that replaces the table while this loop runs.
     const std::vector<DanmakuFactory> factories = it->second;
     // Held: the filter may be replaced by the same code.

@@ -246,20 +246,44 @@ std::optional<QString> Preferences::textProblem(const QString& text) {
 
 template <class T>
 T StoreWrapper<T>::get() const {
-    const std::optional<T> stored = store->template value<T>(persistedKey(key));
-    if (!stored) {
-        return value;
+    // What another program wrote is seen by the next read, as when every read went to the store.
+    store->checkOtherWriters();
+    if (kept) {
+        return *kept;
     }
-    if (const std::optional<QString> problem = Preferences::problem(key, *stored)) {
-        reportStoredProblem(key, storedText(*stored), *problem);
-        return value;
+    T read = value;
+    if (const std::optional<T> stored = store->template value<T>(persistedKey(key))) {
+        if (const std::optional<QString> problem = Preferences::problem(key, *stored)) {
+            reportStoredProblem(key, storedText(*stored), *problem);
+        } else {
+            read = *stored;
+        }
     }
-    return *stored;
+    kept = read;
+    return read;
 }
 
 template <class T>
-void StoreWrapper<T>::set(const T& newValue) const {
-    store->setValue(newValue, persistedKey(key));
+bool StoreWrapper<T>::set(const T& newValue) const {
+    // The store's announcement of the write has dropped the value kept, if any.
+    if (!store->setValue(newValue, persistedKey(key))) {
+        return false;
+    }
+    // A value the reader would refuse is read from the store, so that it says so as it did.
+    if (!Preferences::problem(key, newValue)) {
+        kept = newValue;
+    }
+    return true;
+}
+
+template <class T>
+bool StoreWrapper<T>::reread() const {
+    if (!kept) {
+        return false;  // nobody read it since the last announcement
+    }
+    const T before = *kept;
+    kept.reset();
+    return get() != before;
 }
 
 template struct StoreWrapper<QString>;
@@ -271,7 +295,12 @@ template struct StoreWrapper<float>;
 const QString Preferences::kDefaultHost = QStringLiteral("https://api.tovalu.example");
 
 Preferences& Preferences::shared() {
-    static Preferences preferences(Store::shared());
+    static Preferences& preferences = []() -> Preferences& {
+        Store& store = Store::shared();
+        store.watchOtherWriters();
+        static Preferences made(store);
+        return made;
+    }();
     return preferences;
 }
 
@@ -298,20 +327,94 @@ Preferences::Preferences(Store& store)
       danmakuShowColored{true, KeyName::danmakuShowColored, &store},
       danmakuMergeDuplicates{false, KeyName::danmakuMergeDuplicates, &store},
       playerVolume{kMaxVolume, KeyName::playerVolume, &store},
-      store_(&store) {}
+      store_(&store) {
+    // Made on first use, which may be on a worker thread: announcements of other writers come
+    // through the event loop of the GUI thread.
+    if (QCoreApplication* app = QCoreApplication::instance(); app && thread() != app->thread()) {
+        moveToThread(app->thread());
+    }
+    keep(lastUpdateVersion, danmakuOffsetTime, autoLoadCustomDanmaku, isShowDanmaku, checkUpdate, host,
+         playerSpeed, showHomePageTips, danmakuStoreProportion, danmakuAlpha, fastMatch, subtitleSafeArea,
+         danmakuCacheDay, danmakuFontSize, danmakuSpeed, danmakuDensity, danmakuShowScroll, danmakuShowTop,
+         danmakuShowBottom, danmakuShowColored, danmakuMergeDuplicates, playerVolume);
+    kept_.push_back({KeyName::playerMode, [this] { playerMode_.reset(); },
+                     [this] {
+                         if (!playerMode_) return false;
+                         const PlayerMode before = *playerMode_;
+                         playerMode_.reset();
+                         return playerMode() != before;
+                     }});
+    const auto keepData = [this](KeyName key, std::optional<std::optional<QByteArray>>* data) {
+        kept_.push_back({key, [data] { data->reset(); },
+                         [this, key, data] {
+                             if (!*data) return false;
+                             const std::optional<QByteArray> before = **data;
+                             data->reset();
+                             return keptData(persistedKey(key), *data) != before;
+                         }});
+    };
+    keepData(KeyName::subtitleLoadOrder, &subtitleLoadOrderData_);
+    keepData(KeyName::danmakuBlockList, &danmakuBlockListData_);
+    // Direct: a write is seen by the very next read, whoever made it.
+    connect(store_, &Store::written, this, &Preferences::storeWrote, Qt::DirectConnection);
+    connect(store_, &Store::changedElsewhere, this, &Preferences::storeChangedElsewhere,
+            Qt::DirectConnection);
+}
+
+Preferences::~Preferences() = default;
+
+template <class... T>
+void Preferences::keep(const StoreWrapper<T>&... wrappers) {
+    (kept_.push_back(
+         {wrappers.key, [&wrappers] { wrappers.forget(); }, [&wrappers] { return wrappers.reread(); }}),
+     ...);
+}
+
+void Preferences::storeWrote(const QString& storeKey) {
+    for (const Kept& kept : kept_) {
+        if (persistedKey(kept.key) == storeKey) {
+            kept.forget();
+            emit changed(kept.key);
+            return;
+        }
+    }
+}
+
+void Preferences::storeChangedElsewhere() {
+    for (const Kept& kept : kept_) {
+        if (kept.reread()) {
+            emit changed(kept.key);
+        }
+    }
+}
+
+std::optional<QByteArray> Preferences::keptData(const QString& storeKey,
+                                                std::optional<std::optional<QByteArray>>& kept) const {
+    store_->checkOtherWriters();
+    if (!kept) {
+        kept = store_->dataValue(storeKey);
+    }
+    return *kept;
+}
 
 PlayerMode Preferences::playerMode() const {
-    const qint64 raw = store_->intValue(kPlayerModeKey).value_or(0);
-    // Anything outside the known modes, negative values included, plays without repeating.
-    return playerModeFromRaw(raw).value_or(PlayerMode::notRepeat);
+    store_->checkOtherWriters();
+    if (!playerMode_) {
+        const qint64 raw = store_->intValue(kPlayerModeKey).value_or(0);
+        // Anything outside the known modes, negative values included, plays without repeating.
+        playerMode_ = playerModeFromRaw(raw).value_or(PlayerMode::notRepeat);
+    }
+    return *playerMode_;
 }
 
 void Preferences::setPlayerMode(PlayerMode mode) {
-    store_->setInt(rawValue(mode), kPlayerModeKey);
+    if (store_->setInt(rawValue(mode), kPlayerModeKey)) {
+        playerMode_ = mode;
+    }
 }
 
 std::optional<QStringList> Preferences::subtitleLoadOrder() const {
-    const std::optional<QByteArray> bytes = store_->dataValue(kSubtitleLoadOrderKey);
+    const std::optional<QByteArray> bytes = keptData(kSubtitleLoadOrderKey, subtitleLoadOrderData_);
     if (!bytes) {
         return std::nullopt;
     }
@@ -365,7 +468,7 @@ void Preferences::setSubtitleLoadOrder(const std::optional<QStringList>& order) 
 }
 
 QStringList Preferences::danmakuBlockList() const {
-    const std::optional<QByteArray> bytes = store_->dataValue(kDanmakuBlockListKey);
+    const std::optional<QByteArray> bytes = keptData(kDanmakuBlockListKey, danmakuBlockListData_);
     if (!bytes) {
         return {};
     }
@@ -380,7 +483,7 @@ QStringList Preferences::danmakuBlockList() const {
 }
 
 std::optional<QByteArray> Preferences::danmakuBlockListData() const {
-    return store_->dataValue(kDanmakuBlockListKey);
+    return keptData(kDanmakuBlockListKey, danmakuBlockListData_);
 }
 
 void Preferences::setDanmakuBlockList(const QStringList& rules) {

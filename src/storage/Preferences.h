@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -64,20 +66,39 @@ struct PreferenceRange {
     bool wholeNumbers;
 };
 
-// One stored setting: its default and its key. Every read goes to the store; a stored value
+// One stored setting: its default and its key. The first read goes to the store and the value
+// is kept in memory until the store says it was written or changed elsewhere (each read first
+// asks the store whether another program committed since: a counter, no value); a stored value
 // that Preferences::problem() refuses (out of range, not of its shape) reads as the default,
-// with one diagnostic line.
+// with one diagnostic line. Used from the thread of its Preferences (the GUI thread).
 template <class T>
 struct StoreWrapper {
+    StoreWrapper(T defaultValue, KeyName key, Store* store) : value(defaultValue), key(key), store(store) {}
+
     T value;  // the default
     KeyName key;
     Store* store;  // where it is kept
 
     T get() const;
-    void set(const T& newValue) const;
+    // Writes through to the store; a write the store refuses leaves the value read before, and
+    // gives false.
+    bool set(const T& newValue) const;
+
+    // The value kept in memory goes; the next read asks the store.
+    void forget() const { kept.reset(); }
+    // Reads the store again when a value was kept; gives whether it reads differently now.
+    bool reread() const;
+
+private:
+    mutable std::optional<T> kept;
 };
 
-class Preferences {
+// The settings, as one object that says when one of them changed: a write through it, through
+// another Preferences over the same store, straight into the store, or (for shared()) by another
+// program writing the same store file, such as tovalu-prefs while the player runs.
+class Preferences : public QObject {
+    Q_OBJECT
+
 public:
     static Preferences& shared();
     // The default service address: the one place it is written down.
@@ -103,8 +124,10 @@ public:
     // Text that the store keeps as it is: valid UTF-16 (no lone surrogate).
     static std::optional<QString> textProblem(const QString& text);
 
-    // Preferences over a store of the caller's (tests and tools); shared() uses Store::shared().
+    // Preferences over a store of the caller's (tests and tools); shared() uses Store::shared()
+    // and follows the other writers of its file.
     explicit Preferences(Store& store);
+    ~Preferences() override;
 
     StoreWrapper<QString> lastUpdateVersion;
     StoreWrapper<qint64> danmakuOffsetTime;
@@ -152,6 +175,29 @@ public:
 
     Store& store() const { return *store_; }
 
+signals:
+    // The value of `key` was written, or changed by another writer: read it again. Raised after
+    // the store has it, on the thread that wrote (for another program's write: the GUI thread).
+    void changed(KeyName key);
+
 private:
+    // A value kept in memory, by its key.
+    struct Kept {
+        KeyName key;
+        std::function<void()> forget;
+        std::function<bool()> reread;
+    };
+    template <class... T>
+    void keep(const StoreWrapper<T>&... wrappers);
+    void storeWrote(const QString& storeKey);
+    void storeChangedElsewhere();
+    // The bytes stored under one of the keys kept as bytes, read once.
+    std::optional<QByteArray> keptData(const QString& storeKey,
+                                       std::optional<std::optional<QByteArray>>& kept) const;
+
     Store* store_;
+    std::vector<Kept> kept_;
+    mutable std::optional<PlayerMode> playerMode_;
+    mutable std::optional<std::optional<QByteArray>> subtitleLoadOrderData_;
+    mutable std::optional<std::optional<QByteArray>> danmakuBlockListData_;
 };

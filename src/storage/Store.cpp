@@ -2,11 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 #include <array>
+#include <atomic>
 #include <cstdio>
 
 #include "storage/CorruptFile.h"
@@ -15,6 +20,8 @@ namespace {
 
 const QString kFileName = QStringLiteral("store.db");
 constexpr int kBusyTimeoutMs = 5000;
+// How long after the last change of the files another writer's commit surely counts.
+constexpr int kSettleMs = 250;
 
 // How each value is kept: the kind names the type it was written with, so a float stays a
 // float and a stored 0 or "" is told apart from a missing key.
@@ -25,7 +32,7 @@ const char* const kKindBool = "bool";
 const char* const kKindText = "text";
 const char* const kKindBlob = "blob";
 
-enum Statement { kSelect, kUpsert, kContains, kDelete, kStatementCount };
+enum Statement { kSelect, kUpsert, kContains, kDelete, kDataVersion, kStatementCount };
 
 const std::array<const char*, kStatementCount> kStatementSql = {
     "SELECT kind, value FROM store_values WHERE key = ?1",
@@ -33,6 +40,9 @@ const std::array<const char*, kStatementCount> kStatementSql = {
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
     "SELECT 1 FROM store_values WHERE key = ?1",
     "DELETE FROM store_values WHERE key = ?1",
+    // Changes only when another connection commits: what tells this store's readers that
+    // someone else wrote.
+    "PRAGMA data_version",
 };
 
 void diagnostic(const QString& line) {
@@ -70,6 +80,9 @@ struct Store::Impl {
     QString path;
     sqlite3* db = nullptr;
     std::array<sqlite3_stmt*, kStatementCount> statements{};
+    std::atomic<quint64> reads{0};
+    QFileSystemWatcher* watcher = nullptr;  // a child of the store, once it follows other writers
+    std::optional<qint64> dataVersion;      // as last seen
 
     ~Impl() { close(); }
 
@@ -224,6 +237,7 @@ struct Store::Impl {
         if (!use.get()) {
             return std::nullopt;
         }
+        reads.fetch_add(1, std::memory_order_relaxed);
         bindKey(use.get(), key);
         if (sqlite3_step(use.get()) != SQLITE_ROW) {
             return std::nullopt;
@@ -234,6 +248,14 @@ struct Store::Impl {
             return std::nullopt;
         }
         return readValue(use.get(), 1);
+    }
+
+    std::optional<qint64> currentDataVersion() {
+        StatementUse use(statement(kDataVersion));
+        if (!use.get() || sqlite3_step(use.get()) != SQLITE_ROW) {
+            return std::nullopt;
+        }
+        return sqlite3_column_int64(use.get(), 0);
     }
 };
 
@@ -258,6 +280,12 @@ Store::Store(const QString& directory) : impl_(std::make_unique<Impl>()) {
     impl_->directory = directory;
     impl_->path = directory + QLatin1Char('/') + kFileName;
     impl_->open();
+    impl_->dataVersion = impl_->currentDataVersion();
+    // The shared store may be made first on a worker thread, whose event loop never runs: what
+    // it follows is looked at from the GUI thread's.
+    if (QCoreApplication* app = QCoreApplication::instance(); app && thread() != app->thread()) {
+        moveToThread(app->thread());
+    }
 }
 
 Store::~Store() = default;
@@ -265,6 +293,65 @@ Store::~Store() = default;
 void Store::reopen() {
     impl_->close();
     impl_->open();
+    impl_->dataVersion = impl_->currentDataVersion();
+    if (impl_->watcher) {
+        followFiles();
+    }
+    emit changedElsewhere();
+}
+
+quint64 Store::readCount() const {
+    return impl_->reads.load(std::memory_order_relaxed);
+}
+
+void Store::watchOtherWriters() {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, &Store::watchOtherWriters, Qt::QueuedConnection);
+        return;
+    }
+    if (impl_->watcher) {
+        return;
+    }
+    impl_->watcher = new QFileSystemWatcher(this);
+    // A writer appends its commit to the journal first and then publishes it in the shared-memory
+    // index, which no file event reports: a look right at the event can come before the commit
+    // counts, so another look follows once the writes have settled.
+    auto* settled = new QTimer(this);
+    settled->setSingleShot(true);
+    settled->setInterval(kSettleMs);
+    connect(settled, &QTimer::timeout, this, &Store::checkOtherWriters);
+    const auto changed = [this, settled] {
+        followFiles();
+        checkOtherWriters();
+        settled->start();
+    };
+    // Another writer commits into the journal (and, at a checkpoint, the database); the folder
+    // says when a file it replaced or removed comes back.
+    connect(impl_->watcher, &QFileSystemWatcher::fileChanged, this, changed);
+    connect(impl_->watcher, &QFileSystemWatcher::directoryChanged, this, changed);
+    followFiles();
+}
+
+void Store::followFiles() {
+    QStringList wanted;
+    for (const QString& file : {impl_->directory, impl_->path, impl_->path + QStringLiteral("-wal")}) {
+        if (!file.isEmpty() && QFileInfo::exists(file) && !impl_->watcher->files().contains(file) &&
+            !impl_->watcher->directories().contains(file)) {
+            wanted.append(file);
+        }
+    }
+    if (!wanted.isEmpty()) {
+        impl_->watcher->addPaths(wanted);
+    }
+}
+
+void Store::checkOtherWriters() {
+    const std::optional<qint64> version = impl_->currentDataVersion();
+    if (!version || version == impl_->dataVersion) {
+        return;
+    }
+    impl_->dataVersion = version;
+    emit changedElsewhere();
 }
 
 bool Store::available() const {
@@ -272,8 +359,9 @@ bool Store::available() const {
 }
 
 bool Store::setDouble(double value, const QString& key) {
-    return impl_->write(key, kKindDouble,
-                        [value](sqlite3_stmt* s, int i) { return sqlite3_bind_double(s, i, value); });
+    return announce(key, impl_->write(key, kKindDouble, [value](sqlite3_stmt* s, int i) {
+        return sqlite3_bind_double(s, i, value);
+    }));
 }
 
 std::optional<double> Store::doubleValue(const QString& key) {
@@ -283,9 +371,9 @@ std::optional<double> Store::doubleValue(const QString& key) {
 
 bool Store::setFloat(float value, const QString& key) {
     // Every float is exactly a double, so the REAL column gives back the very same float.
-    return impl_->write(key, kKindFloat, [value](sqlite3_stmt* s, int i) {
+    return announce(key, impl_->write(key, kKindFloat, [value](sqlite3_stmt* s, int i) {
         return sqlite3_bind_double(s, i, static_cast<double>(value));
-    });
+    }));
 }
 
 std::optional<float> Store::floatValue(const QString& key) {
@@ -296,8 +384,9 @@ std::optional<float> Store::floatValue(const QString& key) {
 
 bool Store::setInt(qint64 value, const QString& key) {
     const auto narrowed = static_cast<qint32>(value);
-    return impl_->write(key, kKindInt,
-                        [narrowed](sqlite3_stmt* s, int i) { return sqlite3_bind_int(s, i, narrowed); });
+    return announce(key, impl_->write(key, kKindInt, [narrowed](sqlite3_stmt* s, int i) {
+        return sqlite3_bind_int(s, i, narrowed);
+    }));
 }
 
 std::optional<qint64> Store::intValue(const QString& key) {
@@ -306,8 +395,9 @@ std::optional<qint64> Store::intValue(const QString& key) {
 }
 
 bool Store::setBool(bool value, const QString& key) {
-    return impl_->write(key, kKindBool,
-                        [value](sqlite3_stmt* s, int i) { return sqlite3_bind_int(s, i, value ? 1 : 0); });
+    return announce(key, impl_->write(key, kKindBool, [value](sqlite3_stmt* s, int i) {
+        return sqlite3_bind_int(s, i, value ? 1 : 0);
+    }));
 }
 
 std::optional<bool> Store::boolValue(const QString& key) {
@@ -317,10 +407,10 @@ std::optional<bool> Store::boolValue(const QString& key) {
 
 bool Store::setString(const QString& value, const QString& key) {
     const QByteArray utf8 = value.toUtf8();
-    return impl_->write(key, kKindText, [&utf8](sqlite3_stmt* s, int i) {
+    return announce(key, impl_->write(key, kKindText, [&utf8](sqlite3_stmt* s, int i) {
         // constData() is never null, so the empty text is stored as '' and not as NULL.
         return sqlite3_bind_text(s, i, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-    });
+    }));
 }
 
 std::optional<QString> Store::stringValue(const QString& key) {
@@ -331,12 +421,12 @@ std::optional<QString> Store::stringValue(const QString& key) {
 }
 
 bool Store::setData(const QByteArray& value, const QString& key) {
-    return impl_->write(key, kKindBlob, [&value](sqlite3_stmt* s, int i) {
+    return announce(key, impl_->write(key, kKindBlob, [&value](sqlite3_stmt* s, int i) {
         if (value.isEmpty()) {
             return sqlite3_bind_zeroblob(s, i, 0);
         }
         return sqlite3_bind_blob(s, i, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    });
+    }));
 }
 
 std::optional<QByteArray> Store::dataValue(const QString& key) {
@@ -353,6 +443,7 @@ bool Store::contains(const QString& key) {
         return false;
     }
     Impl::bindKey(use.get(), key);
+    impl_->reads.fetch_add(1, std::memory_order_relaxed);
     return sqlite3_step(use.get()) == SQLITE_ROW;
 }
 
@@ -362,7 +453,16 @@ void Store::remove(const QString& key) {
         return;
     }
     Impl::bindKey(use.get(), key);
-    sqlite3_step(use.get());
+    if (sqlite3_step(use.get()) == SQLITE_DONE && sqlite3_changes(impl_->db) > 0) {
+        emit written(key);
+    }
+}
+
+bool Store::announce(const QString& key, bool ok) {
+    if (ok) {
+        emit written(key);
+    }
+    return ok;
 }
 
 QStringList Store::keysWithPrefix(const QString& prefix) {

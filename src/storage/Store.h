@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -14,7 +15,13 @@
 // An unavailable store (folder cannot be made, file unreadable) reads absent and writes false.
 // A file that is not a database is moved aside as "<name>.corrupt-<timestamp>" with one
 // diagnostic line, and a fresh store takes its place.
-class Store {
+//
+// It says what changed: written() after each write or removal through it, changedElsewhere()
+// when it was reopened or, once watchOtherWriters() was called, when another connection to the
+// same file (another player, tovalu-prefs) committed a change.
+class Store : public QObject {
+    Q_OBJECT
+
 public:
     // The process-wide store in defaultDirectory(), made on first use.
     static Store& shared();
@@ -26,7 +33,7 @@ public:
 
     // A store whose database lies in the given folder (tests and tools).
     explicit Store(const QString& directory);
-    ~Store();
+    ~Store() override;
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
@@ -63,7 +70,31 @@ public:
     // Moves the value, of whatever kind, to another key, replacing what that key held.
     bool renameKey(const QString& from, const QString& to);
 
+    // How many times a value was looked up in the database (reads and contains), for the
+    // benchmarks and tests that show a path reads nothing. Looks for other writers read no value
+    // and are not counted.
+    quint64 readCount() const;
+
+    // Raises changedElsewhere() when another connection committed a change since the store last
+    // looked. Reads one counter that SQLite keeps in shared memory, no value: cheap enough to do
+    // before using a value kept in memory, so that such a value is never older than the file.
+    void checkOtherWriters();
+    // Also looks from the event loop of this object's thread, whenever the database file or its
+    // journal changes, so that a change elsewhere is announced without anyone reading.
+    void watchOtherWriters();
+
+signals:
+    // A successful write or removal of `key` through this store.
+    void written(const QString& key);
+    // Any value may differ from what was read before: the store was reopened, or another
+    // connection committed a change.
+    void changedElsewhere();
+
 private:
+    void followFiles();
+    // Raises written(key) when the write succeeded; gives whether it did.
+    bool announce(const QString& key, bool ok);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -17,6 +17,7 @@
 #include "files/LocalFile.h"
 #include "storage/CacheManager.h"
 #include "storage/Preferences.h"
+#include "storage/Store.h"
 #include "support/TestProfile.h"
 #include "support/TvlCategory.h"
 
@@ -284,6 +285,49 @@ TEST(DanmakuManager, ItemsFollowTheModeAndThePreferencesAtCallTime) {
     EXPECT_EQ(second->font().pixelSize(), 33);
     EXPECT_DOUBLE_EQ(second->speed(), 2.5);
     EXPECT_EQ(first->font().pixelSize(), 20);
+}
+
+// Making an item reads no preference: the style is taken again when one of its values changes,
+// and only then.
+TEST(DanmakuManager, MakingItemsReadsNothingFromTheStore) {
+    Preferences& preferences = Preferences::shared();
+    DanmakuManager& manager = DanmakuManager::shared();
+    std::vector<Comment> comments(1000);
+    for (size_t i = 0; i < comments.size(); ++i) {
+        comments[i].time = static_cast<double>(i) * 0.05;
+        comments[i].mode = i % 3 == 0 ? Comment::Mode::top : Comment::Mode::normal;
+        comments[i].message = QStringLiteral("弹幕");
+    }
+    const DanmakuTable table = manager.makeDanmakuTable(std::move(comments));
+    const auto makeAll = [&table](int pixelSize, double speed) {
+        size_t made = 0;
+        for (const auto& [second, factories] : table) {
+            for (const DanmakuFactory& factory : factories) {
+                const std::shared_ptr<BaseDanmaku> item = factory();
+                ASSERT_TRUE(item);
+                ASSERT_EQ(item->font().pixelSize(), pixelSize);
+                if (const auto* scroll = dynamic_cast<const ScrollDanmaku*>(item.get())) {
+                    ASSERT_DOUBLE_EQ(scroll->speed(), speed);
+                }
+                ++made;
+            }
+        }
+        EXPECT_EQ(made, 1000u);
+    };
+    const Store& store = preferences.store();
+    quint64 reads = store.readCount();
+    makeAll(20, 1.0);
+    EXPECT_EQ(store.readCount(), reads);
+
+    preferences.danmakuFontSize.set(26);
+    preferences.danmakuSpeed.set(2);
+    reads = store.readCount();
+    makeAll(26, 2.0);
+    EXPECT_EQ(store.readCount(), reads);
+    // Changes that are no part of the style leave it as it is.
+    preferences.danmakuAlpha.set(0.5);
+    EXPECT_EQ(manager.style().font.pixelSize(), 26);
+    EXPECT_EQ(manager.style().density, 10.0F);
 }
 
 TEST(DanmakuManager, ParsesLocalFilesAndReportsWhatCannotBeRead) {

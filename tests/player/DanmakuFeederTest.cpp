@@ -7,6 +7,7 @@
 #include "danmaku/render/ScrollDanmaku.h"
 #include "player/DanmakuFeeder.h"
 #include "storage/Preferences.h"
+#include "storage/Store.h"
 
 namespace {
 
@@ -38,6 +39,23 @@ TEST(DanmakuFeeder, HandsEachSecondOverOnce) {
     f.feeder.feed();
     EXPECT_EQ(f.engine.displayedItems().size(), 2u);
     EXPECT_EQ(f.feeder.danmakuTime(), std::optional<quint64>(12));
+}
+
+// A busy second costs the store nothing: the feeder's density and the items' style were taken
+// when they last changed.
+TEST(DanmakuFeeder, HandingOverAThousandDanmakuReadsNoPreference) {
+    Fixture f;
+    QList<Comment> busy;
+    for (int i = 0; i < 1000; ++i) {
+        busy.append(comment(20 + i * 0.0009));
+    }
+    f.feeder.setTable(DanmakuManager::shared().makeDanmakuTable(busy));
+    f.engine.setTime(20.0);
+    const quint64 reads = Preferences::shared().store().readCount();
+    f.feeder.feed();
+    EXPECT_EQ(f.engine.displayedItems().size(), 1000u);
+    f.feeder.seek(20.5);  // the look back after a seek takes the speed: from the style too
+    EXPECT_EQ(Preferences::shared().store().readCount(), reads);
 }
 
 TEST(DanmakuFeeder, ASeekWithinTheSameSecondKeepsThatSecondsDanmaku) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
 #include <functional>
 
 #include "storage/Preferences.h"
@@ -58,8 +60,7 @@ TEST(Preferences, WritesAreReadBackFromTheStoreUnderTheirPersistedKeys) {
     prefs.danmakuOffsetTime.set(-3);
     EXPECT_EQ(prefs.danmakuOffsetTime.get(), -3);
 
-    // No value is kept in memory: a write through the store, or through another Preferences
-    // over it, is seen by the next read.
+    // A write through the store, or through another Preferences over it, is seen by the next read.
     store.setInt(30, "danmakuCacheDay");
     EXPECT_EQ(prefs.danmakuCacheDay.get(), 30);
     Preferences other(store);
@@ -67,6 +68,132 @@ TEST(Preferences, WritesAreReadBackFromTheStoreUnderTheirPersistedKeys) {
     EXPECT_EQ(prefs.playerSpeed.get(), 1.5);
     store.remove("playerSpeed");
     EXPECT_EQ(prefs.playerSpeed.get(), 1.0);
+}
+
+// Whoever writes a value, the next read sees it and changed() names it once; a value is read
+// from the store once and then kept.
+TEST(Preferences, EveryWriteIsAnnouncedAndSeenByTheNextRead) {
+    Store store(TestProfile::makeDir("store"));
+    Preferences prefs(store);
+    Preferences other(store);
+    QList<KeyName> seen;
+    QObject::connect(&prefs, &Preferences::changed, [&seen](KeyName key) { seen.append(key); });
+    const struct {
+        const char* how;
+        KeyName key;
+        std::function<void()> write;
+        std::function<bool()> readsTheNewValue;
+    } cases[] = {
+        {"through it", KeyName::danmakuFontSize, [&] { prefs.danmakuFontSize.set(30); },
+         [&] { return prefs.danmakuFontSize.get() == 30.0; }},
+        {"a removal: the default again", KeyName::danmakuFontSize, [&] { store.remove("danmakuFontSize"); },
+         [&] { return prefs.danmakuFontSize.get() == 20.0; }},
+        {"through another over the same store", KeyName::danmakuSpeed, [&] { other.danmakuSpeed.set(2); },
+         [&] { return prefs.danmakuSpeed.get() == 2.0; }},
+        {"straight into the store, under the persisted key", KeyName::danmakuDensity,
+         [&] { store.setFloat(5, "danmakuDensity_v2"); }, [&] { return prefs.danmakuDensity.get() == 5.0F; }},
+        {"the play mode", KeyName::playerMode, [&] { other.setPlayerMode(PlayerMode::repeatAllItem); },
+         [&] { return prefs.playerMode() == PlayerMode::repeatAllItem; }},
+        {"the block list", KeyName::danmakuBlockList, [&] { other.setDanmakuBlockList({"剧透"}); },
+         [&] { return prefs.danmakuBlockList() == QStringList{"剧透"} && prefs.danmakuBlockListData(); }},
+        {"the subtitle order", KeyName::subtitleLoadOrder,
+         [&] { other.setSubtitleLoadOrder(QStringList{"sc"}); },
+         [&] { return prefs.subtitleLoadOrder() == QStringList{"sc"}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        EXPECT_FALSE(c.readsTheNewValue());  // and keeps the value it read
+        seen.clear();
+        c.write();
+        EXPECT_EQ(seen, QList<KeyName>{c.key});
+        EXPECT_TRUE(c.readsTheNewValue());
+        const quint64 reads = store.readCount();
+        EXPECT_TRUE(c.readsTheNewValue());
+        EXPECT_EQ(store.readCount(), reads) << "read again from the store";
+    }
+    // Keys of no preference, the density's old key among them, are nobody's change.
+    seen.clear();
+    store.setFloat(3, "danmakuDensity");
+    store.setInt(1, "someoneElsesKey");
+    EXPECT_TRUE(seen.isEmpty());
+}
+
+TEST(Preferences, KeptValuesCostNoStoreReadAndAWriteKeepsWhatItWrote) {
+    Store store(TestProfile::makeDir("store"));
+    Preferences prefs(store);
+    const auto readAll = [&] {
+        (void)prefs.danmakuFontSize.get();
+        (void)prefs.danmakuDensity.get();
+        (void)prefs.host.get();
+        (void)prefs.isShowDanmaku.get();
+        (void)prefs.playerMode();
+        (void)prefs.danmakuBlockList();
+        (void)prefs.subtitleLoadOrder();
+    };
+    readAll();
+    const quint64 reads = store.readCount();
+    for (int i = 0; i < 1000; ++i) {
+        readAll();
+    }
+    EXPECT_EQ(store.readCount(), reads);
+    EXPECT_TRUE(prefs.danmakuFontSize.set(24));
+    EXPECT_TRUE(prefs.host.set("http://127.0.0.1:8080"));
+    prefs.setPlayerMode(PlayerMode::repeatCurrentItem);
+    EXPECT_EQ(prefs.danmakuFontSize.get(), 24.0);
+    EXPECT_EQ(prefs.host.get(), QString("http://127.0.0.1:8080"));
+    EXPECT_EQ(prefs.playerMode(), PlayerMode::repeatCurrentItem);
+    EXPECT_EQ(store.readCount(), reads);
+}
+
+// A store that takes no write: the value read before stays, and nobody is told of a change.
+TEST(Preferences, AWriteTheStoreRefusesKeepsTheValueAndAnnouncesNothing) {
+    const QString base = TestProfile::makeDir("blocked");
+    QFile file(base + "/file");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    Store store(base + "/file/store");
+    ASSERT_FALSE(store.available());
+    Preferences prefs(store);
+    QList<KeyName> seen;
+    QObject::connect(&prefs, &Preferences::changed, [&seen](KeyName key) { seen.append(key); });
+    EXPECT_EQ(prefs.danmakuFontSize.get(), 20.0);
+    EXPECT_FALSE(prefs.danmakuFontSize.set(30));
+    EXPECT_EQ(prefs.danmakuFontSize.get(), 20.0);
+    prefs.setPlayerMode(PlayerMode::repeatAllItem);
+    EXPECT_EQ(prefs.playerMode(), PlayerMode::notRepeat);
+    EXPECT_TRUE(seen.isEmpty());
+}
+
+// The player's preferences follow the file: tovalu-prefs writing the same store while the player
+// runs is seen by the next read and announced, once per value that changed; an unset reads the
+// default again.
+TEST(Preferences, AnEditByTheToolWhileThePlayerRunsIsAnnounced) {
+    Preferences& prefs = Preferences::shared();
+    EXPECT_EQ(prefs.danmakuFontSize.get(), 20.0);
+    EXPECT_TRUE(prefs.fastMatch.get());
+    QList<KeyName> seen;
+    const QMetaObject::Connection connection =
+        QObject::connect(&prefs, &Preferences::changed, [&seen](KeyName key) { seen.append(key); });
+    const auto runTool = [](const QStringList& args) {
+        QProcess process;
+        process.start(TOVALU_PREFS_BINARY, args);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    };
+
+    // The next read sees it, before the event loop has run.
+    runTool({"set", "danmakuFontSize", "32"});
+    EXPECT_EQ(prefs.danmakuFontSize.get(), 32.0);
+    EXPECT_EQ(seen, QList<KeyName>{KeyName::danmakuFontSize});
+    EXPECT_TRUE(prefs.fastMatch.get());
+
+    // And without a read, it is announced from the event loop.
+    seen.clear();
+    runTool({"unset", "danmakuFontSize"});
+    QTRY_VERIFY(!seen.isEmpty());
+    EXPECT_EQ(seen, QList<KeyName>{KeyName::danmakuFontSize});
+    EXPECT_EQ(prefs.danmakuFontSize.get(), 20.0);
+    QObject::disconnect(connection);
 }
 
 TEST(Preferences, PlayerModeOutsideTheKnownModesPlaysWithoutRepeating) {

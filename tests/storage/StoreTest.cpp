@@ -283,3 +283,47 @@ TEST(Store, TwoStoresOnOneFolderWriteAtTheSameTimeWithoutFailing) {
     }
     EXPECT_EQ(first.intValue("shared"), kWrites - 1);
 }
+
+// What a reader of the store relies on to keep values in memory: every write through the store
+// is named, another connection's commit is noticed from the event loop, and reads are counted.
+TEST(Store, SaysWhatWasWrittenAndWhenAnotherConnectionCommitted) {
+    const QString dir = TestProfile::makeDir("store");
+    Store first(dir);
+    Store second(dir);
+    QStringList written;
+    int elsewhere = 0;
+    QObject::connect(&first, &Store::written, [&written](const QString& key) { written.append(key); });
+    QObject::connect(&first, &Store::changedElsewhere, [&elsewhere] { ++elsewhere; });
+
+    EXPECT_TRUE(first.setInt(1, "a"));
+    EXPECT_TRUE(first.setData("b", "b"));
+    first.remove("a");
+    first.remove("never stored");  // removes nothing: no change
+    EXPECT_EQ(written, QStringList({"a", "b", "a"}));
+
+    const quint64 reads = first.readCount();
+    EXPECT_EQ(first.intValue("a"), std::nullopt);
+    EXPECT_TRUE(first.contains("b"));
+    EXPECT_EQ(first.readCount(), reads + 2);
+
+    // Its own writes are no change elsewhere; the other connection's commit is, once.
+    EXPECT_TRUE(first.setInt(2, "own"));
+    first.checkOtherWriters();
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_TRUE(second.setInt(3, "theirs"));
+    first.checkOtherWriters();
+    first.checkOtherWriters();
+    EXPECT_EQ(elsewhere, 1);
+    EXPECT_EQ(first.intValue("theirs"), 3);
+    EXPECT_EQ(written, QStringList({"a", "b", "a", "own"}));  // the other connection's write is not named
+
+    // Followed, nobody needs to look.
+    first.watchOtherWriters();
+    EXPECT_TRUE(second.setInt(4, "theirs"));
+    QTRY_COMPARE(elsewhere, 2);
+
+    first.reopen();
+    EXPECT_EQ(elsewhere, 3);
+    EXPECT_TRUE(second.setInt(5, "theirs"));
+    QTRY_COMPARE(elsewhere, 4);  // still followed after reopening
+}
