@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <cstdio>
 
+#include "files/File.h"
+#include "files/FileManagers.h"
 #include "network/HashCachePlist.h"
 #include "storage/CacheManager.h"
 #include "storage/CorruptFile.h"
@@ -18,6 +20,7 @@ const QString kDomain = QStringLiteral("FileHashCache");
 const QString kHashField = QStringLiteral("hash");
 const QString kSizeField = QStringLiteral("size");
 const QString kModifiedField = QStringLiteral("modified");
+const QString kTagField = QStringLiteral("tag");
 
 void diagnostic(const QString& line) {
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
@@ -82,7 +85,7 @@ std::optional<SourceStamp> stampIn(const HashCachePlist::Fields& entry) {
     if (!size || !modified) {
         return std::nullopt;
     }
-    return SourceStamp{*size, *modified};
+    return SourceStamp{*size, *modified, field(entry, kTagField).value_or(QString())};
 }
 
 }  // namespace
@@ -95,21 +98,36 @@ QString FileHashCache::keyForUrl(const QUrl& url) {
     return TvlCategory::md5String(url.toString(QUrl::FullyEncoded)).value_or(QString());
 }
 
-std::optional<QString> FileHashCache::hashForUrl(const QUrl& url) {
+std::optional<QString> FileHashCache::hashFor(const File& file) {
     const HashCachePlist::Entries entries = readEntries();
-    const HashCachePlist::Fields* entry = entryIn(entries, keyForUrl(url));
+    const HashCachePlist::Fields* entry = entryIn(entries, keyForUrl(file.url()));
     if (!entry) {
         return std::nullopt;
     }
     const std::optional<SourceStamp> recorded = stampIn(*entry);
-    if (!recorded || recorded != SourceStamp::of(url.toLocalFile())) {
+    if (!recorded || recorded != file.stamp()) {
         return std::nullopt;
     }
     return field(*entry, kHashField);
 }
 
+std::optional<QString> FileHashCache::hashForUrl(const QUrl& url) {
+    const FileRef file = FileManagers::fileWithUrl(url);
+    return file ? hashFor(*file) : std::nullopt;
+}
+
+std::optional<Error> FileHashCache::storeHash(const File& file, const QString& hash) {
+    return storeHash(file, hash, file.stamp());
+}
+
 std::optional<Error> FileHashCache::storeHash(const QUrl& url, const QString& hash) {
-    return storeHash(url, hash, SourceStamp::of(url.toLocalFile()));
+    const FileRef file = FileManagers::fileWithUrl(url);
+    return storeHash(url, hash, file ? file->stamp() : std::nullopt);
+}
+
+std::optional<Error> FileHashCache::storeHash(const File& file, const QString& hash,
+                                              const std::optional<SourceStamp>& stamp) {
+    return storeHash(file.url(), hash, stamp);
 }
 
 std::optional<Error> FileHashCache::storeHash(const QUrl& url, const QString& hash,
@@ -120,6 +138,9 @@ std::optional<Error> FileHashCache::storeHash(const QUrl& url, const QString& ha
     if (stamp) {
         entry[kSizeField] = QString::number(stamp->size);
         entry[kModifiedField] = QString::number(stamp->modifiedMSecs);
+        if (!stamp->tag.isEmpty()) {
+            entry[kTagField] = stamp->tag;
+        }
     }
     entries[key] = std::move(entry);
     const QByteArray xml = HashCachePlist::serialize(entries);
