@@ -731,14 +731,6 @@ Playback by libVLC, interface by Qt.</translation>
         <translation>The network request failed: %1</translation>
     </message>
     <message>
-        <source>无法读取文件 %1：%2</source>
-        <translation>Cannot read the file %1: %2</translation>
-    </message>
-    <message>
-        <source>不是本地文件</source>
-        <translation>Not a local file</translation>
-    </message>
-    <message>
         <source>没有 HTTP 状态</source>
         <translation>no HTTP status</translation>
     </message>

@@ -1,7 +1,6 @@
 #include "danmaku/DanmakuManager.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFontDatabase>
 #include <QObject>
 #include <QSaveFile>
@@ -15,8 +14,7 @@
 #include "danmaku/render/FixedDanmaku.h"
 #include "danmaku/render/ScrollDanmaku.h"
 #include "files/File.h"
-#include "files/LocalFileManager.h"
-#include "files/PathAccess.h"
+#include "files/LocalFile.h"
 #include "storage/CacheManager.h"
 #include "storage/Preferences.h"
 #include "storage/SourceStamp.h"
@@ -133,17 +131,16 @@ std::shared_ptr<BaseDanmaku> DanmakuManager::makeItem(const Comment& comment) co
 }
 
 Result<DanmakuTable> DanmakuManager::parseLocalDanmaku(const QUrl& url) const {
-    QFile file(url.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly)) {
-        return fileError(file);
+    return parseLocalDanmaku(LocalFile(url));
+}
+
+Result<DanmakuTable> DanmakuManager::parseLocalDanmaku(const File& file) const {
+    Result<QByteArray> bytes = file.readBytes();
+    if (!bytes) {
+        return bytes.error();
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return fileError(file);
-    }
-    file.close();
     TableBuilder builder;
-    if (!LocalDanmakuReader::readXML(std::move(bytes),
+    if (!LocalDanmakuReader::readXML(std::move(bytes.value()),
                                      [&builder](Comment&& comment) { builder.add(std::move(comment)); })) {
         return DanmakuError::make(DanmakuError::parseError);
     }
@@ -154,18 +151,17 @@ void DanmakuManager::cacheLocalDanmaku(const File& file, const CacheCompletion& 
     const QString folder = CacheManager::cacheDirectory();
     const QString name = TvlCategory::md5String(file.url().toString(QUrl::FullyEncoded)).value_or(QString());
     const QString target = folder + QLatin1Char('/') + name;
-    const QString sourcePath = file.url().toLocalFile();
-    if (SourceStamp::copyIsCurrent(sourcePath, target)) {
+    // Taken before reading: a source that changes while it is read leaves a stamp that no
+    // longer fits it, and is copied again next time.
+    const std::optional<SourceStamp> stamp = file.stamp();
+    if (SourceStamp::copyIsCurrent(stamp, !file.exists(), target)) {
         completion(QUrl::fromLocalFile(target));
         return;
     }
 
-    // Taken before reading: a source that changes while it is read leaves a stamp that no
-    // longer fits it, and is copied again next time.
-    const std::optional<SourceStamp> stamp = SourceStamp::of(sourcePath);
-    // Opened without waiting, and only a regular file is read: a FIFO named like a danmaku file
-    // would hold the reader for good.
-    const Result<QByteArray> read = PathAccess::readFile(sourcePath);
+    // A FIFO named like a danmaku file would hold the reader for good: the file's own open
+    // refuses what it cannot read without waiting.
+    const Result<QByteArray> read = file.readBytes();
     if (!read) {
         completion(read.error());
         return;
@@ -186,5 +182,5 @@ void DanmakuManager::cacheLocalDanmaku(const File& file, const CacheCompletion& 
 }
 
 void DanmakuManager::findCustomDanmakuWithMedia(const File& media, const FilesCompletion& completion) const {
-    LocalFileManager::shared().companionFiles(media, CompanionKind::danmaku, completion);
+    media.companions(CompanionKind::danmaku, completion);
 }

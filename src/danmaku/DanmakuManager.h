@@ -54,19 +54,21 @@ public:
     // top, living kFixedLifeTime, for the others. Its time is the entry's. Reads no preference.
     std::shared_ptr<BaseDanmaku> makeItem(const Comment& comment) const;
 
-    // Reads a local danmaku file: the file's read error, DanmakuError::parseError when it
-    // is not XML, an empty table when it holds no entries.
+    // Reads a danmaku file: the file's read error, DanmakuError::parseError when it is not
+    // XML, an empty table when it holds no entries. It reads the file: off the GUI thread.
+    Result<DanmakuTable> parseLocalDanmaku(const File& file) const;
+    // The same for a file on the local disk (a cached copy).
     Result<DanmakuTable> parseLocalDanmaku(const QUrl& url) const;
 
-    // Copies the file into the cache folder, named by the MD5 of its absolute URL (with
-    // scheme and percent escapes) without extension, written atomically. A copy already
-    // there is used as it is while the source keeps the size and modification time it had
-    // when copied (or is gone); otherwise it is made again. Calls the completion before
+    // Copies the file, read through its own open(), into the cache folder, named by the MD5
+    // of its absolute URL (with scheme and percent escapes) without extension, written
+    // atomically. A copy already there is used as it is while the source keeps the stamp it
+    // had when copied (or is gone); otherwise it is made again. Calls the completion before
     // returning, with the copy's URL or the read or write error: a special file (FIFO,
     // socket, device) is refused, never waited on. It reads the disk: call it off the GUI thread.
     void cacheLocalDanmaku(const File& file, const CacheCompletion& completion) const;
 
-    // The danmaku files beside the video, as the local file manager lists its companions.
+    // The danmaku files beside the video, as the video's own file manager finds them.
     void findCustomDanmakuWithMedia(const File& media, const FilesCompletion& completion) const;
 
 private:

@@ -69,6 +69,10 @@ LocalFileManager& LocalFileManager::shared() {
     return manager;
 }
 
+FileRef LocalFileManager::fileWithUrl(const QUrl& url) {
+    return LocalFile::make(url);
+}
+
 void LocalFileManager::contentsOfFolder(const File& folder, const FilesCompletion& completion) {
     completion(listFolder(folder));
 }

@@ -19,6 +19,7 @@ public:
                                                   std::function<void(std::optional<QList<QUrl>>)> done)>;
     void setPickDialog(PickDialogCallBack dialog) { pickDialog_ = std::move(dialog); }
 
+    FileRef fileWithUrl(const QUrl& url) override;
     void contentsOfFolder(const File& folder, const FilesCompletion& completion) override;
     void danmakuFiles(const File& folder, const FilesCompletion& completion) override;
     void subtitleFiles(const File& folder, const FilesCompletion& completion) override;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "files/FolderReader.h"
 #include "files/LocalPath.h"
@@ -53,6 +54,7 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -135,13 +137,12 @@ Result<QByteArray> PathAccess::readFile(const QUrl& url, qint64 maxBytes) {
     return readFile(LocalPath::toNative(url), LocalPath::shown(url), maxBytes);
 }
 
-Result<QByteArray> PathAccess::readFile(const QByteArray& native, const QString& path, qint64 maxBytes) {
+Result<int> PathAccess::openDescriptor(const QByteArray& native, const QString& path, struct stat& st) {
     if (std::optional<Error> why = nameError(native, path)) {
         return *why;
     }
     // The type is looked at before the path is opened, and again on the opened descriptor:
     // a special file put in its place meanwhile is refused too.
-    struct stat st {};
     if (stat(native.constData(), &st) != 0) {
         return failure(path, lastError());
     }
@@ -158,7 +159,7 @@ Result<QByteArray> PathAccess::readFile(const QByteArray& native, const QString&
         return *why;
     }
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    const Descriptor fd(open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    Descriptor fd(open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
         // A socket cannot be opened at all ("no such device or address").
         return failure(path, errno == ENXIO ? EINVAL : lastError());
@@ -169,10 +170,38 @@ Result<QByteArray> PathAccess::readFile(const QByteArray& native, const QString&
     if (std::optional<Error> why = kindFailure(st.st_mode)) {
         return *why;
     }
+    // Only a regular file or a block device is left: reads from it wait as they should.
     const int flags = fcntl(fd.get(), F_GETFL);
     if (flags >= 0) {
         fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     }
+    return fd.release();
+}
+
+Result<std::unique_ptr<QFile>> PathAccess::openFile(const QUrl& url) {
+    const QString shown = LocalPath::shown(url);
+    struct stat st {};
+    const Result<int> fd = openDescriptor(LocalPath::toNative(url), shown, st);
+    if (!fd) {
+        return fd.error();
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd.value(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        close(fd.value());
+        return Error(
+            FolderReader::errorDomain, EIO,
+            QCoreApplication::translate("PathAccess", "无法读取“%1”：%2").arg(shown, file->errorString()));
+    }
+    return file;
+}
+
+Result<QByteArray> PathAccess::readFile(const QByteArray& native, const QString& path, qint64 maxBytes) {
+    struct stat st {};
+    const Result<int> opened = openDescriptor(native, path, st);
+    if (!opened) {
+        return opened.error();
+    }
+    const Descriptor fd(opened.value());
     QByteArray bytes;
     if (S_ISREG(st.st_mode) && st.st_size > 0) {
         bytes.reserve(

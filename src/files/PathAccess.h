@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+#include <memory>
 #include <optional>
 
 #include "support/Error.h"
@@ -14,6 +15,9 @@
 //
 // Nothing here waits on the far end of a special file: a FIFO with no writer, a socket or a
 // terminal named like a video would otherwise hold whoever opened it for good.
+class QFile;
+struct stat;
+
 class PathAccess {
 public:
     // Absent when the path names a file that can be opened for reading or a folder that can be
@@ -36,6 +40,9 @@ public:
     // device is read; a folder gives EISDIR, anything else EINVAL. Errors as readError's.
     static Result<QByteArray> readFile(const QString& path, qint64 maxBytes = -1);
     static Result<QByteArray> readFile(const QUrl& url, qint64 maxBytes = -1);
+    // The file opened for reading with the same care and errors as readFile: a regular file
+    // (random access) or a block device, never anything that would hold the reader.
+    static Result<std::unique_ptr<QFile>> openFile(const QUrl& url);
 
     // The reason for a system error number of these in the user's words ("不是普通文件"…).
     static QString reasonText(int errorNumber);
@@ -45,4 +52,6 @@ private:
     static std::optional<Error> readError(const QByteArray& native, const QString& shown);
     static std::optional<Error> kindError(const QByteArray& native, const QString& shown);
     static Result<QByteArray> readFile(const QByteArray& native, const QString& shown, qint64 maxBytes);
+    // The descriptor, owned by the caller, of what readFile may read; st as fstat left it.
+    static Result<int> openDescriptor(const QByteArray& native, const QString& shown, struct stat& st);
 };

@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include "files/FileManagerProtocol.h"
+#include "files/FolderReader.h"
 #include "files/PathAccess.h"
 #include "storage/CacheManager.h"
 #include "storage/SourceStamp.h"
@@ -40,7 +42,7 @@ SubtitleManager& SubtitleManager::shared() {
 }
 
 void SubtitleManager::findCustomSubtitleWithMedia(const File& media, const FilesCompletion& completion) {
-    media.fileManager().companionFiles(media, CompanionKind::subtitle, [&](const Result<FileList>& result) {
+    media.companions(CompanionKind::subtitle, [&](const Result<FileList>& result) {
         if (result) {
             Omk::logInfo(kModule, QStringLiteral("字幕搜索成功 ") + describe(result.value()), kSource, 54,
                          kFindFunction);
@@ -59,23 +61,26 @@ void SubtitleManager::downCustomSubtitle(const File& file, const ExternalSubtitl
     const QString target = directory + QLatin1Char('/') + name;
     const ExternalSubtitle subtitle(source.fileName(), QUrl::fromLocalFile(target));
 
-    const QString sourcePath = source.toLocalFile();
-    if (!name.isEmpty() && SourceStamp::copyIsCurrent(sourcePath, target)) {
+    // Taken before reading: a source that changes while it is read leaves a stamp that no
+    // longer fits it, and is copied again next time.
+    const std::optional<SourceStamp> stamp = file.stamp();
+    if (!name.isEmpty() && SourceStamp::copyIsCurrent(stamp, !file.exists(), target)) {
         Omk::logInfo(kModule, QStringLiteral("字幕有缓存"), kSource, 41, kDownFunction);
         completion(subtitle);
         return;
     }
 
-    // Taken before reading: a source that changes while it is read leaves a stamp that no
-    // longer fits it, and is copied again next time.
-    const std::optional<SourceStamp> stamp = SourceStamp::of(sourcePath);
-    // Opened without waiting, and only a regular file is read: a FIFO named like a subtitle
-    // would hold the reader for good.
-    const Result<QByteArray> read = PathAccess::readFile(sourcePath);
+    // A FIFO named like a subtitle would hold the reader for good: the file's own open
+    // refuses what it cannot read without waiting.
+    const Result<QByteArray> read = file.readBytes();
     if (!read) {
+        // A local file's reason in the user's words; another source's as it gave it.
+        const QString reason = read.error().domain() == FolderReader::errorDomain
+                                   ? PathAccess::reasonText(read.error().code())
+                                   : read.error().description();
         const Error error(read.error().domain(), read.error().code(),
                           QCoreApplication::translate("SubtitleManager", "无法读取字幕文件“%1”：%2")
-                              .arg(subtitle.name(), PathAccess::reasonText(read.error().code())));
+                              .arg(subtitle.name(), reason));
         Omk::logInfo(kModule, QStringLiteral("字幕下载失败 ") + error.description(), kSource, 36,
                      kDownFunction);
         completion(error);

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "files/File.h"
+#include "files/FileManagers.h"
 #include "network/HashCacheImport.h"
 #include "storage/LibraryStore.h"
 
@@ -37,16 +39,31 @@ QString FileHashCache::keyForUrl(const QUrl& url) {
     return LibraryStore::keyForUrl(url);
 }
 
-std::optional<QString> FileHashCache::hashForUrl(const QUrl& url) {
-    const std::optional<LibraryStore::HashRecord> record = library().hashRecord(keyForUrl(url));
-    if (!record || !record->stamp || record->stamp != SourceStamp::of(url.toLocalFile())) {
+std::optional<QString> FileHashCache::hashFor(const File& file) {
+    const std::optional<LibraryStore::HashRecord> record = library().hashRecord(keyForUrl(file.url()));
+    if (!record || !record->stamp || record->stamp != file.stamp()) {
         return std::nullopt;
     }
     return record->hash;
 }
 
+std::optional<QString> FileHashCache::hashForUrl(const QUrl& url) {
+    const FileRef file = FileManagers::fileWithUrl(url);
+    return file ? hashFor(*file) : std::nullopt;
+}
+
+std::optional<Error> FileHashCache::storeHash(const File& file, const QString& hash,
+                                              const std::optional<SourceStamp>& stamp) {
+    return storeHash(file.url(), hash, stamp);
+}
+
+std::optional<Error> FileHashCache::storeHash(const File& file, const QString& hash) {
+    return storeHash(file, hash, file.stamp());
+}
+
 std::optional<Error> FileHashCache::storeHash(const QUrl& url, const QString& hash) {
-    return storeHash(url, hash, SourceStamp::of(url.toLocalFile()));
+    const FileRef file = FileManagers::fileWithUrl(url);
+    return storeHash(url, hash, file ? file->stamp() : std::nullopt);
 }
 
 std::optional<Error> FileHashCache::storeHash(const QUrl& url, const QString& hash,

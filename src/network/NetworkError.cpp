@@ -67,10 +67,6 @@ Error parse(const QJsonParseError& error, int httpStatus) {
                      .arg(error.offset));
 }
 
-Error fileOpen(int code, const QString& path, const QString& reason) {
-    return Error(fileDomain, code, tr("无法读取文件 %1：%2").arg(path, reason));
-}
-
 QString secondsText(int milliseconds) {
     return QString::number(milliseconds / 1000.0, 'g', 3);
 }

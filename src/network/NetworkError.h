@@ -2,6 +2,7 @@
 
 #include <QJsonParseError>
 
+#include "files/FileHasher.h"
 #include "support/Error.h"
 
 // Errors of the service client itself. Every description says what happened in words a user
@@ -39,10 +40,9 @@ Error emptyAnswer(int code, int httpStatus);
 inline const QString parseDomain = QStringLiteral("QJsonParseError");
 Error parse(const QJsonParseError& error, int httpStatus = 200);
 
-// A video file that could not be opened for hashing: the code is the QFileDevice::FileError
-// value, the description says which file and why.
-inline const QString fileDomain = QStringLiteral("QFileDevice");
-Error fileOpen(int code, const QString& path, const QString& reason);
+// A video file that could not be read for hashing (FileHasher): the description says which
+// file and why.
+inline const QString fileDomain = FileHasher::errorDomain;
 
 // Seconds as a user reads them: "15", "0.5".
 QString secondsText(int milliseconds);

@@ -1,7 +1,6 @@
 #include "network/NetworkManager.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -13,8 +12,8 @@
 #include <cstdio>
 
 #include "files/File.h"
-#include "files/LocalFile.h"
-#include "files/PathAccess.h"
+#include "files/FileHasher.h"
+#include "files/FileManagerProtocol.h"
 #include "network/FileHashCache.h"
 #include "network/JsonReader.h"
 #include "network/NetworkError.h"
@@ -167,24 +166,6 @@ QString NetworkManager::parameterTableText(const Parameters& parameters) {
     return QLatin1Char('[') + entries.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
-Result<QString> NetworkManager::fileHash(const File& file) {
-    const QString path = file.url().toLocalFile();
-    if (path.isEmpty()) {
-        return NetworkError::fileOpen(static_cast<int>(QFileDevice::OpenError), file.url().toString(),
-                                      QCoreApplication::translate("NetworkError", "不是本地文件"));
-    }
-    // Never more than the hashed length, however large the file; a FIFO or a device named like
-    // a video is refused, not waited on. The system's own reason: "no such file" for a file in
-    // a folder the user may not enter would send them looking in the wrong place.
-    // Read from the path's bytes: Qt's own file names cannot reach a name that is not UTF-8.
-    const Result<QByteArray> bytes = PathAccess::readFile(file.url(), kHashedLength);
-    if (!bytes) {
-        // A hash of half-read bytes would be cached for good under this file.
-        return Error(NetworkError::fileDomain, bytes.error().code(), bytes.error().description());
-    }
-    return TvlCategory::md5String(bytes.value()).value_or(QString());
-}
-
 void NetworkManager::send(Method method, const QString& urlText, const std::optional<QByteArray>& jsonBody,
                           int deadline, RawCompletion completion) {
     QNetworkAccessManager& session = defaultSession();
@@ -296,7 +277,7 @@ void NetworkManager::perform(Method method, const QString& urlText, const std::o
 void NetworkManager::matchWithFile(const File& file, MatchMode matchMode, ProgressCallBack parseDataProgress,
                                    MatchCompletion completion) {
     if (Preferences::shared().fastMatch.get()) {
-        if (const std::optional<QString> hash = FileHashCache::hashForUrl(file.url())) {
+        if (const std::optional<QString> hash = FileHashCache::hashFor(file)) {
             HTTP_LOG(kMatchFunction, QStringLiteral("根据文件返回匹配的结果 快速匹配 hash：") + *hash);
             sendMatchRequest(file, *hash, matchMode, std::move(completion));
             return;
@@ -305,16 +286,15 @@ void NetworkManager::matchWithFile(const File& file, MatchMode matchMode, Progre
 
     HTTP_LOG(kMatchFunction, QStringLiteral("根据文件返回匹配的结果 获取文件解析字节"));
     // Reading 16 MiB from a slow disk or a network share must not freeze the window: the hash
-    // is made on a worker thread, and the rest goes on on the GUI thread.
-    const FileRef target = LocalFile::make(file.url());
-    Background::pool().start([this, target, matchMode, parseDataProgress, completion] {
-        // Stamped before reading: a file changed while it is read is hashed again next time.
-        const std::optional<SourceStamp> stamp = SourceStamp::of(target->url().toLocalFile());
-        Result<QString> hash = fileHash(*target);
-        Background::post([this, target, matchMode, parseDataProgress, completion, stamp, hash = std::move(hash)] {
-            matchWithHash(*target, hash, stamp, matchMode, parseDataProgress, completion);
-        });
-    });
+    // is made on a worker thread, and the rest goes on on the GUI thread. The file is made
+    // anew by its own manager: the caller's may be gone by then.
+    const FileRef target = file.fileManager().fileWithUrl(file.url());
+    FileHasher::hashInBackground(target, QCoreApplication::instance(),
+                                 [this, target, matchMode, parseDataProgress,
+                                  completion](const FileHasher::Hashed& hashed) {
+                                     matchWithHash(*target, hashed.hash, hashed.stamp, matchMode,
+                                                   parseDataProgress, completion);
+                                 });
 }
 
 void NetworkManager::matchWithHash(const File& file, const Result<QString>& hash,
@@ -333,7 +313,7 @@ void NetworkManager::matchWithHash(const File& file, const Result<QString>& hash
     }
     HTTP_LOG(kMatchFunction, QStringLiteral("根据文件返回匹配的结果 成功 hash: ") + hash.value());
 
-    if (const std::optional<Error> error = FileHashCache::storeHash(file.url(), hash.value(), stamp)) {
+    if (const std::optional<Error> error = FileHashCache::storeHash(file, hash.value(), stamp)) {
         const QString line = QStringLiteral("写入缓存失败  file:") + describe(file) +
                              QStringLiteral(", hash:") + hash.value() + QStringLiteral(" error:") +
                              error->description() + QLatin1Char('\n');

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "files/FileHasher.h"
 #include "network/Comment.h"
 #include "network/Match.h"
 #include "network/MatchMode.h"
@@ -39,7 +40,7 @@ public:
     // Request parameters in the order they are encoded and logged.
     using Parameters = std::map<QString, QString>;
 
-    static constexpr qint64 kHashedLength = 16777216;  // bytes of a file that make its hash
+    static constexpr qint64 kHashedLength = FileHasher::kHashedLength;  // bytes of a file that make its hash
     static constexpr int kDefaultTransferTimeout = 10000;
     // However the bytes trickle in, a request ends by its deadline.
     static constexpr int kDefaultCommentDeadline = 30000;
@@ -74,10 +75,6 @@ public:
     static bool isPlaceholderHost(const QString& host);
     // ["key": "value", "key2": "value2"], as written into log lines and cache keys.
     static QString parameterTableText(const Parameters& parameters);
-    // MD5 of the file's first kHashedLength bytes (all of a shorter file), or the error
-    // that kept it from being read.
-    static Result<QString> fileHash(const File& file);
-
     // Matches a file with the service: its hash comes from the file-hash cache when the
     // fastMatch preference is on and the file is known, otherwise from reading the file
     // (parseDataProgress then gets 1.0 once), on a worker thread so that the GUI thread never

@@ -19,6 +19,7 @@ const char* const kVersion1 =
     " url TEXT,"             // the address, once the file was opened by this release
     " size INTEGER,"         // the file's stamp when it was hashed
     " modified INTEGER,"     // ms since the epoch
+    " tag TEXT,"             // the source's entity tag, for a source that names one
     " hash TEXT,"
     " auto_match BLOB,"  // the service's match, a MatchChoice in JSON
     " auto_episode_id INTEGER,"

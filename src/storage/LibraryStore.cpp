@@ -146,7 +146,7 @@ bool LibraryStore::inTransaction(const std::function<bool()>& body) {
 
 std::optional<LibraryStore::HashRecord> LibraryStore::hashRecord(const QString& urlKey) {
     QMutexLocker lock(&impl_->mutex);
-    SqliteStatement read(impl_->db(), "SELECT hash, size, modified FROM files WHERE url_key = ?1");
+    SqliteStatement read(impl_->db(), "SELECT hash, size, modified, tag FROM files WHERE url_key = ?1");
     if (!read.ok()) {
         return std::nullopt;
     }
@@ -156,7 +156,8 @@ std::optional<LibraryStore::HashRecord> LibraryStore::hashRecord(const QString& 
     }
     HashRecord record{read.columnText(0), std::nullopt};
     if (!read.columnIsNull(1) && !read.columnIsNull(2)) {
-        record.stamp = SourceStamp{read.columnInt(1), read.columnInt(2)};
+        record.stamp = SourceStamp{read.columnInt(1), read.columnInt(2),
+                                   read.columnIsNull(3) ? QString() : read.columnText(3)};
     }
     return record;
 }
@@ -177,10 +178,15 @@ bool LibraryStore::storeHash(const QString& urlKey, const QUrl& url, const QStri
         s.bind(3, hash);
         bindOptional(s, 4, stamp ? std::optional<qint64>(stamp->size) : std::nullopt);
         bindOptional(s, 5, stamp ? std::optional<qint64>(stamp->modifiedMSecs) : std::nullopt);
+        if (stamp && !stamp->tag.isEmpty()) {
+            s.bind(6, stamp->tag);
+        } else {
+            s.bindNull(6);
+        }
     };
     // A new hash is new content: what was matched or chosen for the old one no longer holds.
     int changed = impl_->run(
-        "UPDATE files SET url = COALESCE(?2, url), size = ?4, modified = ?5, "
+        "UPDATE files SET url = COALESCE(?2, url), size = ?4, modified = ?5, tag = ?6, "
         "auto_match = CASE WHEN hash IS ?3 THEN auto_match END, "
         "auto_episode_id = CASE WHEN hash IS ?3 THEN auto_episode_id END, "
         "auto_matched_at = CASE WHEN hash IS ?3 THEN auto_matched_at END, "
@@ -194,13 +200,13 @@ bool LibraryStore::storeHash(const QString& urlKey, const QUrl& url, const QStri
         // A file known so far only by its content (a choice brought from the old store) gets
         // its address.
         changed = impl_->run(
-            "UPDATE files SET url_key = ?1, url = ?2, size = ?4, modified = ?5 WHERE id = "
+            "UPDATE files SET url_key = ?1, url = ?2, size = ?4, modified = ?5, tag = ?6 WHERE id = "
             "(SELECT id FROM files WHERE hash = ?3 AND url_key IS NULL LIMIT 1)",
             bindAll);
     }
     if (changed == 0) {
         changed = impl_->run(
-            "INSERT INTO files (url_key, url, hash, size, modified) VALUES (?1, ?2, ?3, ?4, ?5)", bindAll);
+            "INSERT INTO files (url_key, url, hash, size, modified, tag) VALUES (?1, ?2, ?3, ?4, ?5, ?6)", bindAll);
     }
     return changed > 0 && transaction.commit();
 }

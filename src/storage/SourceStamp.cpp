@@ -30,33 +30,39 @@ std::optional<SourceStamp> SourceStamp::recordedFor(const QString& copyPath) {
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    // "size modified\n"; anything else is no stamp.
-    const QList<QByteArray> fields = file.read(64).trimmed().split(' ');
-    if (fields.size() != 2) {
+    // "size modified[ tag]\n", the tag percent-encoded; anything else is no stamp.
+    const QList<QByteArray> fields = file.read(4096).trimmed().split(' ');
+    if (fields.size() != 2 && fields.size() != 3) {
         return std::nullopt;
     }
     bool sizeOk = false;
     bool modifiedOk = false;
-    const SourceStamp stamp{fields[0].toLongLong(&sizeOk), fields[1].toLongLong(&modifiedOk)};
+    const SourceStamp stamp{
+        fields[0].toLongLong(&sizeOk), fields[1].toLongLong(&modifiedOk),
+        fields.size() == 3 ? QString::fromUtf8(QByteArray::fromPercentEncoding(fields[2])) : QString()};
     if (!sizeOk || !modifiedOk || stamp.size < 0) {
         return std::nullopt;
     }
     return stamp;
 }
 
-bool SourceStamp::copyIsCurrent(const QString& sourcePath, const QString& copyPath) {
+bool SourceStamp::copyIsCurrent(const std::optional<SourceStamp>& sourceNow, bool sourceGone,
+                                const QString& copyPath) {
     if (!QFileInfo(copyPath).isFile()) {
         return false;
     }
-    if (!QFileInfo::exists(sourcePath)) {
+    if (sourceGone) {
         return true;
     }
-    const std::optional<SourceStamp> now = of(sourcePath);
-    return now && recordedFor(copyPath) == now;
+    return sourceNow && recordedFor(copyPath) == sourceNow;
 }
 
 bool SourceStamp::recordFor(const QString& copyPath) const {
-    const QByteArray line = QByteArray::number(size) + ' ' + QByteArray::number(modifiedMSecs) + '\n';
+    QByteArray line = QByteArray::number(size) + ' ' + QByteArray::number(modifiedMSecs);
+    if (!tag.isEmpty()) {
+        line += ' ' + tag.toUtf8().toPercentEncoding();
+    }
+    line += '\n';
     QSaveFile file(stampPath(copyPath));
     return file.open(QIODevice::WriteOnly) && file.write(line) == line.size() && file.commit();
 }

@@ -74,7 +74,7 @@ protected:
     FileRef servedClip() {
         const FileRef file = copyMedia(QStringLiteral("ten-seconds.mp4"), TestProfile::makeDir("videos"),
                                        QStringLiteral("第1话.mp4"));
-        const Result<QString> hash = NetworkManager::fileHash(*file);
+        const Result<QString> hash = FileHasher::hash(*file);
         EXPECT_TRUE(hash.ok());
         const QJsonObject episode{{"episodeId", 1001},
                                   {"animeId", 1},

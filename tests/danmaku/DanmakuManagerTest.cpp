@@ -18,6 +18,8 @@
 #include "storage/CacheManager.h"
 #include "storage/Preferences.h"
 #include "storage/Store.h"
+#include "support/MemoryFiles.h"
+#include "support/NativeNames.h"
 #include "support/TestProfile.h"
 #include "support/TvlCategory.h"
 
@@ -452,4 +454,55 @@ TEST(DanmakuManager, FindsTheDanmakuFilesBesideAVideo) {
     ASSERT_TRUE(got->ok());
     ASSERT_EQ(got->value().size(), 1u);
     EXPECT_EQ(got->value()[0]->url(), danmaku);
+}
+
+TEST(DanmakuManager, DanmakuFilesOfAnyNameAndSourceAreFoundCopiedAndRead) {
+    const QString folder = TestProfile::makeDir(QStringLiteral("sources"));
+    tovalu::test::MemoryFileManager memory;
+    memory.put("/shows/ep.mkv", "video");
+    memory.put("/shows/ep.xml", document("<d p=\"2,1,25,0\">from memory</d>"));
+    const QUrl notUtf8 = tovalu::test::writeNativeFile(folder, tovalu::test::kNotUtf8Stem + ".mkv", "video");
+    ASSERT_FALSE(tovalu::test::writeNativeFile(folder, tovalu::test::kNotUtf8Stem + ".xml",
+                                               document("<d p=\"2,1,25,0\">from bytes</d>"))
+                     .isEmpty());
+    const struct {
+        const char* name;
+        FileRef media;
+        std::string message;
+    } cases[] = {
+        // Found before, but copied from the name as text, which named no file.
+        {"a name that is not UTF-8", LocalFile::make(notUtf8), "from bytes"},
+        {"a file kept in memory", memory.fileWithUrl(tovalu::test::MemoryFileManager::url("/shows/ep.mkv")),
+         "from memory"},
+    };
+    DanmakuManager& manager = DanmakuManager::shared();
+    const auto cachedMessage = [&](const File& danmaku) -> std::string {
+        std::optional<Result<QUrl>> copy;
+        manager.cacheLocalDanmaku(danmaku, [&](const Result<QUrl>& result) { copy = result; });
+        if (!copy || !*copy) {
+            return "no copy";
+        }
+        const Result<DanmakuTable> table = manager.parseLocalDanmaku(copy->value());
+        return table && !table.value().empty()
+                   ? table.value().begin()->second[0].comment().message.toStdString()
+                   : "unreadable copy";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Result<FileList>> found;
+        manager.findCustomDanmakuWithMedia(*c.media, [&](const Result<FileList>& result) { found = result; });
+        ASSERT_TRUE(found && *found);
+        ASSERT_EQ(found->value().size(), 1u);
+        EXPECT_EQ(cachedMessage(*found->value()[0]), c.message);
+        EXPECT_EQ(
+            manager.parseLocalDanmaku(*found->value()[0]).value().at(2)[0].comment().message.toStdString(),
+            c.message);
+    }
+
+    // The copy of a source with an entity tag follows the tag, and outlives the source.
+    const FileRef inMemory = memory.fileWithUrl(tovalu::test::MemoryFileManager::url("/shows/ep.xml"));
+    memory.put("/shows/ep.xml", document("<d p=\"2,1,25,0\">from memory, fixed</d>"));
+    EXPECT_EQ(cachedMessage(*inMemory), "from memory, fixed");
+    memory.remove("/shows/ep.xml");
+    EXPECT_EQ(cachedMessage(*inMemory), "from memory, fixed");
 }

@@ -8,6 +8,8 @@
 #include "files/LocalFile.h"
 #include "media/SubtitleManager.h"
 #include "storage/CacheManager.h"
+#include "support/MemoryFiles.h"
+#include "support/NativeNames.h"
 #include "support/OmkLog.h"
 #include "support/TestProfile.h"
 #include "support/TvlCategory.h"
@@ -197,3 +199,35 @@ TEST_F(SubtitleManagerTest, AnUnwritableCacheFailsAndLeavesNoCopy) {
 }
 
 }  // namespace
+
+TEST_F(SubtitleManagerTest, SubtitlesOfAnyNameAndSourceAreFoundAndCopied) {
+    const QString dir = TestProfile::makeDir(QStringLiteral("sources"));
+    const QByteArray content = "1\n00:00:00,000 --> 00:00:01,000\nline\n";
+    MemoryFileManager memory;
+    memory.put("/shows/ep.mkv", "video");
+    memory.put("/shows/ep.ass", content);
+    const struct {
+        const char* name;
+        FileRef media;
+    } cases[] = {
+        // Found before, but copied from the name as text, which named no file.
+        {"a name that is not UTF-8", LocalFile::make(writeNativeFile(dir, kNotUtf8Stem + ".mkv", "video"))},
+        {"a file kept in memory", memory.fileWithUrl(MemoryFileManager::url("/shows/ep.mkv"))},
+    };
+    ASSERT_FALSE(writeNativeFile(dir, kNotUtf8Stem + ".ass", content).isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Result<FileList>> found;
+        SubtitleManager::shared().findCustomSubtitleWithMedia(*c.media,
+                                                              [&](const Result<FileList>& r) { found = r; });
+        ASSERT_TRUE(found && *found);
+        ASSERT_EQ(found->value().size(), 1u);
+        std::optional<Result<ExternalSubtitle>> copied;
+        SubtitleManager::shared().downCustomSubtitle(*found->value()[0],
+                                                     [&](const Result<ExternalSubtitle>& r) { copied = r; });
+        ASSERT_TRUE(copied && *copied) << copied->error().description().toStdString();
+        QFile copy(copied->value().url().toLocalFile());
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), content);
+    }
+}

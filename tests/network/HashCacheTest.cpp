@@ -10,10 +10,13 @@
 #include <QTemporaryFile>
 #include <functional>
 
+#include "files/LocalFile.h"
 #include "network/FileHashCache.h"
 #include "network/HashCachePlist.h"
 #include "storage/CacheManager.h"
 #include "storage/LibraryStore.h"
+#include "support/MemoryFiles.h"
+#include "support/NativeNames.h"
 #include "support/TestProfile.h"
 
 namespace {
@@ -260,4 +263,27 @@ TEST(HashCacheTest, AnUnreadableOldListStaysWithOneLineAndTheCacheWorks) {
     ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.first().startsWith("FileHashCache: cannot read ")) << lines.first().toStdString();
     EXPECT_TRUE(QFileInfo(FileHashCache::path()).isDir());
+}
+
+TEST(HashCacheTest, EntriesFollowTheStampTheFileGivesWhateverItsSource) {
+    // A name that is not UTF-8 is stamped from its bytes like any other; a source with an
+    // entity tag is trusted while the tag holds, and its tag is kept in the list.
+    const QUrl notUtf8 =
+        tovalu::test::writeNativeFile(tovalu::test::TestProfile::makeDir(QStringLiteral("bytes")),
+                                      tovalu::test::kNotUtf8Stem + ".mkv", "video bytes");
+    ASSERT_FALSE(notUtf8.isEmpty());
+    ASSERT_FALSE(FileHashCache::storeHash(notUtf8, kHash));
+    EXPECT_EQ(FileHashCache::hashForUrl(notUtf8), kHash);
+    ASSERT_FALSE(FileHashCache::storeHash(*LocalFile::make(notUtf8), kHash));
+    EXPECT_EQ(FileHashCache::hashFor(*LocalFile::make(notUtf8)), kHash);
+
+    tovalu::test::MemoryFileManager memory;
+    memory.put("/ep.mkv", "video bytes");
+    const FileRef tagged = memory.fileWithUrl(tovalu::test::MemoryFileManager::url("/ep.mkv"));
+    ASSERT_FALSE(FileHashCache::storeHash(*tagged, kHash));
+    EXPECT_EQ(FileHashCache::hashFor(*tagged), kHash);
+    // Same size, same (absent) time, new content: only the tag tells.
+    memory.put("/ep.mkv", "video bytes");
+    EXPECT_FALSE(FileHashCache::hashFor(*tagged));
+    EXPECT_TRUE(movedAside().isEmpty());
 }

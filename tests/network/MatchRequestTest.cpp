@@ -15,6 +15,7 @@
 #include "network/NetworkError.h"
 #include "storage/CacheManager.h"
 #include "storage/LibraryStore.h"
+#include "support/MemoryFiles.h"
 #include "support/SpecialFiles.h"
 #include "support/TvlCategory.h"
 
@@ -79,10 +80,10 @@ TEST_F(ServiceTest, FileHashCoversOnlyTheFirstSixteenMebibytes) {
     }
     const FileRef large = makeFile("large.mkv", head + QByteArray(4096, 'z'));
     const FileRef otherTail = makeFile("large2.mkv", head + QByteArray("different tail"));
-    EXPECT_EQ(NetworkManager::fileHash(*large).value(), md5(head));
-    EXPECT_EQ(NetworkManager::fileHash(*otherTail).value(), md5(head));
-    EXPECT_EQ(NetworkManager::fileHash(*makeFile("short.mkv", "abc")).value(), md5("abc"));
-    EXPECT_EQ(NetworkManager::fileHash(*makeFile("empty.mkv", {})).value(),
+    EXPECT_EQ(FileHasher::hash(*large).value(), md5(head));
+    EXPECT_EQ(FileHasher::hash(*otherTail).value(), md5(head));
+    EXPECT_EQ(FileHasher::hash(*makeFile("short.mkv", "abc")).value(), md5("abc"));
+    EXPECT_EQ(FileHasher::hash(*makeFile("empty.mkv", {})).value(),
               "d41d8cd98f00b204e9800998ecf8427e");
 }
 
@@ -103,7 +104,7 @@ TEST_F(ServiceTest, AFileThatCannotBeReadIsRefusedWithTheSystemsReason) {
         SCOPED_TRACE(row.name);
         const QString path = dir + QStringLiteral("/special%1.mkv").arg(++n);
         ASSERT_TRUE(makeSpecialFile(row.kind, path));
-        const Result<QString> hash = NetworkManager::fileHash(*LocalFile::make(QUrl::fromLocalFile(path)));
+        const Result<QString> hash = FileHasher::hash(*LocalFile::make(QUrl::fromLocalFile(path)));
         ASSERT_FALSE(hash);
         EXPECT_EQ(hash.error().domain(), NetworkError::fileDomain);
         EXPECT_TRUE(hash.error().description().contains(row.kind == SpecialKind::folder ? "是文件夹"
@@ -113,7 +114,7 @@ TEST_F(ServiceTest, AFileThatCannotBeReadIsRefusedWithTheSystemsReason) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.path.toStdString());
         const Result<QString> hash =
-            NetworkManager::fileHash(*LocalFile::make(QUrl::fromLocalFile(row.path)));
+            FileHasher::hash(*LocalFile::make(QUrl::fromLocalFile(row.path)));
         ASSERT_FALSE(hash);
         EXPECT_EQ(hash.error().domain(), NetworkError::fileDomain);
         EXPECT_TRUE(hash.error().description().contains(row.reason))
@@ -132,7 +133,7 @@ TEST_F(ServiceTest, AFileThatCannotBeReadIsRefusedWithTheSystemsReason) {
             _exit(2);
         }
         const Result<QString> hash =
-            NetworkManager::fileHash(*LocalFile::make(QUrl::fromLocalFile(locked.fileName())));
+            FileHasher::hash(*LocalFile::make(QUrl::fromLocalFile(locked.fileName())));
         _exit(!hash && hash.error().description().contains("没有读取权限") ? 0 : 1);
     }
     int status = -1;
@@ -263,4 +264,28 @@ TEST_F(ServiceTest, AFifoNamedLikeAVideoFailsTheMatchInsteadOfWaiting) {
     ASSERT_TRUE(probe->error);
     EXPECT_EQ(probe->error->domain(), NetworkError::fileDomain);
     EXPECT_TRUE(service.requests().isEmpty());
+}
+
+TEST_F(ServiceTest, AFileFromAnotherSourceIsHashedOnAWorkerThroughItsOwnManager) {
+    tovalu::test::MemoryFileManager memory;
+    memory.put("/shows/exact.mkv", exactContent());
+    const FileRef file = memory.fileWithUrl(tovalu::test::MemoryFileManager::url("/shows/exact.mkv"));
+    const MatchRun run = match(*file);
+    ASSERT_TRUE(run.probe->result);
+    EXPECT_TRUE(run.probe->result->isMatched);
+    EXPECT_EQ(run.probe->result->collection.first().episodeId, 1001);
+    EXPECT_EQ(jsonBody(service.requests().first()),
+              (QJsonObject{{"fileName", "exact.mkv"},
+                           {"fileHash", md5(exactContent())},
+                           {"fileSize", QString::number(exactContent().size())},
+                           {"matchMode", "hashAndFileName"}}));
+    ASSERT_TRUE(memory.lastOpenedOn());
+    EXPECT_NE(memory.lastOpenedOn(), QCoreApplication::instance()->thread());
+    EXPECT_EQ(FileHashCache::hashFor(*file), md5(exactContent()));
+
+    // Known now: the next match asks the service without reading the file again.
+    const MatchRun again = match(*file);
+    EXPECT_TRUE(again.probe->result);
+    EXPECT_TRUE(again.progress.isEmpty());
+    EXPECT_EQ(service.requests().size(), 2);
 }

@@ -45,7 +45,7 @@ protected:
             {"episodeTitle", QStringLiteral("第%1话").arg(episodeId)},
             {"type", "tvseries"},
             {"typeDescription", QStringLiteral("TV动画")},
-            {"fileHashes", QJsonArray{NetworkManager::fileHash(*file).value()}},
+            {"fileHashes", QJsonArray{FileHasher::hash(*file).value()}},
             {"fileNames", QJsonArray{file->url().fileName()}},
             {"comments", QJsonArray{QJsonObject{{"cid", 1}, {"p", "1.5,1,16777215,[t]u"}, {"m", "x"}}}}};
     }

@@ -82,7 +82,7 @@ protected:
 
     // An episode of the fake service that the file's hash matches exactly.
     QJsonObject episode(const FileRef& file, qint64 episodeId, const QList<double>& commentTimes) {
-        const Result<QString> hash = NetworkManager::fileHash(*file);
+        const Result<QString> hash = FileHasher::hash(*file);
         EXPECT_TRUE(hash.ok());
         QJsonArray comments;
         int cid = 1;
