@@ -61,7 +61,7 @@ PlayerKeyHandler::Commands PlayerViewController::keyCommands() {
     };
     commands.togglePlay = [this] { session_->togglePlay(); };
     commands.jump = [this](double seconds) { session_->jump(seconds); };
-    commands.changeVolume = [this](double delta) { changeVolume(delta); };
+    commands.changeVolume = [this](double delta) { session_->changeVolume(delta); };
     commands.pointerMoved = [this] { uiView()->showControlView(); };
     return commands;
 }

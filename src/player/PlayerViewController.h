@@ -47,9 +47,6 @@ class PlayerViewController : public ViewController,
     Q_OBJECT
 
 public:
-    static constexpr int kShortJumpValue = PlayerKeyHandler::kShortJumpValue;
-    static constexpr double kVolumeAddingValue = PlayerKeyHandler::kVolumeAddingValue;
-
     // A screen with a session of its own, over the process's services.
     explicit PlayerViewController(QWidget* parent = nullptr);
     // A screen that shows session (which outlives it).
@@ -89,8 +86,6 @@ public:
     // The prompt that takes the item back to where the user left it.
     void showResumePrompt(double position, quint64 generation);
 
-    // A volume step from the keys or the wheel, shown in a HUD.
-    void changeVolume(double delta) { session_->changeVolume(delta); }
     void dismissPresentedPanels() override;
     void searchDanmakuForCurrentFile() override;
     void toggleFullScreen();

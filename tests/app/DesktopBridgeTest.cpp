@@ -149,7 +149,7 @@ TEST_F(DesktopBridgeTest, ThePlayingVideoIsOnTheBusAndTheBusControlsIt) {
     ASSERT_TRUE(waitFor([&] { return pending.isFinished(); }));
     EXPECT_EQ(controller->session()->volume(), 40);
     EXPECT_EQ(Preferences::shared().playerVolume.get(), 40);
-    controller->changeVolume(20);
+    controller->session()->changeVolume(20);
     EXPECT_DOUBLE_EQ(property(QStringLiteral("Volume")).toDouble(), 0.6);
 
     // A speed chosen in the media panel shows as the rate; one written over the bus is kept.
