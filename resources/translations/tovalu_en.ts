@@ -368,13 +368,6 @@ runs, they go to that player, and its window comes to the front.
     </message>
 </context>
 <context>
-    <name>FolderOpener</name>
-    <message>
-        <source>正在读取文件夹…</source>
-        <translation>Reading the folder…</translation>
-    </message>
-</context>
-<context>
     <name>FolderReader</name>
     <message>
         <source>文件夹不存在</source>
@@ -818,6 +811,13 @@ Playback by libVLC, interface by Qt.</translation>
     </message>
 </context>
 <context>
+    <name>PlaybackSession</name>
+    <message>
+        <source>无法播放 %1</source>
+        <translation>Cannot play %1</translation>
+    </message>
+</context>
+<context>
     <name>PlayerListViewController</name>
     <message>
         <source>删除</source>
@@ -884,12 +884,12 @@ Playback by libVLC, interface by Qt.</translation>
         <translation>Local subtitles loaded!</translation>
     </message>
     <message>
-        <source>无法播放 %1</source>
-        <translation>Cannot play %1</translation>
-    </message>
-    <message>
         <source>音量 %1%</source>
         <translation>Volume %1%</translation>
+    </message>
+    <message>
+        <source>正在读取文件夹…</source>
+        <translation>Reading the folder…</translation>
     </message>
 </context>
 <context>

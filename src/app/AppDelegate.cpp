@@ -21,20 +21,21 @@
 #include "app/MainMenu.h"
 #include "danmaku/DanmakuFilter.h"
 #include "danmaku/render/DanmakuStatsLog.h"
-#include "ui/Hud.h"
-#include "ui/PickFileDialog.h"
-#include "ui/WindowController.h"
 #include "files/LocalFile.h"
 #include "files/LocalPath.h"
 #include "files/PathAccess.h"
 #include "network/NetworkManager.h"
 #include "network/UpdateDecision.h"
 #include "player/PlayerViewController.h"
+#include "session/PlaybackSession.h"
 #include "settings/GlobalSettingViewController.h"
 #include "storage/Preferences.h"
 #include "support/Background.h"
 #include "support/Deliver.h"
 #include "support/OmkLog.h"
+#include "ui/Hud.h"
+#include "ui/PickFileDialog.h"
+#include "ui/WindowController.h"
 
 namespace {
 QPointer<AppDelegate>& currentDelegate() {
@@ -85,7 +86,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         }
     }
 
-    DanmakuStatsLog::startFromEnvironment(playerViewController()->danmakuEngine(), this);
+    DanmakuStatsLog::startFromEnvironment(session_->danmakuEngine(), this);
     startDesktopBridge();
     // Switched off, the service hears nothing of this start.
     if (services_.preferences.checkUpdate.get()) {
@@ -99,7 +100,7 @@ void AppDelegate::applicationDidResignActive() {
 }
 
 void AppDelegate::startDesktopBridge() {
-    desktop_ = new DesktopBridge(playerViewController(), QDBusConnection::sessionBus(), this);
+    desktop_ = new DesktopBridge(session_, QDBusConnection::sessionBus(), this);
     connect(desktop_, &DesktopBridge::raiseRequested, this, &AppDelegate::raiseMainWindow);
     connect(desktop_, &DesktopBridge::openRequested, this, &AppDelegate::openPaths);
     connect(desktop_, &DesktopBridge::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -148,9 +149,11 @@ WindowController* AppDelegate::mainWindowController() {
     if (menu_) {
         window->setMenuBar(menu_->bar());
     }
-    auto* player = new PlayerViewController(services_, nullptr);
+    session_ = new PlaybackSession(services_, this);
+    auto* player = new PlayerViewController(session_, nullptr);
+    screen_ = player;
     if (menu_) {
-        menu_->attach(player);
+        menu_->attach(session_, player);
     }
     connect(player, &PlayerViewController::serviceSettingRequested, this,
             &AppDelegate::showServiceAddressSetting);
@@ -165,10 +168,7 @@ WindowController* AppDelegate::mainWindowController() {
 }
 
 PlayerViewController* AppDelegate::playerViewController() const {
-    if (!mainWindowController_) {
-        return nullptr;
-    }
-    return qobject_cast<PlayerViewController*>(mainWindowController_->contentViewController());
+    return screen_;
 }
 
 void AppDelegate::onGlobalSettingItemDidClick() {
@@ -252,7 +252,7 @@ void AppDelegate::openLaunchPaths() {
     if (launchPaths_.isEmpty()) {
         return;
     }
-    PlayerViewController* player = playerViewController();
+    PlayerViewController* player = screen_;
     if (launchPaths_.size() > kMaxOpenedPaths) {
         const QString refused = tr("一次最多打开 %1 个路径，其余 %2 个未打开")
                                     .arg(kMaxOpenedPaths)
@@ -285,7 +285,7 @@ void AppDelegate::openLaunchPaths() {
     }
     launchPaths_.clear();
     // Folders are listed on a worker: the window goes on meanwhile.
-    if (player && !urls.empty()) {
-        player->openUrls(urls);
+    if (session_ && !urls.empty()) {
+        session_->openUrls(urls);
     }
 }

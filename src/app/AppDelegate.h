@@ -9,11 +9,12 @@
 #include "app/MainMenu.h"
 #include "network/Response.h"
 #include "network/UpdateInfo.h"
-#include "player/PlayerServices.h"
+#include "session/PlayerServices.h"
 #include "storage/RecentFiles.h"
 
 class AppVersionViewController;
 class DesktopBridge;
+class PlaybackSession;
 class PlayerViewController;
 class QAction;
 class WindowController;
@@ -49,6 +50,8 @@ public:
     // The main window's controller, made on first use.
     WindowController* mainWindowController();
     PlayerViewController* playerViewController() const;
+    // What plays, made with the main window; the screen, the menus and the bus drive it.
+    PlaybackSession* session() const { return session_; }
     // The player on the session bus, once launched.
     DesktopBridge* desktopBridge() const { return desktop_; }
 
@@ -91,5 +94,7 @@ private:
     RecentFiles recentFiles_;
     QPointer<MainMenu> menu_;
     WindowController* mainWindowController_ = nullptr;
+    PlaybackSession* session_ = nullptr;
+    QPointer<PlayerViewController> screen_;
     DesktopBridge* desktop_ = nullptr;
 };

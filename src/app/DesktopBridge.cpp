@@ -7,8 +7,7 @@
 #include "desktop/MprisService.h"
 #include "desktop/ScreenSaverInhibitor.h"
 #include "media/MediaPlayer.h"
-#include "player/PlayerViewController.h"
-#include "storage/Preferences.h"
+#include "session/PlaybackSession.h"
 
 namespace {
 constexpr double kMicroseconds = 1e6;
@@ -26,9 +25,9 @@ MprisModel::Status modelStatus(PlayerStatus status) {
 }
 }  // namespace
 
-DesktopBridge::DesktopBridge(PlayerViewController* player, QDBusConnection connection, QObject* parent)
+DesktopBridge::DesktopBridge(PlaybackSession* session, QDBusConnection connection, QObject* parent)
     : QObject(parent),
-      player_(player),
+      session_(session),
       model_(new MprisModel(this)),
       service_(new MprisService(model_, connection, this)),
       inhibitor_(new ScreenSaverInhibitor(connection, this)) {
@@ -52,36 +51,37 @@ void DesktopBridge::release() {
 }
 
 void DesktopBridge::connectPlayer() {
-    if (!player_) {
+    if (!session_) {
         return;
     }
-    PlayerViewController* screen = player_;
-    MediaPlayer* engine = screen->player();
-    model_->setVolume(screen->volume() / 100.0);
+    PlaybackSession* session = session_;
+    MediaPlayer* engine = session->player();
+    model_->setVolume(session->volume() / 100.0);
     model_->setRate(engine->rate());
     model_->setPositionSource([engine] { return engine->time() * 1000; });
 
-    connect(engine, &MediaPlayer::statusChanged, this, [this, engine](PlayerStatus status) {
+    connect(session, &PlaybackSession::stateChanged, this, [this, engine](PlayerStatus status) {
         model_->setStatus(modelStatus(status));
         model_->setRate(engine->rate());
         inhibitor_->setActive(status == PlayerStatus::playing);
     });
-    // The length arrives once libVLC has read the media, and the media panel changes the rate
-    // without telling anyone but the engine: both are picked up as time goes on.
-    connect(engine, &MediaPlayer::timeChanged, this, [this, engine] {
-        model_->setLengthUs(std::llround(engine->length() * kMicroseconds));
+    // The length arrives once libVLC has read the media, and libVLC takes a new item's rate
+    // only once it plays: both are picked up as time goes on.
+    connect(session, &PlaybackSession::positionChanged, this, [this, session, engine] {
+        model_->setLengthUs(std::llround(session->length() * kMicroseconds));
         model_->setRate(engine->rate());
     });
-    connect(engine, &MediaPlayer::playListChanged, this, &DesktopBridge::updateCanGoNext);
-    connect(screen, &PlayerViewController::playbackBegan, this, [this, engine](const QUrl& url) {
+    connect(session, &PlaybackSession::rateChanged, model_, &MprisModel::setRate);
+    connect(session, &PlaybackSession::playListChanged, this, &DesktopBridge::updateCanGoNext);
+    connect(session, &PlaybackSession::playbackBegan, this, [this, session](const QUrl& url) {
         model_->beginTrack(url);
-        model_->setLengthUs(std::llround(engine->length() * kMicroseconds));
+        model_->setLengthUs(std::llround(session->length() * kMicroseconds));
         updateCanGoNext();
     });
-    connect(screen, &PlayerViewController::titleChanged, model_, &MprisModel::setTitle);
-    connect(screen, &PlayerViewController::volumeChanged, this,
+    connect(session, &PlaybackSession::titleChanged, model_, &MprisModel::setTitle);
+    connect(session, &PlaybackSession::volumeChanged, this,
             [this](int volume) { model_->setVolume(volume / 100.0); });
-    connect(screen, &PlayerViewController::positionJumped, this,
+    connect(session, &PlaybackSession::positionJumped, this,
             [this](double seconds) { model_->noteSeeked(std::llround(seconds * kMicroseconds)); });
 }
 
@@ -90,36 +90,28 @@ void DesktopBridge::connectRequests() {
     connect(model_, &MprisModel::quitRequested, this, &DesktopBridge::quitRequested);
     connect(model_, &MprisModel::openRequested, this,
             [this](const QUrl& file) { emit openRequested({file}); });
-    if (!player_) {
+    if (!session_) {
         return;
     }
-    PlayerViewController* screen = player_;
-    MediaPlayer* engine = screen->player();
-    connect(model_, &MprisModel::togglePlayRequested, screen, &PlayerViewController::togglePlay);
-    connect(model_, &MprisModel::playRequested, engine, qOverload<>(&MediaPlayer::play));
-    connect(model_, &MprisModel::pauseRequested, engine, &MediaPlayer::pause);
-    connect(model_, &MprisModel::stopRequested, screen, [screen, engine] {
-        screen->saveWatchPosition();
-        engine->stop();
-    });
-    connect(model_, &MprisModel::nextRequested, screen, &PlayerViewController::playNext);
-    connect(model_, &MprisModel::seekRequested, screen, [screen, engine](double seconds) {
-        const double length = engine->length();
+    PlaybackSession* session = session_;
+    connect(model_, &MprisModel::togglePlayRequested, session, &PlaybackSession::togglePlay);
+    connect(model_, &MprisModel::playRequested, session, &PlaybackSession::play);
+    connect(model_, &MprisModel::pauseRequested, session, &PlaybackSession::pause);
+    connect(model_, &MprisModel::stopRequested, session, &PlaybackSession::stop);
+    connect(model_, &MprisModel::nextRequested, session, &PlaybackSession::playNext);
+    connect(model_, &MprisModel::seekRequested, session, [session](double seconds) {
+        const double length = session->length();
         if (length > 0) {
-            screen->seek(seconds / length);
+            session->seek(seconds / length);
         }
     });
-    connect(model_, &MprisModel::volumeRequested, screen, &PlayerViewController::setVolume);
-    connect(model_, &MprisModel::rateRequested, screen, [this, screen](double rate) {
-        // As if chosen in the media panel: kept for the next items too.
-        screen->services().preferences.playerSpeed.set(rate);
-        screen->mediaSettingDidChangePlayerSpeed(rate);
-        model_->setRate(rate);
-    });
+    connect(model_, &MprisModel::volumeRequested, session, &PlaybackSession::setVolume);
+    // As if chosen in the media panel: kept for the next items too.
+    connect(model_, &MprisModel::rateRequested, session, &PlaybackSession::setRate);
 }
 
 void DesktopBridge::updateCanGoNext() {
-    if (player_) {
-        model_->setCanGoNext(player_->player()->nextItem(false) != nullptr);
+    if (session_) {
+        model_->setCanGoNext(session_->player()->nextItem(false) != nullptr);
     }
 }

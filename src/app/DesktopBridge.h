@@ -9,10 +9,10 @@
 
 class MprisModel;
 class MprisService;
-class PlayerViewController;
+class PlaybackSession;
 class ScreenSaverInhibitor;
 
-// Ties the player screen to the session bus: the media-player interface follows the player
+// Ties playback to the session bus: the media-player interface follows the playback session
 // and carries its calls into it, and the screensaver stays away while a video plays. The
 // only place that knows both sides; the bus side knows nothing of the player.
 //
@@ -22,7 +22,7 @@ class DesktopBridge : public QObject {
     Q_OBJECT
 
 public:
-    DesktopBridge(PlayerViewController* player, QDBusConnection connection, QObject* parent = nullptr);
+    DesktopBridge(PlaybackSession* session, QDBusConnection connection, QObject* parent = nullptr);
     ~DesktopBridge() override;
 
     // Registers on the bus; false (one line on standard error) when there is no bus to use.
@@ -45,7 +45,7 @@ private:
     void connectRequests();
     void updateCanGoNext();
 
-    QPointer<PlayerViewController> player_;
+    QPointer<PlaybackSession> session_;
     MprisModel* model_;
     MprisService* service_;
     ScreenSaverInhibitor* inhibitor_;

@@ -11,10 +11,10 @@
 
 #include "app/ShortcutsDialog.h"
 #include "files/LocalFile.h"
-#include "media/MediaPlayer.h"
 #include "player/PlayerViewController.h"
 #include "player/ui/PlayerUIBottomView.h"
 #include "player/ui/PlayerUIView.h"
+#include "session/PlaybackSession.h"
 #include "settings/BlockListViewController.h"
 #include "storage/Preferences.h"
 #include "storage/RecentFiles.h"
@@ -106,27 +106,27 @@ void MainMenu::buildFileMenu() {
 
 void MainMenu::buildPlaybackMenu() {
     QMenu* menu = bar_->addMenu(tr("播放"));
-    const auto onPlayer = [this](void (*run)(PlayerViewController*)) {
+    const auto onSession = [this](void (*run)(PlaybackSession*)) {
         return [this, run] {
-            if (player_) run(player_);
+            if (session_) run(session_);
         };
     };
-    add(menu, tr("播放/暂停"), Item::playPause, onPlayer([](PlayerViewController* p) { p->togglePlay(); }))
+    add(menu, tr("播放/暂停"), Item::playPause, onSession([](PlaybackSession* s) { s->togglePlay(); }))
         ->setShortcut(QKeySequence(Qt::Key_Space));
-    add(menu, tr("下一个"), Item::next, onPlayer([](PlayerViewController* p) { p->playNext(); }));
+    add(menu, tr("下一个"), Item::next, onSession([](PlaybackSession* s) { s->playNext(); }));
     menu->addSeparator();
     add(menu, tr("快进 %1 秒").arg(PlayerKeyHandler::kShortJumpValue), Item::forward,
-        onPlayer([](PlayerViewController* p) { p->jump(PlayerKeyHandler::kShortJumpValue); }))
+        onSession([](PlaybackSession* s) { s->jump(PlayerKeyHandler::kShortJumpValue); }))
         ->setShortcut(QKeySequence(Qt::Key_Right));
     add(menu, tr("快退 %1 秒").arg(PlayerKeyHandler::kShortJumpValue), Item::backward,
-        onPlayer([](PlayerViewController* p) { p->jump(-PlayerKeyHandler::kShortJumpValue); }))
+        onSession([](PlaybackSession* s) { s->jump(-PlayerKeyHandler::kShortJumpValue); }))
         ->setShortcut(QKeySequence(Qt::Key_Left));
     menu->addSeparator();
     add(menu, tr("增大音量"), Item::volumeUp,
-        onPlayer([](PlayerViewController* p) { p->changeVolume(PlayerKeyHandler::kVolumeAddingValue); }))
+        onSession([](PlaybackSession* s) { s->changeVolume(PlayerKeyHandler::kVolumeAddingValue); }))
         ->setShortcut(QKeySequence(Qt::Key_Up));
     add(menu, tr("减小音量"), Item::volumeDown,
-        onPlayer([](PlayerViewController* p) { p->changeVolume(-PlayerKeyHandler::kVolumeAddingValue); }))
+        onSession([](PlaybackSession* s) { s->changeVolume(-PlayerKeyHandler::kVolumeAddingValue); }))
         ->setShortcut(QKeySequence(Qt::Key_Down));
     menu->addSeparator();
     add(menu, tr("选集…"), Item::playList,
@@ -141,7 +141,7 @@ void MainMenu::buildDanmakuMenu() {
     show->setCheckable(true);
     connect(show, &QAction::triggered, this, [this](bool checked) {
         preferences_.isShowDanmaku.set(checked);
-        if (player_) player_->danmakuSettingDidChangeShowDanmaku(checked);
+        if (session_) session_->setDanmakuVisible(checked);
     });
     add(menu, tr("弹幕设置…"), Item::danmakuSettings,
         [this] { pressBarButton([](PlayerViewController* p) { p->uiView()->onTouchDanmakuButton(); }); });
@@ -177,23 +177,22 @@ void MainMenu::buildHelpMenu() {
 
 // MARK: - The screen
 
-void MainMenu::attach(PlayerViewController* player) {
-    if (player_) disconnect(player_, nullptr, this, nullptr);
-    player_ = player;
-    if (!player) {
-        updateItems();
-        return;
+void MainMenu::attach(PlaybackSession* session, PlayerViewController* screen) {
+    if (session_) disconnect(session_, nullptr, this, nullptr);
+    session_ = session;
+    player_ = screen;
+    if (screen) screen->takeOverOpenItem(item(Item::open));
+    if (session) {
+        connect(session, &PlaybackSession::playListChanged, this, &MainMenu::updateItems);
+        connect(session, &PlaybackSession::playbackBegan, this, [this](const QUrl& url) {
+            if (url.isLocalFile()) recentFiles_.add(url.toLocalFile());
+        });
     }
-    player->takeOverOpenItem(item(Item::open));
-    connect(player->player(), &MediaPlayer::playListChanged, this, &MainMenu::updateItems);
-    connect(player, &PlayerViewController::playbackBegan, this, [this](const QUrl& url) {
-        if (url.isLocalFile()) recentFiles_.add(url.toLocalFile());
-    });
     updateItems();
 }
 
 void MainMenu::updateItems() {
-    const bool hasItem = player_ && !player_->playList().empty();
+    const bool hasItem = session_ && !session_->playList().empty();
     for (const Item tag : kNeedAnItem) {
         if (QAction* action = item(tag)) action->setEnabled(hasItem);
     }
@@ -216,9 +215,9 @@ void MainMenu::pressBarButton(const std::function<void(PlayerViewController*)>& 
 void MainMenu::showBlockList() {
     if (!player_) return;
     auto* panel = new BlockListViewController;
-    QPointer<PlayerViewController> player = player_;
-    panel->didChangeCallBack = [player] {
-        if (player) player->danmakuSettingDidChangeFilter();
+    QPointer<PlaybackSession> session = session_;
+    panel->didChangeCallBack = [session] {
+        if (session) session->applyFilterPreferences();
     };
     player_->dismissPresentedPanels();
     player_->presentAsModalWindow(panel);
@@ -254,7 +253,7 @@ void MainMenu::updateRecentMenu() {
 void MainMenu::openRecent(const QString& path) {
     // A file gone since is said so by the screen, as any file that cannot be read; the entry
     // stays until the list is cleared.
-    if (player_) player_->openFiles({LocalFile::make(QUrl::fromLocalFile(path))});
+    if (session_) session_->openFiles({LocalFile::make(QUrl::fromLocalFile(path))});
 }
 
 // MARK: - Help

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <functional>
 
+class PlaybackSession;
 class PlayerViewController;
 class Preferences;
 class QAction;
@@ -12,9 +13,9 @@ class QMenuBar;
 class RecentFiles;
 
 // The main window's menu bar as a Linux desktop lays it out: 文件, 播放, 弹幕, 视图, 帮助.
-// Its items carry out the player screen's commands under the keys the screen answers to, so
-// that every key can be found in a menu and in the 快捷键 window. The bar is built before the
-// screen exists; attach() hands the screen over.
+// Its items drive the playback session under the keys the screen answers to, so that every
+// key can be found in a menu and in the 快捷键 window; items that open a panel, a window or the
+// file dialog go to the screen. The bar is built before either exists; attach() hands them over.
 //
 // - Items that need something to play (play/pause, next, jumps, the play list, matching and
 //   loading danmaku) are enabled only while the play list holds an item.
@@ -61,9 +62,9 @@ public:
     // Opens the global settings (the application's own business).
     std::function<void()> showPreferences;
 
-    // The screen the items act on: it takes the open item over, and what plays from now on is
-    // remembered as recent.
-    void attach(PlayerViewController* player);
+    // What the items act on: the session plays (what plays from now on is remembered as
+    // recent), the screen takes the open item over and shows the panels.
+    void attach(PlaybackSession* session, PlayerViewController* screen);
 
     // Brings the enabled states and checks up to date with the screen.
     void updateItems();
@@ -96,5 +97,6 @@ private:
     QPointer<QMenuBar> bar_;
     QMenu* fileMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;
+    QPointer<PlaybackSession> session_;
     QPointer<PlayerViewController> player_;
 };

@@ -4,18 +4,14 @@
 
 #include "danmaku/DanmakuManager.h"
 #include "danmaku/render/ScrollDanmaku.h"
-#include "player/PlayerRules.h"
+#include "session/PlayerRules.h"
 #include "storage/Preferences.h"
 #include "ui/FlashAnimator.h"
 #include "ui/MediaView.h"
 
-DanmakuLayer::DanmakuLayer(Preferences& preferences, QObject* parent)
-    : QObject(parent),
-      preferences_(preferences),
-      engine_(new DanmakuEngine(this)),
-      flash_(new FlashAnimator(this)) {
+DanmakuLayer::DanmakuLayer(Preferences& preferences, DanmakuEngine* engine, QObject* parent)
+    : QObject(parent), preferences_(preferences), engine_(engine), flash_(new FlashAnimator(this)) {
     engine_->setFlag(engine_->flag() | DanmakuEngine::avoidOverlap);
-    engine_->setOffsetTime(static_cast<double>(preferences_.danmakuOffsetTime.get()));
     engine_->setOpacity(preferences_.danmakuAlpha.get());
 }
 

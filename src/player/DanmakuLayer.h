@@ -13,7 +13,7 @@ class FlashAnimator;
 class MediaView;
 class Preferences;
 
-// The danmaku over the picture: the renderer engine, the canvas that keeps the bottom of the
+// The danmaku over the picture: the renderer engine's view, the canvas that keeps the bottom of the
 // picture free for subtitles, and the renderer's view covering the canvas. Top and bottom
 // items stand at the canvas's edges; the display area (the store proportion, from the top)
 // bounds the scrolling lanes only, and an empty view of its extent flashes when it changes.
@@ -22,7 +22,8 @@ class DanmakuLayer final : public QObject {
     Q_OBJECT
 
 public:
-    DanmakuLayer(Preferences& preferences, QObject* parent);
+    // Draws engine (owned by the playback session).
+    DanmakuLayer(Preferences& preferences, DanmakuEngine* engine, QObject* parent);
 
     DanmakuEngine* engine() const { return engine_; }
     // Made by attach; null before.

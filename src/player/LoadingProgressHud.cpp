@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "player/EpisodeLoader.h"
-#include "player/PlayerRules.h"
+#include "session/EpisodeLoader.h"
+#include "session/PlayerRules.h"
 #include "ui/Hud.h"
 #include "ui/HudProgressView.h"
 

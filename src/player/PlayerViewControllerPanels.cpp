@@ -2,7 +2,6 @@
 // on request, and what a change in the settings panels does to the playing video.
 #include <algorithm>
 
-#include "danmaku/render/DanmakuEngine.h"
 #include "media/MediaPlayer.h"
 #include "player/DanmakuLayer.h"
 #include "player/PlayerViewController.h"
@@ -11,7 +10,6 @@
 #include "player/settings/MediaSettingViewController.h"
 #include "player/ui/PlayerUIBottomView.h"
 #include "player/ui/PlayerUIView.h"
-#include "storage/Preferences.h"
 #include "ui/BaseView.h"
 
 void PlayerViewController::dismissPresentedPanels() {
@@ -22,14 +20,7 @@ void PlayerViewController::dismissPresentedPanels() {
 
 void PlayerViewController::searchDanmakuForCurrentFile() {
     dismissPresentedPanels();
-    FileRef file = player()->currentPlayItem();
-    if (!file && !player()->playList().empty()) {
-        file = player()->playList().front();
-    }
-    if (!file) {
-        return;
-    }
-    showMatchWindow(false, std::nullopt, file);
+    session_->rematch();
 }
 
 void PlayerViewController::presentPanel(ViewController* panel, QWidget* button) {
@@ -81,30 +72,18 @@ void PlayerViewController::danmakuSettingDidChangeFontSize(int size) {
     danmaku_->setFontSize(size);
 }
 
+void PlayerViewController::danmakuSettingDidChangeSpeed(double speed) {
+    danmaku_->setSpeed(speed);
+}
+
 void PlayerViewController::danmakuSettingDidChangeAlpha(double alpha) {
     danmaku_->setAlpha(alpha);
 }
 
-void PlayerViewController::danmakuSettingDidChangeDensity() {}
-
-void PlayerViewController::danmakuSettingDidChangeShowDanmaku(bool show) {
-    danmakuCanvas()->setHidden(!show);
-    feeder_->setShown(show);
-}
-
-void PlayerViewController::danmakuSettingDidChangeOffsetTime(int offset) {
-    danmakuEngine()->setOffsetTime(static_cast<double>(offset));
+void PlayerViewController::danmakuSettingDidChangeProportion() {
+    danmaku_->showAreaChange();
 }
 
 void PlayerViewController::mediaSettingDidChangeSubtitleSafeArea(bool) {
     danmaku_->showSafeAreaChange();
-}
-
-void PlayerViewController::mediaSettingDidChangePlayerSpeed(double rate) {
-    player()->setRate(static_cast<float>(rate));
-    danmakuEngine()->setRate(rate);
-}
-
-void PlayerViewController::mediaSettingDidChangePlayerMode() {
-    player()->setPlayMode(services_.preferences.playerMode());
 }

@@ -1,17 +1,10 @@
-# The player controller and its rules (the sub-folders list their own sources).
+# The player screen and its parts (the sub-folders list their own sources).
 target_sources(tovalu_player PRIVATE
-  DanmakuFeeder.cpp DanmakuFeeder.h
+  BusyIndicator.cpp BusyIndicator.h
   DanmakuLayer.cpp DanmakuLayer.h
-  DanmakuScheduler.cpp DanmakuScheduler.h
-  EpisodeLoader.cpp EpisodeLoader.h
-  FolderOpener.cpp FolderOpener.h
   LoadingProgressHud.cpp LoadingProgressHud.h
   MatchWindowPresenter.cpp MatchWindowPresenter.h
-  NowPlaying.cpp NowPlaying.h
-  PlayerServices.cpp PlayerServices.h
-  PlayItem.cpp PlayItem.h
+  MissingDanmakuPresenter.cpp MissingDanmakuPresenter.h
   PlayerKeyHandler.cpp PlayerKeyHandler.h
-  PlayerRules.cpp PlayerRules.h
-  PlayerViewController.cpp PlayerViewController.h PlayerViewControllerPanels.cpp
-  WatchPositionKeeper.cpp WatchPositionKeeper.h)
+  PlayerViewController.cpp PlayerViewController.h PlayerViewControllerPanels.cpp)
 target_link_libraries(tovalu_player PUBLIC tovalu_controls tovalu_match tovalu_settings)

@@ -18,6 +18,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppVersionViewController.h"
 #include "files/LocalPath.h"
+#include "media/MediaPlayer.h"
 #include "player/PlayerViewController.h"
 #include "settings/GlobalSettingViewController.h"
 #include "storage/Preferences.h"
@@ -32,7 +33,7 @@ using tovalu::test::TestProfile;
 
 QStringList playListNames(PlayerViewController* player) {
     QStringList names;
-    for (const FileRef& file : player->playList()) {
+    for (const FileRef& file : player->player()->playList()) {
         names.append(file->url().fileName());
     }
     return names;
@@ -219,9 +220,9 @@ TEST(AppDelegateTest, PathsOnTheCommandLineOpenLikeADrop) {
     PlayerViewController* player = app.delegate.playerViewController();
     ASSERT_NE(player, nullptr);
     // The folder is listed on a worker.
-    QTRY_COMPARE(player->playList().size(), std::size_t(5));
+    QTRY_COMPARE(player->player()->playList().size(), std::size_t(5));
     QList<QByteArray> paths;
-    for (const FileRef& file : player->playList()) {
+    for (const FileRef& file : player->player()->playList()) {
         paths.append(LocalPath::toNative(file->url()));
         // Each as big as the file it names: the bytes reached the system.
         EXPECT_EQ(file->fileSize(), 1) << paths.back().toStdString();

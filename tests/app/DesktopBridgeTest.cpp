@@ -61,7 +61,7 @@ protected:
         controller = std::make_unique<PlayerViewController>();
         controller->view();
         controller->show();
-        bridge = std::make_unique<DesktopBridge>(controller.get(), bus.connect(QStringLiteral("player")));
+        bridge = std::make_unique<DesktopBridge>(controller->session(), bus.connect(QStringLiteral("player")));
         ASSERT_TRUE(bridge->start());
     }
 
@@ -112,8 +112,8 @@ protected:
 }  // namespace
 
 TEST_F(DesktopBridgeTest, ThePlayingVideoIsOnTheBusAndTheBusControlsIt) {
-    QSignalSpy titles(controller.get(), &PlayerViewController::titleChanged);
-    controller->openFiles({servedClip()});
+    QSignalSpy titles(controller->session(), &PlaybackSession::titleChanged);
+    controller->session()->openFiles({servedClip()});
     MediaPlayer* player = controller->player();
     ASSERT_TRUE(waitFor([&] { return status() == "Playing"; }, 15000));
     // Playing keeps the screensaver away.
@@ -147,9 +147,9 @@ TEST_F(DesktopBridgeTest, ThePlayingVideoIsOnTheBusAndTheBusControlsIt) {
     set.setArguments({kPlayer, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(0.4))});
     QDBusPendingCall pending = client->asyncCall(set);
     ASSERT_TRUE(waitFor([&] { return pending.isFinished(); }));
-    EXPECT_EQ(controller->volume(), 40);
+    EXPECT_EQ(controller->session()->volume(), 40);
     EXPECT_EQ(Preferences::shared().playerVolume.get(), 40);
-    controller->changeVolume(20);
+    controller->session()->changeVolume(20);
     EXPECT_DOUBLE_EQ(property(QStringLiteral("Volume")).toDouble(), 0.6);
 
     // A speed chosen in the media panel shows as the rate; one written over the bus is kept.
@@ -169,7 +169,7 @@ TEST_F(DesktopBridgeTest, ThePlayingVideoIsOnTheBusAndTheBusControlsIt) {
 }
 
 TEST_F(DesktopBridgeTest, QuittingWhilePlayingGivesTheScreenSaverBack) {
-    controller->openFiles({servedClip()});
+    controller->session()->openFiles({servedClip()});
     ASSERT_TRUE(waitFor([&] { return screenSaver.held.size() == 1; }, 15000));
     bridge->release();
     EXPECT_TRUE(screenSaver.held.isEmpty());

@@ -107,7 +107,7 @@ TEST(EnglishInterfaceTest, ErrorHudSpeaksEnglish) {
     PlayerViewController controller;
     controller.view();
     controller.show();
-    controller.openFiles({LocalFile::make(QUrl::fromLocalFile(folder + "/gone.mkv"))});
+    controller.session()->openFiles({LocalFile::make(QUrl::fromLocalFile(folder + "/gone.mkv"))});
     QStringList errors;
     ASSERT_TRUE(tovalu::test::waitFor([&] {
         errors = errorHudTexts(&controller);

@@ -16,6 +16,7 @@
 #include "files/LocalFile.h"
 #include "media/MediaPlayer.h"
 #include "player/PlayerViewController.h"
+#include "session/PlaybackSession.h"
 #include "player/ui/PlayerSlider.h"
 #include "player/ui/PlayerUIBottomView.h"
 #include "player/ui/PlayerUIView.h"
@@ -43,13 +44,14 @@ struct Launched {
 
     MainMenu* menu() { return delegate.menu(); }
     PlayerViewController* player() { return delegate.playerViewController(); }
+    PlaybackSession* session() { return delegate.session(); }
     QAction* item(Item tag) { return menu()->item(tag); }
 
     // Opens a copy of the ten-second clip and waits until it plays.
     FileRef play(const QString& name) {
         const FileRef file = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, name);
-        QSignalSpy began(player(), &PlayerViewController::playbackBegan);
-        player()->openFiles({file});
+        QSignalSpy began(session(), &PlaybackSession::playbackBegan);
+        session()->openFiles({file});
         EXPECT_TRUE(waitUntil([&] { return !began.isEmpty() && player()->player()->isPlaying(); }));
         return file;
     }
@@ -139,15 +141,16 @@ TEST(MainMenu, TheItemsCarryOutThePlayersCommands) {
     Launched app;
     app.play(QStringLiteral("a.mp4"));
     PlayerViewController* player = app.player();
-    player->setVolume(50);
-    QSignalSpy jumped(player, &PlayerViewController::positionJumped);
+    PlaybackSession* session = app.session();
+    session->setVolume(50);
+    QSignalSpy jumped(session, &PlaybackSession::positionJumped);
     struct Case {
         Item item;
         std::function<bool()> done;
     };
     const Case cases[] = {
-        {Item::volumeUp, [&] { return player->volume() == 70; }},
-        {Item::volumeDown, [&] { return player->volume() == 50; }},
+        {Item::volumeUp, [&] { return session->volume() == 70; }},
+        {Item::volumeDown, [&] { return session->volume() == 50; }},
         {Item::playPause, [&] { return !player->player()->isPlaying(); }},
         {Item::playPause, [&] { return player->player()->isPlaying(); }},
         {Item::forward, [&] { return jumped.size() == 1; }},
@@ -180,7 +183,7 @@ TEST(MainMenu, WhatPlayedIsOfferedAgainUnderRecentFiles) {
 
     // Chosen from the menu in a later run: it joins the play list and plays.
     app.player()->player()->remove(first);
-    QSignalSpy began(app.player(), &PlayerViewController::playbackBegan);
+    QSignalSpy began(app.session(), &PlaybackSession::playbackBegan);
     QAction* entry = recentEntry(app.menu(), "第01话 && more.mp4");
     ASSERT_NE(entry, nullptr);
     entry->trigger();

@@ -11,15 +11,16 @@ declare -A allowed=(
   [network]="support storage files"
   [danmaku]="support storage files network"
   [media]="support storage files"
+  [session]="support storage files network danmaku media"
   [ui]="support storage files network danmaku media"
   [match]="support storage files network danmaku media ui"
   [settings]="support storage files network danmaku media ui"
-  [player]="support storage files network danmaku media ui match settings"
+  [player]="support storage files network danmaku media session ui match settings"
   [desktop]="support"
-  [app]="support storage files network danmaku media ui match settings player desktop"
+  [app]="support storage files network danmaku media session ui match settings player desktop"
 )
 # Folders that must stay free of widgets.
-core="support storage files network danmaku media desktop"
+core="support storage files network danmaku media session desktop"
 
 failed=0
 for folder in "${!allowed[@]}"; do

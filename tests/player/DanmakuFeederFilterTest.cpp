@@ -10,7 +10,7 @@
 #include "danmaku/DanmakuFilter.h"
 #include "danmaku/DanmakuManager.h"
 #include "danmaku/DuplicateMerger.h"
-#include "player/DanmakuFeeder.h"
+#include "session/DanmakuFeeder.h"
 #include "storage/Preferences.h"
 #include "support/Background.h"
 #include "support/TestProfile.h"

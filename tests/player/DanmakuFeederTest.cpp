@@ -5,7 +5,7 @@
 
 #include "danmaku/DanmakuManager.h"
 #include "danmaku/render/ScrollDanmaku.h"
-#include "player/DanmakuFeeder.h"
+#include "session/DanmakuFeeder.h"
 #include "storage/Preferences.h"
 #include "storage/Store.h"
 

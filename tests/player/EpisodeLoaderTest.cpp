@@ -8,7 +8,7 @@
 
 #include "files/LocalFile.h"
 #include "network/NetworkManager.h"
-#include "player/EpisodeLoader.h"
+#include "session/EpisodeLoader.h"
 #include "storage/Preferences.h"
 #include "support/FakeService.h"
 #include "support/MediaFixtures.h"

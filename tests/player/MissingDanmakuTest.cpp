@@ -56,7 +56,7 @@ TEST_F(MissingDanmakuTest, AFailedLoadLeavesANoteWhoseRetryBringsTheDanmaku) {
             copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QString::fromLatin1(row.what) + ".mp4");
         serve({episode(a, id, {2.5, 3.5})});
         row.fail();
-        ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }));
+        ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({a}); }));
         ASSERT_TRUE(waitUntil([&] { return noteShown(); }));
         EXPECT_EQ(note()->label()->text(), QStringLiteral("无弹幕"));
         EXPECT_TRUE(note()->toolTip().startsWith(QStringLiteral("弹幕加载失败：")))
@@ -72,21 +72,21 @@ TEST_F(MissingDanmakuTest, AFailedLoadLeavesANoteWhoseRetryBringsTheDanmaku) {
         ASSERT_TRUE(waitUntil([&] { return !note()->isBusy(); }));
         EXPECT_TRUE(noteShown());
         EXPECT_TRUE(note()->actionButton()->isEnabled());
-        EXPECT_TRUE(controller->danmakuDic().empty());
+        EXPECT_TRUE(controller->session()->danmakuDic().empty());
         if (QString::fromLatin1(row.what) != "nothing listens at the address") {
             EXPECT_GT(service.requests().size(), asked);
         }
 
         // Once the service answers, a retry brings the danmaku in while the video goes on.
         row.mend();
-        QSignalSpy replaced(controller.get(), &PlayerViewController::danmakuReplaced);
+        QSignalSpy replaced(controller->session(), &PlaybackSession::danmakuReplaced);
         QTest::mouseClick(note()->actionButton(), Qt::LeftButton);
         ASSERT_TRUE(
             waitUntil([&] { return !replaced.isEmpty() && replaced.last().at(0).toLongLong() == id; }));
         EXPECT_FALSE(noteShown());
-        EXPECT_EQ(controller->danmakuDic().count(2), 1u);
-        EXPECT_EQ(controller->currentPlayItem()->url(), a->url());
-        EXPECT_EQ(controller->loader()->missingDanmaku(), std::nullopt);
+        EXPECT_EQ(controller->session()->danmakuDic().count(2), 1u);
+        EXPECT_EQ(controller->player()->currentPlayItem()->url(), a->url());
+        EXPECT_EQ(controller->session()->loader()->missingDanmaku(), std::nullopt);
     }
 }
 
@@ -97,18 +97,18 @@ TEST_F(MissingDanmakuTest, AnotherItemWithDanmakuTakesTheNoteAway) {
     FakeService::Answer serverError;
     serverError.status = 500;
     service.script(FakeService::commentPath(1001), serverError);
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a, b}); }));
+    ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({a, b}); }));
     ASSERT_TRUE(waitUntil([&] { return noteShown(); }));
-    ASSERT_TRUE(playAndWait([&] { controller->playNext(); }));
+    ASSERT_TRUE(playAndWait([&] { controller->session()->playNext(); }));
     EXPECT_FALSE(noteShown());
-    EXPECT_EQ(controller->danmakuDic().count(1), 1u);
+    EXPECT_EQ(controller->session()->danmakuDic().count(1), 1u);
 }
 
 TEST_F(MissingDanmakuTest, AFreshInstallsAddressOffersTheSettingAndAskNothing) {
     const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
     serve({episode(a, 1001, {2.5})});
     Preferences::shared().host.set(Preferences::kDefaultHost);
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }));
+    ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({a}); }));
 
     // The first attempt says why, and the note offers the setting instead of a retry.
     EXPECT_TRUE(waitUntil([&] {
@@ -135,7 +135,7 @@ TEST_F(MissingDanmakuTest, AFreshInstallsAddressOffersTheSettingAndAskNothing) {
 
     // Once the address is set, the same button fetches the danmaku.
     Preferences::shared().host.set(service.hostUrl());
-    QSignalSpy replaced(controller.get(), &PlayerViewController::danmakuReplaced);
+    QSignalSpy replaced(controller->session(), &PlaybackSession::danmakuReplaced);
     QTest::mouseClick(note()->actionButton(), Qt::LeftButton);
     ASSERT_TRUE(replaced.wait(10000));
     EXPECT_EQ(replaced.last().at(0).toLongLong(), 1001);
@@ -149,7 +149,7 @@ TEST_F(MissingDanmakuTest, AnEpisodeChosenInTheSearchNamesTheItem) {
     // The service knows another file only: a matches nothing and the match window opens empty.
     serve({episode(other, 1002, {1.5})});
     QSignalSpy shown(controller.get(), &PlayerViewController::matchWindowShown);
-    controller->openFiles({a});
+    controller->session()->openFiles({a});
     ASSERT_TRUE(shown.wait(10000));
     ASSERT_NE(matchPanel(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return matchPanel()->messageView()->isShowingMessage(); }));
@@ -164,12 +164,12 @@ TEST_F(MissingDanmakuTest, AnEpisodeChosenInTheSearchNamesTheItem) {
     ASSERT_TRUE(waitUntil([&] { return search->outlineView()->model()->rowCount() == 1; }));
     MatchOutlineView* list = search->outlineView();
     list->setCurrentIndex(list->model()->index(0, 0, list->model()->index(0, 0)));
-    QSignalSpy titles(controller.get(), &PlayerViewController::titleChanged);
+    QSignalSpy titles(controller->session(), &PlaybackSession::titleChanged);
     ASSERT_TRUE(playAndWait([&] { QTest::mouseClick(search->chooseButton(), Qt::LeftButton); }));
     EXPECT_EQ(titles.last().at(0).toString(), QStringLiteral("测试动画 第1002话"));
     EXPECT_TRUE(
         controller->uiView()->title().value_or(QString()).contains(QStringLiteral("测试动画 第1002话")));
-    EXPECT_EQ(controller->danmakuDic().count(1), 1u);
+    EXPECT_EQ(controller->session()->danmakuDic().count(1), 1u);
 }
 
 }  // namespace

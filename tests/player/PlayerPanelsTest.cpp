@@ -198,7 +198,7 @@ TEST_F(PlayerPanelsTest, EscapeClosesAPanelAndTheWheelOverItStaysInIt) {
     QPointer<ViewController> open = screen->presentedViewControllers().first();
     auto* table = open->findChild<TableView*>();
     ASSERT_NE(table, nullptr);
-    const int volume = screen->volume();
+    const int volume = screen->session()->volume();
 
     // Turned at the end of the list, the wheel neither scrolls further nor changes the volume.
     table->scrollToBottom();
@@ -208,7 +208,7 @@ TEST_F(PlayerPanelsTest, EscapeClosesAPanelAndTheWheelOverItStaysInIt) {
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(table->viewport(), &wheel);
     }
-    EXPECT_EQ(screen->volume(), volume);
+    EXPECT_EQ(screen->session()->volume(), volume);
 
     QTest::keyClick(table, Qt::Key_Escape);
     EXPECT_TRUE(screen->presentedViewControllers().isEmpty());

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "player/DanmakuScheduler.h"
-#include "player/PlayerRules.h"
+#include "session/DanmakuScheduler.h"
+#include "session/PlayerRules.h"
 
 TEST(PlayerRulesTest, SubtitleChoiceFollowsTheKeywordOrder) {
     struct Case {

@@ -27,7 +27,7 @@
 #include "match/MatchsViewController.h"
 #include "media/MediaPlayer.h"
 #include "network/NetworkManager.h"
-#include "player/FolderOpener.h"
+#include "session/FolderOpener.h"
 #include "player/PlayerViewController.h"
 #include "player/playlist/PlayerListViewController.h"
 #include "player/settings/MediaSettingViewController.h"
@@ -42,6 +42,7 @@
 #include "support/SpecialFiles.h"
 #include "support/TestProfile.h"
 #include "ui/BaseView.h"
+#include "ui/DanmakuView.h"
 #include "ui/Button.h"
 #include "ui/HudView.h"
 
@@ -107,7 +108,7 @@ protected:
 
     // Plays file and waits until its playback began; false when it did not within the bound.
     bool playAndWait(const std::function<void()>& start, QUrl* began = nullptr, qint64* episode = nullptr) {
-        QSignalSpy spy(controller.get(), &PlayerViewController::playbackBegan);
+        QSignalSpy spy(controller->session(), &PlaybackSession::playbackBegan);
         start();
         if (!spy.wait(10000)) {
             return false;

@@ -11,7 +11,7 @@ TEST_F(PlayerViewControllerTest, PickedFilesAreRoutedByKind) {
     writeFile(folder + "/picked.XML", kLocalDanmaku);
     writeFile(folder + "/picked.srt", "1\n00:00:00,000 --> 00:00:09,000\nline\n");
     serve({episode(video, 1001, {})});
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({video}); }));
+    ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({video}); }));
     const int requests = matchRequests();
 
     // A cancelled dialog: nothing.
@@ -21,7 +21,7 @@ TEST_F(PlayerViewControllerTest, PickedFilesAreRoutedByKind) {
 
     // One danmaku file: loaded without restarting playback.
     controller->handlePickedFiles(FileList{LocalFile::make(QUrl::fromLocalFile(folder + "/picked.XML"))});
-    ASSERT_TRUE(waitUntil([&] { return controller->danmakuDic().count(3) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return controller->session()->danmakuDic().count(3) == 1; }));
     EXPECT_TRUE(hudTexts(HudView::Kind::message).contains(QStringLiteral("加载本地弹幕成功！")));
 
     // One subtitle file: attached to the playing video.
@@ -36,7 +36,7 @@ TEST_F(PlayerViewControllerTest, PickedFilesAreRoutedByKind) {
     const FileRef b = copyMedia(QStringLiteral("red-blue.mkv"), folder, QStringLiteral("b.mkv"));
     const FileRef c = copyMedia(QStringLiteral("two-tracks.mkv"), folder, QStringLiteral("c.mkv"));
     controller->handlePickedFiles(FileList{b, c});
-    EXPECT_EQ(names(controller->playList()), (QStringList{"a.mp4", "b.mkv", "c.mkv"}));
+    EXPECT_EQ(names(controller->session()->playList()), (QStringList{"a.mp4", "b.mkv", "c.mkv"}));
 }
 
 TEST_F(PlayerViewControllerTest, DanmakuAreaFollowsProportionAndSafeArea) {
@@ -82,7 +82,7 @@ TEST_F(PlayerViewControllerTest, DanmakuAreaFollowsProportionAndSafeArea) {
 TEST_F(PlayerViewControllerTest, KeysSeekToggleAndAreClamped) {
     const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
     serve({episode(a, 1001, {})});
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }));
+    ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({a}); }));
     MediaPlayer* player = controller->player();
     DanmakuEngine* engine = controller->danmakuEngine();
     ASSERT_TRUE(waitUntil([&] { return player->length() > 0 && player->isPlaying(); }));
@@ -92,7 +92,7 @@ TEST_F(PlayerViewControllerTest, KeysSeekToggleAndAreClamped) {
     ASSERT_TRUE(waitUntil([&] { return !player->isPlaying() && !engine->isStarted(); }));
 
     // At 3 s, Left lands at the start.
-    controller->seek(0.3);
+    controller->session()->seek(0.3);
     QTest::keyClick(controller.get(), Qt::Key_Left);
     EXPECT_NEAR(engine->time(), 0.0, 0.05);
 
@@ -119,7 +119,7 @@ TEST_F(PlayerViewControllerTest, TheWheelOverThePictureStepsTheKeptVolume) {
     controller = std::make_unique<PlayerViewController>();
     controller->view();
     controller->show();
-    EXPECT_EQ(controller->volume(), 60);
+    EXPECT_EQ(controller->session()->volume(), 60);
 
     // A turn over the picture reaches the screen itself, since nothing over the picture takes
     // it (Qt passes only the window system's turns on to parents; tests/e2e/mpris.sh turns a
@@ -156,7 +156,7 @@ TEST_F(PlayerViewControllerTest, TheWheelOverThePictureStepsTheKeptVolume) {
             hud->dismiss(false);
         }
         turn(c.angle, c.inverted);
-        EXPECT_EQ(controller->volume(), c.volume);
+        EXPECT_EQ(controller->session()->volume(), c.volume);
         const QStringList shown = hudTexts(HudView::Kind::message);
         EXPECT_EQ(shown, c.hud.isEmpty() ? QStringList() : QStringList{c.hud});
     }
@@ -164,22 +164,22 @@ TEST_F(PlayerViewControllerTest, TheWheelOverThePictureStepsTheKeptVolume) {
 
     // The keys step the same kept volume.
     QTest::keyClick(controller.get(), Qt::Key_Up);
-    EXPECT_EQ(controller->volume(), 20);
+    EXPECT_EQ(controller->session()->volume(), 20);
     EXPECT_EQ(Preferences::shared().playerVolume.get(), 20);
 
     // A stored value out of range (an older build, a hand-edited store) reads as the default,
     // as every preference outside its range does.
     Preferences::shared().playerVolume.set(250);
     controller = std::make_unique<PlayerViewController>();
-    EXPECT_EQ(controller->volume(), 100);
+    EXPECT_EQ(controller->session()->volume(), 100);
     Preferences::shared().playerVolume.set(-3);
     controller = std::make_unique<PlayerViewController>();
-    EXPECT_EQ(controller->volume(), 100);
+    EXPECT_EQ(controller->session()->volume(), 100);
 }
 
 TEST_F(PlayerViewControllerTest, JumpsWithoutMediaSeekToTheStart) {
     controller->danmakuEngine()->setTime(30);
-    controller->jump(5);
+    controller->session()->jump(5);
     EXPECT_DOUBLE_EQ(controller->danmakuEngine()->time(), 0.0);
     // Nothing playing and an empty list: the danmaku search does nothing.
     controller->searchDanmakuForCurrentFile();
@@ -254,7 +254,7 @@ TEST_F(PlayerViewControllerTest, PointerMovementBringsTheBarsBack) {
     EXPECT_TRUE(waitUntil([&] { return !overlay->hiddenControlView(); }));
     // The open button shows exactly while the play list is empty.
     EXPECT_TRUE(overlay->showOpenButton());
-    controller->openFiles({LocalFile::make(QUrl::fromLocalFile(folder + "/x.mkv"))});
+    controller->session()->openFiles({LocalFile::make(QUrl::fromLocalFile(folder + "/x.mkv"))});
     EXPECT_FALSE(overlay->showOpenButton());
 }
 
@@ -294,31 +294,31 @@ TEST_F(PlayerViewControllerTest, FilesDroppedAnywhereOnTheWindowAreOpened) {
             copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("drop%1.mp4").arg(++n));
         dropOnWindow(controller.get(), row.pos, file->url());
         // The videos of a drop are found on a worker.
-        EXPECT_TRUE(waitUntil([&] { return names(controller->playList()).contains(file->url().fileName()); }));
+        EXPECT_TRUE(waitUntil([&] { return names(controller->session()->playList()).contains(file->url().fileName()); }));
     }
 }
 
 TEST_F(PlayerViewControllerTest, AtTheEndOfTheLastItemSpaceTheArrowsAndTheSliderWorkAgain) {
     const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
     serve({episode(a, 1001, {})});
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }));
+    ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({a}); }));
     MediaPlayer* player = controller->player();
     DanmakuEngine* engine = controller->danmakuEngine();
     PlayerSlider* slider = controller->uiView()->progressSlider();
     ASSERT_TRUE(waitUntil([&] { return player->length() > 0 && player->isPlaying(); }));
-    controller->seek(0.9);
+    controller->session()->seek(0.9);
     ASSERT_TRUE(waitUntil([&] { return player->isAtEnd(); }, 15000));
 
     // Paused at the end: the slider and the time say so alike.
     EXPECT_FALSE(engine->isStarted());
     EXPECT_DOUBLE_EQ(slider->progress(), 1.0);
-    EXPECT_NEAR(controller->currentTime(), controller->totalTime(), 0.01);
+    EXPECT_NEAR(controller->session()->position(), controller->session()->length(), 0.01);
 
     // Left: five seconds before the end, the picture there, still paused.
     QTest::keyClick(controller.get(), Qt::Key_Left);
     ASSERT_TRUE(waitUntil([&] {
         return player->state() == MediaPlayer::State::paused &&
-               std::abs(controller->currentTime() - 5.0) < 0.5;
+               std::abs(controller->session()->position() - 5.0) < 0.5;
     }));
     EXPECT_NEAR(engine->time(), 5.0, 0.5);
     EXPECT_FALSE(player->isPlaying());
@@ -326,14 +326,14 @@ TEST_F(PlayerViewControllerTest, AtTheEndOfTheLastItemSpaceTheArrowsAndTheSlider
     // A click near the slider's end, then Space: it plays to the end again.
     controller->uiView()->showControlView();
     QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() * 95 / 100, slider->height() / 2));
-    ASSERT_TRUE(waitUntil([&] { return controller->currentTime() > 8.0; }));
+    ASSERT_TRUE(waitUntil([&] { return controller->session()->position() > 8.0; }));
     QTest::keyClick(controller.get(), Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return player->isAtEnd(); }, 10000))
-        << int(player->state()) << " " << player->isPlaying() << " " << controller->currentTime();
+        << int(player->state()) << " " << player->isPlaying() << " " << controller->session()->position();
 
     // Space at the end: the item again from its beginning, the danmaku's clock with it.
     QTest::keyClick(controller.get(), Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return player->isPlaying() && engine->isStarted(); }));
-    EXPECT_LT(controller->currentTime(), 3.0);
+    EXPECT_LT(controller->session()->position(), 3.0);
     EXPECT_LT(engine->time(), 3.0);
 }

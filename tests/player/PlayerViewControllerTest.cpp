@@ -10,32 +10,32 @@ TEST_F(PlayerViewControllerTest, OpensFilesInOrderAndPlaysTheFirstOnceMatched) {
 
     QUrl began;
     qint64 episodeId = -1;
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a, b}); }, &began, &episodeId));
+    ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({a, b}); }, &began, &episodeId));
     EXPECT_EQ(began, a->url());
     EXPECT_EQ(episodeId, 1001);
-    EXPECT_EQ(names(controller->playList()), (QStringList{"a.mp4", "b.mkv"}));
-    EXPECT_EQ(controller->playItemMap().size(), 2);
-    EXPECT_EQ(controller->playItemMap().value(a->url())->episodeId, 1001);
-    EXPECT_EQ(controller->playItemMap().value(b->url())->episodeId, 0);
-    EXPECT_EQ(controller->currentPlayItem()->url(), a->url());
-    ASSERT_EQ(controller->danmakuDic().count(12), 1u);
-    EXPECT_EQ(controller->danmakuDic().at(12).size(), 2u);
-    EXPECT_EQ(controller->danmakuDic().at(13).size(), 1u);
+    EXPECT_EQ(names(controller->session()->playList()), (QStringList{"a.mp4", "b.mkv"}));
+    EXPECT_EQ(controller->session()->playItemMap().size(), 2);
+    EXPECT_EQ(controller->session()->playItemMap().value(a->url())->episodeId, 1001);
+    EXPECT_EQ(controller->session()->playItemMap().value(b->url())->episodeId, 0);
+    EXPECT_EQ(controller->player()->currentPlayItem()->url(), a->url());
+    ASSERT_EQ(controller->session()->danmakuDic().count(12), 1u);
+    EXPECT_EQ(controller->session()->danmakuDic().at(12).size(), 2u);
+    EXPECT_EQ(controller->session()->danmakuDic().at(13).size(), 1u);
 
     // Opening a file that is already listed starts it again, matching included.
     const int before = matchRequests();
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({LocalFile::make(a->url())}); }));
+    ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({LocalFile::make(a->url())}); }));
     EXPECT_EQ(matchRequests(), before + 1);
-    EXPECT_EQ(controller->playList().size(), 2u);
+    EXPECT_EQ(controller->session()->playList().size(), 2u);
 
     controller->player()->remove(b);
-    EXPECT_EQ(names(controller->playList()), QStringList{"a.mp4"});
+    EXPECT_EQ(names(controller->session()->playList()), QStringList{"a.mp4"});
 
     // Next on the last item does nothing.
-    controller->playNext();
+    controller->session()->playNext();
     QCoreApplication::processEvents();
     EXPECT_EQ(matchRequests(), before + 1);
-    EXPECT_EQ(controller->currentPlayItem()->url(), a->url());
+    EXPECT_EQ(controller->player()->currentPlayItem()->url(), a->url());
 }
 
 TEST_F(PlayerViewControllerTest, TheLoadedHudCountsWhatTheRulesBlock) {
@@ -52,7 +52,7 @@ TEST_F(PlayerViewControllerTest, TheLoadedHudCountsWhatTheRulesBlock) {
     comments.replace(2, spam);
     one["comments"] = comments;
     serve({one});
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }));
+    ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({a}); }));
     EXPECT_TRUE(waitUntil(
         [&] { return hudTexts(HudView::Kind::message).contains(QStringLiteral("已加载 3 条弹幕，屏蔽 1 条")); }))
         << hudTexts(HudView::Kind::message).join(" | ").toStdString();
@@ -62,9 +62,9 @@ TEST_F(PlayerViewControllerTest, NextPlaysTheFollowingEntry) {
     const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
     const FileRef b = copyMedia(QStringLiteral("red-blue.mkv"), folder, QStringLiteral("b.mkv"));
     serve({episode(a, 1001, {}), episode(b, 1002, {})});
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a, b}); }));
+    ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({a, b}); }));
     QUrl began;
-    ASSERT_TRUE(playAndWait([&] { controller->playNext(); }, &began));
+    ASSERT_TRUE(playAndWait([&] { controller->session()->playNext(); }, &began));
     EXPECT_EQ(began, b->url());
 }
 
@@ -96,13 +96,13 @@ TEST_F(PlayerViewControllerTest, AVideoPlaysWhenItsDanmakuCannotBeHad) {
         service.clearScripts();
         service.script(row.path, row.answer);
         qint64 episodeId = -1;
-        ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }, nullptr, &episodeId));
+        ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({a}); }, nullptr, &episodeId));
         EXPECT_EQ(episodeId, 0);
-        EXPECT_TRUE(controller->danmakuDic().empty());
+        EXPECT_TRUE(controller->session()->danmakuDic().empty());
         EXPECT_TRUE(waitUntil([&] {
             return hudTexts(HudView::Kind::error).join(' ').contains(QStringLiteral("弹幕加载失败"));
         }));
-        EXPECT_EQ(controller->currentPlayItem()->url(), a->url());
+        EXPECT_EQ(controller->player()->currentPlayItem()->url(), a->url());
     }
 }
 
@@ -112,8 +112,8 @@ TEST_F(PlayerViewControllerTest, AFailedMatchStillPlaysWithTheLocalDanmaku) {
     FakeService::Answer serverError;
     serverError.status = 500;
     service.script(FakeService::matchPath(), serverError);
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({video}); }));
-    EXPECT_EQ(controller->danmakuDic().count(3), 1u);
+    ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({video}); }));
+    EXPECT_EQ(controller->session()->danmakuDic().count(3), 1u);
     EXPECT_TRUE(waitUntil(
         [&] { return hudTexts(HudView::Kind::error).join(' ').contains(QStringLiteral("弹幕加载失败")); }));
     // Not asked again for this item.
@@ -124,16 +124,16 @@ TEST_F(PlayerViewControllerTest, AnEmptyLocalDanmakuFileKeepsTheServiceComments)
     const FileRef video = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("Ep 01.mp4"));
     writeFile(folder + "/Ep 01.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><i></i>");
     serve({episode(video, 1001, {7.5})});
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({video}); }));
-    EXPECT_EQ(controller->danmakuDic().count(7), 1u);
+    ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({video}); }));
+    EXPECT_EQ(controller->session()->danmakuDic().count(7), 1u);
     EXPECT_TRUE(waitUntil(
         [&] { return hudTexts(HudView::Kind::message).contains(QStringLiteral("本地弹幕文件中没有弹幕")); }));
 }
 
 TEST_F(PlayerViewControllerTest, AFileThatCannotBeReadPlaysNothing) {
-    QSignalSpy began(controller.get(), &PlayerViewController::playbackBegan);
+    QSignalSpy began(controller->session(), &PlaybackSession::playbackBegan);
     const FileRef missing = LocalFile::make(QUrl::fromLocalFile(folder + "/gone.mkv"));
-    controller->openFiles({missing});
+    controller->session()->openFiles({missing});
     ASSERT_TRUE(waitUntil([&] {
         const QStringList errors = hudTexts(HudView::Kind::error);
         return !errors.isEmpty() && errors.join(' ').contains(QStringLiteral("gone.mkv"));
@@ -147,38 +147,38 @@ TEST_F(PlayerViewControllerTest, WatchPositionIsSavedAndOfferedForResuming) {
     HistoryManager::shared().saveWatchTime(QStringLiteral("1001"), 0.4);
 
     QSignalSpy prompt(controller.get(), &PlayerViewController::resumePromptShown);
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }));
+    ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({a}); }));
     ASSERT_TRUE(prompt.wait(5000));
     EXPECT_DOUBLE_EQ(prompt.first().first().toDouble(), 0.4);
 
     MediaPlayer* player = controller->player();
     ASSERT_TRUE(waitUntil([&] { return player->length() > 0 && player->isPlaying(); }));
     player->pause();
-    controller->seek(0.5);
+    controller->session()->seek(0.5);
     ASSERT_TRUE(waitUntil([&] { return std::abs(player->position() - 0.5f) < 0.05f; }));
-    controller->saveWatchPosition();
+    controller->session()->saveWatchPosition();
     ASSERT_TRUE(HistoryManager::shared().storeObject().contains(QStringLiteral("1001")));
     EXPECT_NEAR(HistoryManager::shared().storeObject().value(QStringLiteral("1001")), 0.5, 0.05);
 
     // Left at 99 % or later: finished, the entry goes.
-    controller->seek(0.995);
+    controller->session()->seek(0.995);
     ASSERT_TRUE(waitUntil([&] { return player->position() >= 0.99f; }));
-    controller->saveWatchPosition();
+    controller->session()->saveWatchPosition();
     EXPECT_FALSE(HistoryManager::shared().storeObject().contains(QStringLiteral("1001")));
 }
 
 TEST_F(PlayerViewControllerTest, PlayingWithoutAnEpisodeNeverTouchesTheHistory) {
     const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
-    controller->openFiles({a});
+    controller->session()->openFiles({a});
     HistoryManager::shared().saveWatchTime(QStringLiteral("0"), 0.3);
     qint64 episodeId = -1;
     ASSERT_TRUE(playAndWait([&] { controller->playNow(a); }, nullptr, &episodeId));
     EXPECT_EQ(episodeId, 0);
-    EXPECT_TRUE(controller->danmakuDic().empty());
+    EXPECT_TRUE(controller->session()->danmakuDic().empty());
     MediaPlayer* player = controller->player();
     ASSERT_TRUE(waitUntil([&] { return player->length() > 0; }));
-    controller->seek(0.5);
-    controller->saveWatchPosition();
+    controller->session()->seek(0.5);
+    controller->session()->saveWatchPosition();
     EXPECT_EQ(HistoryManager::shared().storeObject(), (QHash<QString, double>{{"0", 0.3}}));
 }
 
@@ -191,7 +191,7 @@ TEST_F(PlayerViewControllerTest, SubtitleBesideTheVideoIsChosenByKeywordOrder) {
     Preferences::shared().setSubtitleLoadOrder(QStringList{"K1", "K2"});
     serve({episode(video, 1001, {})});
 
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({video}); }));
+    ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({video}); }));
     MediaPlayer* player = controller->player();
     ASSERT_TRUE(waitUntil([&] { return player->currentSubTitleFile() != nullptr; }));
     EXPECT_EQ(player->currentSubTitleFile()->name(), QStringLiteral("ep.K1.srt"));
@@ -203,10 +203,10 @@ TEST_F(PlayerViewControllerTest, CompanionDanmakuReplacesTheServiceComments) {
     writeFile(folder + "/Ep 01.xml", kLocalDanmaku);
     serve({episode(video, 1001, {7.5})});
 
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({video}); }));
-    EXPECT_EQ(controller->danmakuDic().count(7), 0u);
-    ASSERT_EQ(controller->danmakuDic().count(3), 1u);
-    EXPECT_EQ(controller->danmakuDic().at(3).front().comment().message, QStringLiteral("本地一"));
+    ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({video}); }));
+    EXPECT_EQ(controller->session()->danmakuDic().count(7), 0u);
+    ASSERT_EQ(controller->session()->danmakuDic().count(3), 1u);
+    EXPECT_EQ(controller->session()->danmakuDic().at(3).front().comment().message, QStringLiteral("本地一"));
     EXPECT_TRUE(waitUntil(
         [&] { return hudTexts(HudView::Kind::message).contains(QStringLiteral("加载本地弹幕成功！")); }));
 }
@@ -216,33 +216,33 @@ TEST_F(PlayerViewControllerTest, UnreadableCompanionDanmakuFallsBackWithItsError
     writeFile(folder + "/Ep 01.xml", "this is < not xml");
     serve({episode(video, 1001, {7.5})});
 
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({video}); }));
-    EXPECT_EQ(controller->danmakuDic().count(7), 1u);
+    ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({video}); }));
+    EXPECT_EQ(controller->session()->danmakuDic().count(7), 1u);
     EXPECT_TRUE(waitUntil([&] { return !hudTexts(HudView::Kind::error).isEmpty(); }));
 }
 
 TEST_F(PlayerViewControllerTest, DanmakuAreHandedOverOncePerSecondThinnedByDensity) {
     const FileRef file = mediaFile(QStringLiteral("not-media.mkv"));
-    controller->beginPlayback(file, 0,
+    controller->session()->beginPlayback(file, 0,
                               DanmakuManager::shared().makeDanmakuTable(QList<Comment>{
                                   comment(12.2), comment(12.5), comment(12.75), comment(13.4)}));
     // No event loop runs from here on: only the test moves the renderer's clock.
     DanmakuEngine* engine = controller->danmakuEngine();
     engine->pause();
     quint32 k = 1u << 23;  // every draw is 5.0
-    controller->setDensityRandomSource([&k] { return k; });
+    controller->session()->setDensityRandomSource([&k] { return k; });
     Preferences::shared().danmakuDensity.set(10);
 
     auto handOverAt = [&](double t) {
         engine->setTime(t);  // a clock write clears what the renderer held
-        controller->timeChanged();
+        emit controller->player()->timeChanged();
         return engine->displayedItems();
     };
 
     auto items = handOverAt(12.10);
     ASSERT_EQ(items.size(), 3u);
     EXPECT_NEAR(items[2].item->time(), 12.85, 1e-9);  // keeps its place within the second
-    EXPECT_EQ(controller->danmakuTime(), 12u);
+    EXPECT_EQ(controller->session()->danmakuTime(), 12u);
     EXPECT_TRUE(handOverAt(12.40).empty());
     EXPECT_TRUE(handOverAt(12.90).empty());
     EXPECT_EQ(handOverAt(13.05).size(), 1u);
@@ -251,7 +251,7 @@ TEST_F(PlayerViewControllerTest, DanmakuAreHandedOverOncePerSecondThinnedByDensi
     EXPECT_EQ(items.size(), 3u);
     // A second without danmaku still counts as processed.
     EXPECT_TRUE(handOverAt(20.0).empty());
-    EXPECT_EQ(controller->danmakuTime(), 20u);
+    EXPECT_EQ(controller->session()->danmakuTime(), 20u);
 
     // Density 1 (the least the preference takes) keeps a draw of 0 but not one of 5; density 5
     // keeps a draw of 5.
@@ -277,7 +277,7 @@ TEST_F(PlayerViewControllerTest, WithoutFastMatchTheUserPicksInTheMatchPanel) {
 
     // Even an exact match goes through the panel.
     QSignalSpy shown(controller.get(), &PlayerViewController::matchWindowShown);
-    controller->openFiles({a, b});
+    controller->session()->openFiles({a, b});
     ASSERT_TRUE(shown.wait(10000));
     QPointer<WindowController> window = controller->matchWindowController();
     ASSERT_TRUE(window);
@@ -286,14 +286,14 @@ TEST_F(PlayerViewControllerTest, WithoutFastMatchTheUserPicksInTheMatchPanel) {
     EXPECT_EQ(panel->file()->url(), a->url());
     EXPECT_EQ(window->window()->windowTitle(), panel->title());
     EXPECT_TRUE(window->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_FALSE(controller->currentPlayItem());
+    EXPECT_FALSE(controller->player()->currentPlayItem());
 
     // Choosing an episode closes the window, loads its comments and plays.
     qint64 episodeId = -1;
     ASSERT_TRUE(playAndWait([&] { controller->didSelectEpisode(panel, 1001); }, nullptr, &episodeId));
     EXPECT_EQ(episodeId, 1001);
     EXPECT_EQ(controller->matchWindowController(), nullptr);
-    EXPECT_EQ(controller->danmakuDic().count(2), 1u);
+    EXPECT_EQ(controller->session()->danmakuDic().count(2), 1u);
 
     // The danmaku search row opens the panel for the current item; play-now goes on without the
     // service's danmaku.
@@ -303,18 +303,18 @@ TEST_F(PlayerViewControllerTest, WithoutFastMatchTheUserPicksInTheMatchPanel) {
         qobject_cast<MatchsViewController*>(controller->matchWindowController()->window()->centralWidget());
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->file()->url(), a->url());
-    QSignalSpy replaced(controller.get(), &PlayerViewController::danmakuReplaced);
+    QSignalSpy replaced(controller->session(), &PlaybackSession::danmakuReplaced);
     controller->didSelectPlayNow(panel);
     ASSERT_TRUE(replaced.wait(10000));
     EXPECT_EQ(replaced.first().at(0).toLongLong(), 0);
-    EXPECT_TRUE(controller->danmakuDic().empty());
+    EXPECT_TRUE(controller->session()->danmakuDic().empty());
     EXPECT_EQ(controller->matchWindowController(), nullptr);
 }
 
 TEST_F(PlayerViewControllerTest, ClosingTheMatchWindowForgetsIt) {
     const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
     serve({});
-    controller->openFiles({a});
+    controller->session()->openFiles({a});
     ASSERT_TRUE(waitUntil([&] { return controller->matchWindowController() != nullptr; }));
     // Only one match window at a time.
     QPointer<WindowController> first = controller->matchWindowController();
@@ -323,19 +323,19 @@ TEST_F(PlayerViewControllerTest, ClosingTheMatchWindowForgetsIt) {
     EXPECT_TRUE(waitUntil([&] { return first.isNull(); }));
     controller->matchWindowController()->close();
     EXPECT_EQ(controller->matchWindowController(), nullptr);
-    EXPECT_FALSE(controller->currentPlayItem());
+    EXPECT_FALSE(controller->player()->currentPlayItem());
 }
 
 TEST_F(PlayerViewControllerTest, AFileRemovedFromThePlayListCanBeOpenedAgain) {
     const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
     serve({episode(a, 1001, {})});
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }));
+    ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({a}); }));
     controller->player()->remove(a);
-    EXPECT_TRUE(controller->playList().empty());
+    EXPECT_TRUE(controller->session()->playList().empty());
     QUrl began;
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({LocalFile::make(a->url())}); }, &began));
+    ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({LocalFile::make(a->url())}); }, &began));
     EXPECT_EQ(began, a->url());
-    EXPECT_EQ(names(controller->playList()), QStringList{"a.mp4"});
+    EXPECT_EQ(names(controller->session()->playList()), QStringList{"a.mp4"});
 }
 
 TEST_F(PlayerViewControllerTest, AResumePromptBelongsToTheItemItWasMadeFor) {
@@ -346,14 +346,14 @@ TEST_F(PlayerViewControllerTest, AResumePromptBelongsToTheItemItWasMadeFor) {
     HistoryManager::shared().saveWatchTime(QStringLiteral("1002"), 0.3);
     QSignalSpy prompts(controller.get(), &PlayerViewController::resumePromptShown);
     // a begins, and b is opened at once, before a's prompt is due.
-    QSignalSpy began(controller.get(), &PlayerViewController::playbackBegan);
-    QObject::connect(controller.get(), &PlayerViewController::playbackBegan, controller.get(),
+    QSignalSpy began(controller->session(), &PlaybackSession::playbackBegan);
+    QObject::connect(controller->session(), &PlaybackSession::playbackBegan, controller.get(),
                      [&](const QUrl& url) {
                          if (url == a->url()) {
-                             QTimer::singleShot(0, controller.get(), [&] { controller->openFiles({b}); });
+                             QTimer::singleShot(0, controller.get(), [&] { controller->session()->openFiles({b}); });
                          }
                      });
-    controller->openFiles({a});
+    controller->session()->openFiles({a});
     ASSERT_TRUE(waitUntil([&] { return began.size() == 2; }));
     ASSERT_TRUE(prompts.wait(5000));
     ASSERT_EQ(prompts.size(), 1);
@@ -364,7 +364,7 @@ TEST_F(PlayerViewControllerTest, TheSavedSpeedHoldsWhenPlaybackStarts) {
     const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
     serve({episode(a, 1001, {})});
     Preferences::shared().playerSpeed.set(1.5);
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }));
+    ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({a}); }));
     EXPECT_DOUBLE_EQ(controller->danmakuEngine()->rate(), 1.5);
     EXPECT_TRUE(waitUntil([&] { return std::abs(controller->player()->rate() - 1.5f) < 0.01f; }));
 }
@@ -374,19 +374,19 @@ TEST_F(PlayerViewControllerTest, ReMatchingMidPlayReplacesTheDanmakuWithoutResta
     QJsonObject other = episode(a, 2002, {4.5, 6.5});
     other["fileHashes"] = QJsonArray{};
     serve({episode(a, 1001, {2.5}), other});
-    QSignalSpy began(controller.get(), &PlayerViewController::playbackBegan);
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }));
+    QSignalSpy began(controller->session(), &PlaybackSession::playbackBegan);
+    ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({a}); }));
     MediaPlayer* player = controller->player();
 
-    QSignalSpy replaced(controller.get(), &PlayerViewController::danmakuReplaced);
+    QSignalSpy replaced(controller->session(), &PlaybackSession::danmakuReplaced);
     controller->searchDanmakuForCurrentFile();
     ASSERT_TRUE(controller->matchWindowController());
     controller->selectEpisode(a, 2002);
     ASSERT_TRUE(replaced.wait(10000));
     EXPECT_EQ(replaced.first().at(0).toLongLong(), 2002);
-    EXPECT_EQ(controller->danmakuDic().count(2), 0u);
-    EXPECT_EQ(controller->danmakuDic().count(4), 1u);
-    EXPECT_EQ(controller->playItemMap().value(a->url())->episodeId, 2002);
+    EXPECT_EQ(controller->session()->danmakuDic().count(2), 0u);
+    EXPECT_EQ(controller->session()->danmakuDic().count(4), 1u);
+    EXPECT_EQ(controller->session()->playItemMap().value(a->url())->episodeId, 2002);
     EXPECT_EQ(began.size(), 1);  // the video was not restarted
     EXPECT_EQ(player->currentPlayItem()->url(), a->url());
 
@@ -394,7 +394,7 @@ TEST_F(PlayerViewControllerTest, ReMatchingMidPlayReplacesTheDanmakuWithoutResta
     controller->playNow(a);
     ASSERT_TRUE(replaced.wait(10000));
     EXPECT_EQ(replaced.last().at(0).toLongLong(), 0);
-    EXPECT_TRUE(controller->danmakuDic().empty());
+    EXPECT_TRUE(controller->session()->danmakuDic().empty());
     EXPECT_EQ(began.size(), 1);
 }
 
@@ -448,8 +448,8 @@ TEST_F(PlayerViewControllerTest, AFileLibVlcCannotPlayIsReportedAndTheNextOnePla
         if (row.removed) {
             ASSERT_TRUE(QFile::remove(badPath));
         }
-        QSignalSpy began(controller.get(), &PlayerViewController::playbackBegan);
-        controller->openFiles({bad, good});
+        QSignalSpy began(controller->session(), &PlaybackSession::playbackBegan);
+        controller->session()->openFiles({bad, good});
         ASSERT_TRUE(
             waitUntil([&] { return !began.isEmpty() && began.last().at(0).toUrl() == good->url(); }, 20000));
         EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const QString& text) {
@@ -475,10 +475,10 @@ TEST_F(PlayerViewControllerTest, SpecialFilesBesideAVideoNeverHoldTheWindow) {
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
         timer.start(5);
-        ASSERT_TRUE(playAndWait([&] { controller->openFiles({video}); }));
+        ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({video}); }));
         EXPECT_TRUE(waitUntil([&] { return ticks >= 10; }));
         // The service's danmaku, not a file that was never there.
-        EXPECT_EQ(controller->danmakuDic().count(2), 1u);
+        EXPECT_EQ(controller->session()->danmakuDic().count(2), 1u);
         controller->player()->stop();
     }
 }
@@ -492,18 +492,18 @@ TEST_F(PlayerViewControllerTest, ABigFolderIsListedWhileTheWindowGoesOn) {
     }
     QSignalSpy changed(controller->player(), &MediaPlayer::playListChanged);
     // The same folder named twice, as a hand-over may.
-    controller->openUrls({QUrl::fromLocalFile(big), QUrl::fromLocalFile(big + "/")});
+    controller->session()->openUrls({QUrl::fromLocalFile(big), QUrl::fromLocalFile(big + "/")});
     // Nothing was listed on the GUI thread: the call is back before the folder is read.
-    EXPECT_TRUE(controller->playList().empty());
-    EXPECT_TRUE(controller->folderOpener()->busy());
-    ASSERT_TRUE(waitUntil([&] { return controller->playList().size() == kFiles; }, 60000));
+    EXPECT_TRUE(controller->session()->playList().empty());
+    EXPECT_TRUE(controller->session()->folderOpener()->busy());
+    ASSERT_TRUE(waitUntil([&] { return controller->session()->playList().size() == kFiles; }, 60000));
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(controller->playList().front()->url().fileName(), QStringLiteral("e00000.mkv"));
+    EXPECT_EQ(controller->session()->playList().front()->url().fileName(), QStringLiteral("e00000.mkv"));
 
     // Named again later: nothing new to list.
-    controller->openUrls({QUrl::fromLocalFile(big)});
-    ASSERT_TRUE(waitUntil([&] { return !controller->folderOpener()->busy(); }, 60000));
-    EXPECT_EQ(controller->playList().size(), static_cast<std::size_t>(kFiles));
+    controller->session()->openUrls({QUrl::fromLocalFile(big)});
+    ASSERT_TRUE(waitUntil([&] { return !controller->session()->folderOpener()->busy(); }, 60000));
+    EXPECT_EQ(controller->session()->playList().size(), static_cast<std::size_t>(kFiles));
     EXPECT_EQ(changed.count(), 1);
 }
 
@@ -511,12 +511,12 @@ TEST_F(PlayerViewControllerTest, TheItemIsNamedByItsMatchedEpisodeOrItsFileName)
     const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
     const FileRef b = copyMedia(QStringLiteral("red-blue.mkv"), folder, QStringLiteral("b.mkv"));
     serve({episode(a, 1001, {})});
-    QSignalSpy titles(controller.get(), &PlayerViewController::titleChanged);
-    ASSERT_TRUE(playAndWait([&] { controller->openFiles({a}); }));
+    QSignalSpy titles(controller->session(), &PlaybackSession::titleChanged);
+    ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({a}); }));
     EXPECT_EQ(titles.last().at(0).toString(), QStringLiteral("测试动画 第1001话"));
     EXPECT_TRUE(
         controller->uiView()->title().value_or(QString()).contains(QStringLiteral("测试动画 第1001话")));
     // Switching to an item that nothing matches names it by its file.
-    controller->openFiles({b});
+    controller->session()->openFiles({b});
     EXPECT_EQ(titles.last().at(0).toString(), QStringLiteral("b.mkv"));
 }

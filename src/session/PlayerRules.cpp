@@ -1,4 +1,4 @@
-#include "player/PlayerRules.h"
+#include "session/PlayerRules.h"
 
 #include <QCoreApplication>
 #include <algorithm>

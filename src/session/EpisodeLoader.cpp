@@ -1,4 +1,4 @@
-#include "player/EpisodeLoader.h"
+#include "session/EpisodeLoader.h"
 
 #include <utility>
 
@@ -8,7 +8,7 @@
 #include "network/FileHashCache.h"
 #include "network/NetworkError.h"
 #include "network/NetworkManager.h"
-#include "player/PlayerRules.h"
+#include "session/PlayerRules.h"
 #include "storage/MatchChoices.h"
 #include "storage/Preferences.h"
 #include "support/Background.h"
@@ -229,8 +229,8 @@ void EpisodeLoader::prepareDanmaku(qint64 episodeId, const QList<Comment>& comme
     inBackground(
         [&danmaku = services_.danmaku, file = file_] {
             Found found;
-            found.files =
-                answerOf<FileList>([&](const auto& done) { danmaku.findCustomDanmakuWithMedia(*file, done); });
+            found.files = answerOf<FileList>(
+                [&](const auto& done) { danmaku.findCustomDanmakuWithMedia(*file, done); });
             if (found.files && !found.files.value().empty()) {
                 found.table = readDanmakuFile(danmaku, found.files.value().front());
             }
@@ -306,7 +306,8 @@ void EpisodeLoader::loadSubtitles() {
     }
     inBackground(
         [&subtitles = services_.subtitles, file = file_] {
-            return answerOf<FileList>([&](const auto& done) { subtitles.findCustomSubtitleWithMedia(*file, done); });
+            return answerOf<FileList>(
+                [&](const auto& done) { subtitles.findCustomSubtitleWithMedia(*file, done); });
         },
         [this](const Result<FileList>& found) {
             if (!found.ok()) {
@@ -350,7 +351,8 @@ void EpisodeLoader::loadSubtitleFile(const FileRef& file) {
     }
     inBackground(
         [&subtitles = services_.subtitles, file] {
-            return answerOf<ExternalSubtitle>([&](const auto& done) { subtitles.downCustomSubtitle(*file, done); });
+            return answerOf<ExternalSubtitle>(
+                [&](const auto& done) { subtitles.downCustomSubtitle(*file, done); });
         },
         [this](const Result<ExternalSubtitle>& loaded) {
             if (loaded.ok()) {

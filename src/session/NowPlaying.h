@@ -6,7 +6,7 @@
 
 #include "danmaku/DanmakuTable.h"
 #include "network/Match.h"
-#include "player/EpisodeLoader.h"
+#include "session/EpisodeLoader.h"
 
 // What the user is told about the playing item: its name (the matched episode's titles or the
 // file name) and where its danmaku came from, with how many there are.

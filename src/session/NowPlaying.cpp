@@ -1,8 +1,8 @@
-#include "player/NowPlaying.h"
+#include "session/NowPlaying.h"
 
 #include <QLocale>
 
-#include "player/PlayerRules.h"
+#include "session/PlayerRules.h"
 
 void NowPlaying::noteDanmaku(EpisodeLoader::Origin origin, const DanmakuTable& table) {
     count_ = 0;

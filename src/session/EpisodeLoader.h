@@ -11,7 +11,7 @@
 #include "media/SubtitleProtocol.h"
 #include "network/Comment.h"
 #include "network/Match.h"
-#include "player/PlayerServices.h"
+#include "session/PlayerServices.h"
 #include "storage/MatchChoice.h"
 #include "support/Error.h"
 #include "support/Result.h"

@@ -11,7 +11,7 @@
 #include "danmaku/DanmakuTable.h"
 #include "danmaku/DuplicateMerger.h"
 #include "danmaku/render/DanmakuEngine.h"
-#include "player/DanmakuScheduler.h"
+#include "session/DanmakuScheduler.h"
 
 class DanmakuFilter;
 class Preferences;

@@ -1,4 +1,4 @@
-#include "player/DanmakuFeeder.h"
+#include "session/DanmakuFeeder.h"
 
 #include <QHash>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "player/PlayerServices.h"
+#include "session/PlayerServices.h"
 
 #include "danmaku/DanmakuManager.h"
 #include "media/SubtitleManager.h"
@@ -8,6 +8,6 @@
 #include "storage/Preferences.h"
 
 PlayerServices PlayerServices::shared() {
-    return {Preferences::shared(), NetworkManager::shared(), DanmakuManager::shared(),
+    return {Preferences::shared(),     NetworkManager::shared(), DanmakuManager::shared(),
             SubtitleManager::shared(), HistoryManager::shared(), MatchChoices::shared()};
 }

@@ -1,4 +1,4 @@
-#include "player/DanmakuScheduler.h"
+#include "session/DanmakuScheduler.h"
 
 #include <QRandomGenerator>
 #include <cmath>

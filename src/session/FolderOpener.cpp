@@ -1,12 +1,10 @@
-#include "player/FolderOpener.h"
+#include "session/FolderOpener.h"
 
 #include <QStringList>
 #include <cstdio>
 
 #include "files/MediaCollector.h"
 #include "support/Background.h"
-#include "support/Error.h"
-#include "ui/Hud.h"
 
 namespace {
 
@@ -17,17 +15,17 @@ struct Found {
 
 }  // namespace
 
-FolderOpener::FolderOpener(QWidget* view) : QObject(view), view_(view) {
-    indicatorDelay_.setSingleShot(true);
-    indicatorDelay_.setInterval(kIndicatorDelay);
-    connect(&indicatorDelay_, &QTimer::timeout, this, &FolderOpener::showIndicator);
-}
+FolderOpener::FolderOpener(QObject* parent) : QObject(parent) {}
 
 void FolderOpener::open(const QList<QUrl>& urls) {
     if (urls.isEmpty()) {
         return;
     }
+    const bool wasBusy = busy();
     pending_.push_back(urls);
+    if (!wasBusy) {
+        emit busyChanged(true);
+    }
     startNext();
 }
 
@@ -36,16 +34,10 @@ void FolderOpener::startNext() {
         return;
     }
     if (pending_.empty()) {
-        indicatorDelay_.stop();
-        if (indicator_) {
-            indicator_->dismiss();
-        }
+        emit busyChanged(false);
         return;
     }
     running_ = true;
-    if (!indicator_ && !indicatorDelay_.isActive()) {
-        indicatorDelay_.start();
-    }
     QList<QUrl> urls = std::move(pending_.front());
     pending_.pop_front();
     Background::run(
@@ -59,18 +51,12 @@ void FolderOpener::startNext() {
             for (const Error& error : found.refused) {
                 std::fprintf(stderr, "tovalu: %s\n", qPrintable(error.description()));
             }
-            if (!found.refused.isEmpty() && view_) {
-                showError(view_, found.refused.front());
+            if (!found.refused.isEmpty()) {
+                emit refused(found.refused.front());
             }
             if (!found.files.empty()) {
                 emit filesFound(found.files);
             }
             startNext();
         });
-}
-
-void FolderOpener::showIndicator() {
-    if (view_ && busy() && !indicator_) {
-        indicator_ = showLoading(view_, tr("正在读取文件夹…"));
-    }
 }

@@ -1,1 +1,0 @@
-#include "player/PlayItem.h"

@@ -1,0 +1,278 @@
+// A file's whole road through the playback session, with no widget anywhere: real libVLC on
+// generated clips, the fake service over loopback, the history in a temporary profile.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <cmath>
+
+#include "danmaku/render/DanmakuEngine.h"
+#include "files/LocalFile.h"
+#include "media/MediaPlayer.h"
+#include "network/NetworkError.h"
+#include "network/NetworkManager.h"
+#include "session/PlaybackSession.h"
+#include "storage/HistoryManager.h"
+#include "storage/Preferences.h"
+#include "support/FakeService.h"
+#include "support/MediaFixtures.h"
+#include "support/TestProfile.h"
+
+using namespace tovalu::test;
+
+namespace {
+
+class PlaybackSessionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        MediaPlayer::setInstanceArguments({QStringLiteral("--aout=dummy")});
+        ASSERT_TRUE(service.start());
+        Preferences::shared().host.set(service.hostUrl());
+        folder = TestProfile::makeDir(QStringLiteral("videos"));
+        session = std::make_unique<PlaybackSession>(PlayerServices::shared());
+    }
+
+    void TearDown() override { session.reset(); }
+
+    // An episode the file's hash matches exactly (or, matchedByName, only its name), with a
+    // comment at each time.
+    QJsonObject episode(const FileRef& file, qint64 episodeId, const QList<double>& times,
+                        bool matchedByName = false) {
+        const Result<QString> hash = NetworkManager::fileHash(*file);
+        EXPECT_TRUE(hash.ok());
+        QJsonArray comments;
+        int cid = 1;
+        for (double time : times) {
+            comments.append(QJsonObject{{"cid", cid++},
+                                        {"p", QString::number(time) + QStringLiteral(",1,16777215,[t]u")},
+                                        {"m", QStringLiteral("来自服务")}});
+        }
+        return QJsonObject{{"episodeId", episodeId},
+                           {"animeId", episodeId / 1000},
+                           {"animeTitle", QStringLiteral("测试动画")},
+                           {"episodeTitle", QStringLiteral("第%1话").arg(episodeId)},
+                           {"type", "tvseries"},
+                           {"typeDescription", QStringLiteral("TV动画")},
+                           {"fileHashes", QJsonArray{matchedByName ? QString() : hash.value()}},
+                           {"fileNames", QJsonArray{file->url().fileName()}},
+                           {"comments", comments}};
+    }
+
+    void serve(const QJsonArray& episodes) { service.setCatalogue(QJsonObject{{"episodes", episodes}}); }
+
+    bool playing() { return session->state() == PlayerStatus::playing && session->length() > 0; }
+
+    FakeService service;
+    QString folder;
+    std::unique_ptr<PlaybackSession> session;
+};
+
+TEST_F(PlaybackSessionTest, AClipIsMatchedPlaysWithItsDanmakuAndFollowsEveryCommand) {
+    const FileRef clip = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("第1话.mp4"));
+    serve({episode(clip, 1001, {1.5, 2.25, 7.0})});
+    QSignalSpy items(session.get(), &PlaybackSession::itemChanged);
+    QSignalSpy titles(session.get(), &PlaybackSession::titleChanged);
+    QSignalSpy began(session.get(), &PlaybackSession::playbackBegan);
+    QSignalSpy counted(session.get(), &PlaybackSession::danmakuCounted);
+    QSignalSpy states(session.get(), &PlaybackSession::stateChanged);
+    QSignalSpy lengths(session.get(), &PlaybackSession::lengthChanged);
+
+    // Named like a drop: the folder opener finds the video on a worker.
+    session->openUrls({clip->url()});
+    ASSERT_TRUE(waitUntil([&] { return !began.isEmpty(); }));
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(session->item()->url(), clip->url());
+    EXPECT_EQ(began.first().at(0).toUrl(), clip->url());
+    EXPECT_EQ(began.first().at(1).toLongLong(), 1001);
+    EXPECT_EQ(session->title(), QStringLiteral("测试动画 第1001话"));
+    EXPECT_EQ(titles.last().first().toString(), session->title());
+    EXPECT_EQ(session->danmakuDic().size(), 3u);
+    EXPECT_EQ(session->playItemMap().value(clip->url())->episodeId, 1001);
+    ASSERT_TRUE(waitUntil([&] { return !counted.isEmpty(); }));
+    EXPECT_TRUE(session->danmakuSourceText().contains(QStringLiteral("3")));
+
+    ASSERT_TRUE(waitUntil([&] { return playing() && !lengths.isEmpty(); }));
+    EXPECT_EQ(states.last().first().value<PlayerStatus>(), PlayerStatus::playing);
+    EXPECT_NEAR(session->length(), 10.0, 0.5);
+    // The renderer's clock runs with the video and is handed the danmaku of its seconds.
+    ASSERT_TRUE(waitUntil([&] { return session->danmakuTime().has_value(); }));
+
+    session->pause();
+    ASSERT_TRUE(waitUntil([&] { return session->state() == PlayerStatus::paused; }));
+    EXPECT_FALSE(session->danmakuEngine()->isStarted());
+
+    QSignalSpy jumped(session.get(), &PlaybackSession::positionJumped);
+    session->seek(0.5);
+    ASSERT_EQ(jumped.size(), 1);
+    EXPECT_NEAR(jumped.first().first().toDouble(), session->length() * 0.5, 1e-6);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(session->progress() - 0.5) < 0.05; }));
+    EXPECT_NEAR(session->danmakuEngine()->time(), session->length() * 0.5, 0.5);
+
+    QSignalSpy volumes(session.get(), &PlaybackSession::volumeChanged);
+    session->setVolume(50);
+    session->setVolume(130);  // kept within 0…100, stored for the next run
+    session->setVolume(100);  // no change, no signal
+    session->changeVolume(-20);
+    EXPECT_EQ(volumes.size(), 3);
+    EXPECT_EQ(volumes.at(1).first().toInt(), 100);
+    EXPECT_EQ(session->volume(), 80);
+    EXPECT_EQ(Preferences::shared().playerVolume.get(), 80);
+
+    QSignalSpy rates(session.get(), &PlaybackSession::rateChanged);
+    session->setRate(1.5);
+    ASSERT_EQ(rates.size(), 1);
+    EXPECT_DOUBLE_EQ(session->rate(), 1.5);
+    EXPECT_DOUBLE_EQ(session->danmakuEngine()->rate(), 1.5);
+    EXPECT_NEAR(session->player()->rate(), 1.5f, 0.01f);
+
+    QSignalSpy shown(session.get(), &PlaybackSession::danmakuVisibleChanged);
+    session->setDanmakuVisible(false);
+    session->setDanmakuVisible(false);
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_FALSE(session->isDanmakuVisible());
+
+    session->togglePlay();
+    ASSERT_TRUE(waitUntil([&] { return session->state() == PlayerStatus::playing; }));
+}
+
+TEST_F(PlaybackSessionTest, WhereTheUserLeftAnEpisodeIsKeptAndOfferedBack) {
+    const FileRef clip = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
+    const FileRef other = copyMedia(QStringLiteral("red-blue.mkv"), folder, QStringLiteral("b.mkv"));
+    serve({episode(clip, 1001, {}), episode(other, 1002, {})});
+    QSignalSpy began(session.get(), &PlaybackSession::playbackBegan);
+    QSignalSpy offers(session.get(), &PlaybackSession::resumeOffered);
+    session->openFiles({clip});
+    ASSERT_TRUE(waitUntil([&] { return !began.isEmpty() && playing(); }));
+    session->pause();
+    session->seek(0.6);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(session->progress() - 0.6) < 0.05; }));
+    session->stop();
+    EXPECT_NEAR(HistoryManager::shared().storeObject().value(QStringLiteral("1001")), 0.6, 0.05);
+    EXPECT_TRUE(offers.isEmpty());
+
+    // Played again: the position is offered, and taking it goes there.
+    session->playFile(clip);
+    ASSERT_TRUE(offers.wait(5000));
+    const double offered = offers.first().at(0).toDouble();
+    const quint64 generation = offers.first().at(1).toULongLong();
+    EXPECT_NEAR(offered, 0.6, 0.05);
+    ASSERT_TRUE(waitUntil([&] { return playing(); }));
+    session->resume(offered, generation);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(session->progress() - offered) < 0.05; }));
+
+    // An offer for an item left since is not taken.
+    session->openFiles({other});
+    EXPECT_FALSE(session->isCurrent(generation));
+    ASSERT_TRUE(waitUntil([&] { return began.size() == 3 && playing(); }));
+    session->pause();
+    session->seek(0.1);
+    ASSERT_TRUE(waitUntil([&] { return session->progress() < 0.2; }));
+    QSignalSpy jumped(session.get(), &PlaybackSession::positionJumped);
+    session->resume(offered, generation);
+    EXPECT_TRUE(jumped.isEmpty());
+}
+
+TEST_F(PlaybackSessionTest, TheEndOfAnItemGoesOnAsThePlayModeSays) {
+    const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
+    const FileRef b = copyMedia(QStringLiteral("red-blue.mkv"), folder, QStringLiteral("b.mkv"));
+    serve({episode(a, 1001, {}), episode(b, 1002, {})});
+    struct Row {
+        PlayerMode mode;
+        // The item that begins after a ends; empty: none, a stays at its end.
+        QUrl next;
+    };
+    const Row rows[] = {
+        {PlayerMode::notRepeat, b->url()},          // the list goes on
+        {PlayerMode::repeatCurrentItem, a->url()},  // the same item again
+    };
+    for (const Row& row : rows) {
+        Preferences::shared().setPlayerMode(row.mode);
+        session = std::make_unique<PlaybackSession>(PlayerServices::shared());
+        QSignalSpy began(session.get(), &PlaybackSession::playbackBegan);
+        session->openFiles({a, b});
+        ASSERT_TRUE(waitUntil([&] { return began.size() == 1 && playing(); }));
+        ASSERT_EQ(began.first().first().toUrl(), a->url());
+        // Near the end, and on to it as the video plays.
+        session->seek(0.9);
+        ASSERT_TRUE(waitUntil([&] { return began.size() == 2; }, 15000)) << rawValue(row.mode);
+        EXPECT_EQ(began.at(1).first().toUrl(), row.next) << rawValue(row.mode);
+        EXPECT_EQ(session->item()->url(), row.next);
+    }
+}
+
+TEST_F(PlaybackSessionTest, AnUncertainMatchIsAskedAndTheChoicePlays) {
+    const FileRef clip = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("第2话.mp4"));
+    serve({episode(clip, 2002, {3.0, 4.0}, true), episode(clip, 2003, {5.0}, true)});
+    QSignalSpy asked(session.get(), &PlaybackSession::matchNeeded);
+    QSignalSpy began(session.get(), &PlaybackSession::playbackBegan);
+    session->openFiles({clip});
+    ASSERT_TRUE(asked.wait(10000));
+    EXPECT_FALSE(asked.first().at(1).toBool());
+    EXPECT_TRUE(began.isEmpty());
+
+    // A choice for a file that is no longer the item is refused.
+    EXPECT_FALSE(session->selectEpisode(mediaFile(QStringLiteral("red-blue.mkv")), 2002));
+    EXPECT_TRUE(session->selectEpisode(clip, 2002));
+    ASSERT_TRUE(waitUntil([&] { return !began.isEmpty(); }));
+    EXPECT_EQ(began.first().at(1).toLongLong(), 2002);
+    EXPECT_EQ(session->danmakuDic().size(), 2u);
+}
+
+TEST_F(PlaybackSessionTest, WhatCannotBePlayedIsSaidAndTheListGoesOn) {
+    const FileRef gone = LocalFile::make(QUrl::fromLocalFile(folder + QStringLiteral("/gone.mp4")));
+    const FileRef garbage = copyMedia(QStringLiteral("not-media.mkv"), folder, QStringLiteral("garbage.mkv"));
+    const FileRef good = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("good.mp4"));
+    struct Row {
+        FileRef bad;
+        // What the error says.
+        QString says;
+    };
+    const Row rows[] = {
+        {gone, QString()},                         // no file to read: the loader's file error
+        {garbage, QStringLiteral("garbage.mkv")},  // read and matched, but libVLC cannot play it
+    };
+    serve({episode(garbage, 1001, {}), episode(good, 1002, {})});
+    for (const Row& row : rows) {
+        session = std::make_unique<PlaybackSession>(PlayerServices::shared());
+        QSignalSpy failed(session.get(), &PlaybackSession::failed);
+        QSignalSpy began(session.get(), &PlaybackSession::playbackBegan);
+        session->openFiles({row.bad, good});
+        ASSERT_TRUE(
+            waitUntil([&] { return !began.isEmpty() && began.last().first().toUrl() == good->url(); }, 15000))
+            << row.bad->url().fileName().toStdString();
+        ASSERT_FALSE(failed.isEmpty());
+        const Error error = failed.first().first().value<Error>();
+        EXPECT_FALSE(error.description().isEmpty());
+        if (!row.says.isEmpty()) {
+            EXPECT_TRUE(error.description().contains(row.says)) << error.description().toStdString();
+        } else {
+            EXPECT_EQ(error.domain(), NetworkError::fileDomain);
+        }
+    }
+}
+
+TEST_F(PlaybackSessionTest, WithoutTheServiceTheVideoPlaysAndSaysWhatIsMissing) {
+    const FileRef clip = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
+    service.script(FakeService::matchPath(), FakeService::faultAnswer(FakeService::Fault::http500Html));
+    QSignalSpy failed(session.get(), &PlaybackSession::failed);
+    QSignalSpy began(session.get(), &PlaybackSession::playbackBegan);
+    session->openFiles({clip});
+    ASSERT_TRUE(waitUntil([&] { return !began.isEmpty() && playing(); }));
+    EXPECT_EQ(began.first().at(1).toLongLong(), 0);
+    EXPECT_TRUE(session->danmakuDic().empty());
+    ASSERT_TRUE(session->loader()->missingDanmaku().has_value());
+    ASSERT_TRUE(waitUntil([&] { return !failed.isEmpty(); }));
+
+    // Asked again once the service is back: the danmaku come without restarting the video.
+    service.clearScripts();
+    serve({episode(clip, 1001, {2.0})});
+    QSignalSpy replaced(session.get(), &PlaybackSession::danmakuReplaced);
+    session->retryDanmaku();
+    ASSERT_TRUE(replaced.wait(10000));
+    EXPECT_EQ(replaced.first().first().toLongLong(), 1001);
+    EXPECT_EQ(session->danmakuDic().size(), 1u);
+    EXPECT_EQ(began.size(), 1);
+}
+
+}  // namespace
