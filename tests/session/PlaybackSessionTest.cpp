@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "danmaku/render/DanmakuEngine.h"
+#include "files/FileHasher.h"
 #include "files/LocalFile.h"
 #include "media/MediaPlayer.h"
 #include "network/NetworkError.h"
@@ -39,7 +40,7 @@ protected:
     // comment at each time.
     QJsonObject episode(const FileRef& file, qint64 episodeId, const QList<double>& times,
                         bool matchedByName = false) {
-        const Result<QString> hash = NetworkManager::fileHash(*file);
+        const Result<QString> hash = FileHasher::hash(*file);
         EXPECT_TRUE(hash.ok());
         QJsonArray comments;
         int cid = 1;
