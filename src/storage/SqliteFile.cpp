@@ -60,7 +60,7 @@ int SqliteFile::openAndCheck() {
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     rc = exec("PRAGMA journal_mode = WAL");
     if (rc == SQLITE_OK) {
-        rc = quickCheck();
+        rc = quickCheck(db_);
     }
     if (rc != SQLITE_OK) {
         lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
@@ -68,11 +68,9 @@ int SqliteFile::openAndCheck() {
     return rc;
 }
 
-// A truncated file can pass the header check and still miss its pages; the stores are small,
-// so the whole file is checked once when it is opened.
-int SqliteFile::quickCheck() {
+int SqliteFile::quickCheck(sqlite3* db) {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) {

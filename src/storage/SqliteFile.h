@@ -32,9 +32,13 @@ public:
     // Prints one line on the standard error, prefixed with the owner's name.
     void diagnostic(const QString& line) const;
 
+    // SQLITE_OK when the database's pages all read back, SQLITE_CORRUPT when one does not. A
+    // truncated file can pass the header check and still miss its pages; the stores are small,
+    // so the whole file is checked once when it is opened.
+    static int quickCheck(sqlite3* db);
+
 private:
     int openAndCheck();
-    int quickCheck();
 
     QString owner_;
     QString path_;

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "storage/CorruptFile.h"
+#include "storage/SqliteFile.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ struct Store::Impl {
         if (rc != SQLITE_OK) {
             return rc;
         }
-        rc = quickCheck();
+        rc = SqliteFile::quickCheck(db);
         if (rc != SQLITE_OK) {
             return rc;
         }
@@ -140,22 +141,6 @@ struct Store::Impl {
                 rc = sqlite3_step(stmt);
             } while (rc == SQLITE_ROW);
             rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-        }
-        sqlite3_finalize(stmt);
-        return rc;
-    }
-
-    // A truncated file can pass the header check and still miss its pages; the store is small,
-    // so the whole of it is checked once when it is opened.
-    int quickCheck() {
-        sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
-        if (rc == SQLITE_OK) {
-            rc = sqlite3_step(stmt);
-            if (rc == SQLITE_ROW) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-                rc = text && qstrcmp(text, "ok") == 0 ? SQLITE_OK : SQLITE_CORRUPT;
-            }
         }
         sqlite3_finalize(stmt);
         return rc;
