@@ -36,6 +36,7 @@
 #include "player/ui/TimeTipsView.h"
 #include "storage/HistoryManager.h"
 #include "storage/Preferences.h"
+#include "support/CatalogueEpisodes.h"
 #include "support/FakeService.h"
 #include "support/MediaFixtures.h"
 #include "support/OmkLog.h"
@@ -83,25 +84,7 @@ protected:
 
     // An episode of the fake service that the file's hash matches exactly.
     QJsonObject episode(const FileRef& file, qint64 episodeId, const QList<double>& commentTimes) {
-        const Result<QString> hash = FileHasher::hash(*file);
-        EXPECT_TRUE(hash.ok());
-        QJsonArray comments;
-        int cid = 1;
-        for (double time : commentTimes) {
-            comments.append(
-                QJsonObject{{"cid", cid++},
-                            {"p", QString::number(time) + QStringLiteral(",1,16777215,[test]user")},
-                            {"m", QStringLiteral("来自服务")}});
-        }
-        return QJsonObject{{"episodeId", episodeId},
-                           {"animeId", episodeId / 1000},
-                           {"animeTitle", QStringLiteral("测试动画")},
-                           {"episodeTitle", QStringLiteral("第%1话").arg(episodeId)},
-                           {"type", "tvseries"},
-                           {"typeDescription", QStringLiteral("TV动画")},
-                           {"fileHashes", QJsonArray{hash.ok() ? hash.value() : QString()}},
-                           {"fileNames", QJsonArray{file->url().fileName()}},
-                           {"comments", comments}};
+        return tovalu::test::catalogueEpisode(file, episodeId, commentTimes);
     }
 
     void serve(const QJsonArray& episodes) { service.setCatalogue(QJsonObject{{"episodes", episodes}}); }

@@ -16,6 +16,7 @@
 #include "session/PlaybackSession.h"
 #include "storage/HistoryManager.h"
 #include "storage/Preferences.h"
+#include "support/CatalogueEpisodes.h"
 #include "support/FakeService.h"
 #include "support/MediaFixtures.h"
 #include "support/TestProfile.h"
@@ -40,24 +41,7 @@ protected:
     // comment at each time.
     QJsonObject episode(const FileRef& file, qint64 episodeId, const QList<double>& times,
                         bool matchedByName = false) {
-        const Result<QString> hash = FileHasher::hash(*file);
-        EXPECT_TRUE(hash.ok());
-        QJsonArray comments;
-        int cid = 1;
-        for (double time : times) {
-            comments.append(QJsonObject{{"cid", cid++},
-                                        {"p", QString::number(time) + QStringLiteral(",1,16777215,[t]u")},
-                                        {"m", QStringLiteral("来自服务")}});
-        }
-        return QJsonObject{{"episodeId", episodeId},
-                           {"animeId", episodeId / 1000},
-                           {"animeTitle", QStringLiteral("测试动画")},
-                           {"episodeTitle", QStringLiteral("第%1话").arg(episodeId)},
-                           {"type", "tvseries"},
-                           {"typeDescription", QStringLiteral("TV动画")},
-                           {"fileHashes", QJsonArray{matchedByName ? QString() : hash.value()}},
-                           {"fileNames", QJsonArray{file->url().fileName()}},
-                           {"comments", comments}};
+        return tovalu::test::catalogueEpisode(file, episodeId, times, matchedByName);
     }
 
     void serve(const QJsonArray& episodes) { service.setCatalogue(QJsonObject{{"episodes", episodes}}); }
