@@ -2,18 +2,25 @@
 // the per-second table. Both readers must agree on every file the dictionary reader takes,
 // except files with a NUL byte: there pugixml's in-place and copying loads may disagree on
 // where the document ends (one refuses what the other reads up to the NUL). The player only
-// ever uses the direct reader, so that is left as it is.
+// ever uses the direct reader, so that is left as it is. Nor need they agree on a file that is
+// not UTF-8 as a whole: the dictionary reader decodes each text node on its own, the direct
+// reader an element's text at once, so a UTF-8 sequence split by markup (half before a CDATA
+// section, half in it) is one character to one and two replacements to the other.
 #include "danmaku/DanmakuManager.h"
 #include "danmaku/LocalDanmakuReader.h"
 #include "fuzz/FuzzSupport.h"
 #include "support/TvlCategory.h"
+
+#include <QStringDecoder>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ensureApplication();
     const QByteArray input = fuzz::bytes(data, size);
     std::optional<std::vector<Comment>> direct = LocalDanmakuReader::commentsFromXML(input);
     const std::optional<QVariantMap> dictionary = TvlCategory::dictionaryWithXML(input);
-    if (dictionary && !input.contains('\0')) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8.decode(input);
+    if (dictionary && !input.contains('\0') && !utf8.hasError()) {
         if (!direct) {
             fuzz::fail("the dictionary reader took a file the direct reader refused");
         }
