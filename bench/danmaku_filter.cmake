@@ -1,1 +1,1 @@
-target_link_libraries(bench_danmaku_filter PRIVATE tovalu_danmaku)
+target_link_libraries(bench_danmaku_filter PRIVATE tovalu_danmaku tovalu_instances)

@@ -1,1 +1,1 @@
-target_link_libraries(bench_danmaku_parse PRIVATE tovalu_danmaku pugixml::pugixml)
+target_link_libraries(bench_danmaku_parse PRIVATE tovalu_danmaku tovalu_instances pugixml::pugixml)

@@ -1,1 +1,1 @@
-target_link_libraries(bench_danmaku_render PRIVATE tovalu_danmaku Qt6::Widgets)
+target_link_libraries(bench_danmaku_render PRIVATE tovalu_danmaku tovalu_instances Qt6::Widgets)

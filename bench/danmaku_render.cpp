@@ -83,7 +83,7 @@ std::vector<std::shared_ptr<BaseDanmaku>> madeByFactories(const DanmakuTable& ta
     items.reserve(count);
     for (const auto& [second, factories] : table) {
         for (const DanmakuFactory& factory : factories) {
-            items.push_back(factory());
+            items.push_back(factory(DanmakuManager::shared()));
         }
     }
     return items;

@@ -22,6 +22,7 @@
 #include "danmaku/DanmakuFilter.h"
 #include "danmaku/render/DanmakuStatsLog.h"
 #include "files/LocalFile.h"
+#include "files/LocalFileManager.h"
 #include "files/LocalPath.h"
 #include "files/PathAccess.h"
 #include "network/NetworkManager.h"
@@ -46,7 +47,7 @@ QPointer<AppDelegate>& currentDelegate() {
 
 AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
     currentDelegate() = this;
-    PickFileDialog::install();
+    PickFileDialog::install(LocalFileManager::shared());
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state != Qt::ApplicationActive) {
@@ -113,7 +114,7 @@ void AppDelegate::applicationWillTerminate() {
     if (desktop_) {
         desktop_->release();
     }
-    NetworkManager::shared().endSession();
+    services_.network.endSession();
     // A worker may wait on a disk that never answers: the program ends without it.
     Background::abandon();
     OmkLogHelper::close();
@@ -173,7 +174,7 @@ PlayerViewController* AppDelegate::playerViewController() const {
 
 void AppDelegate::onGlobalSettingItemDidClick() {
     if (ViewController* content = mainWindowController()->contentViewController()) {
-        content->presentAsModalWindow(new GlobalSettingViewController());
+        content->presentAsModalWindow(new GlobalSettingViewController(services_.preferences));
     }
 }
 
@@ -182,7 +183,7 @@ void AppDelegate::showServiceAddressSetting() {
     if (!content) {
         return;
     }
-    auto* panel = new GlobalSettingViewController();
+    auto* panel = new GlobalSettingViewController(services_.preferences);
     content->presentAsModalWindow(panel);
     const auto& rows = panel->dataSource();
     const auto host = std::find(rows.begin(), rows.end(), GlobalSettingViewController::CellType::host);

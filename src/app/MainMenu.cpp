@@ -214,7 +214,7 @@ void MainMenu::pressBarButton(const std::function<void(PlayerViewController*)>& 
 
 void MainMenu::showBlockList() {
     if (!player_) return;
-    auto* panel = new BlockListViewController;
+    auto* panel = new BlockListViewController(preferences_);
     QPointer<PlaybackSession> session = session_;
     panel->didChangeCallBack = [session] {
         if (session) session->applyFilterPreferences();

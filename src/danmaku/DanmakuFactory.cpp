@@ -8,13 +8,13 @@ DanmakuFactory::DanmakuFactory(const Comment& comment, int count) : comment_(com
 
 DanmakuFactory::DanmakuFactory(Comment&& comment, int count) : comment_(std::move(comment)), count_(count) {}
 
-std::shared_ptr<BaseDanmaku> DanmakuFactory::operator()() const {
+std::shared_ptr<BaseDanmaku> DanmakuFactory::operator()(const DanmakuManager& manager) const {
     if (count_ > 1) {
         Comment counted = comment_;
         counted.message = countedText(comment_.message, count_);
-        return DanmakuManager::shared().makeItem(counted);
+        return manager.makeItem(counted);
     }
-    return DanmakuManager::shared().makeItem(comment_);
+    return manager.makeItem(comment_);
 }
 
 QString DanmakuFactory::countedText(const QString& message, int count) {

@@ -64,11 +64,6 @@ private:
 
 }  // namespace
 
-DanmakuManager& DanmakuManager::shared() {
-    static DanmakuManager manager(Preferences::shared());
-    return manager;
-}
-
 DanmakuManager::DanmakuManager(Preferences& preferences)
     : style_(DanmakuStyle::of(preferences)), context_(std::make_unique<QObject>()) {
     // Direct: an item made right after a change already has it, whichever thread the

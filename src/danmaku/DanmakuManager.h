@@ -28,10 +28,9 @@ public:
     // Life of a top or bottom item, seconds.
     static constexpr double kFixedLifeTime = 3.0;
 
-    // Over Preferences::shared().
     static DanmakuManager& shared();
 
-    // Follows the preferences given (tests; shared() follows Preferences::shared()).
+    // Follows the preferences given.
     explicit DanmakuManager(Preferences& preferences);
     ~DanmakuManager();
     DanmakuManager(const DanmakuManager&) = delete;

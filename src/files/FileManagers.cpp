@@ -11,6 +11,8 @@ namespace {
 struct Registry {
     std::mutex mutex;
     QHash<QString, FileManagerProtocol*> managers;
+    // The disk is always there, so its manager is too; it is made with the registry.
+    LocalFileManager local;
 };
 
 Registry& registry() {
@@ -35,11 +37,15 @@ void FileManagers::unregisterManager(const QString& scheme) {
 FileManagerProtocol* FileManagers::managerFor(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("file")) {
-        return &LocalFileManager::shared();
+        return &local();
     }
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     return r.managers.value(scheme, nullptr);
+}
+
+LocalFileManager& FileManagers::local() {
+    return registry().local;
 }
 
 FileRef FileManagers::fileWithUrl(const QUrl& url) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include "files/FileManagers.h"
 #include "files/LocalFileManager.h"
 #include "files/LocalPath.h"
 #include "files/PathAccess.h"
@@ -49,7 +50,7 @@ FileRef LocalFile::defaultFolder() {
 }
 
 FileManagerProtocol& LocalFile::fileManager() const {
-    return LocalFileManager::shared();
+    return FileManagers::local();
 }
 
 Result<std::unique_ptr<QIODevice>> LocalFile::open() const {

@@ -64,11 +64,6 @@ Result<FileList> listFolder(const File& folder) {
 
 }  // namespace
 
-LocalFileManager& LocalFileManager::shared() {
-    static LocalFileManager manager;
-    return manager;
-}
-
 FileRef LocalFileManager::fileWithUrl(const QUrl& url) {
     return LocalFile::make(url);
 }

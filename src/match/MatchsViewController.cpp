@@ -13,23 +13,25 @@
 #include "ui/Hud.h"
 #include "ui/ListMessageView.h"
 
-MatchsViewController::MatchsViewController(FileRef file, QWidget* parent)
-    : ViewController(parent), file_(std::move(file)) {
+MatchsViewController::MatchsViewController(NetworkManager& network, FileRef file, QWidget* parent)
+    : ViewController(parent), network_(network), file_(std::move(file)) {
     // Known before the view loads, so that a window can take it before showing the panel.
     setTitle(tr("弹幕匹配结果"));
 }
 
-MatchsViewController::MatchsViewController(FileRef file, const MatchCollection& collection, QWidget* parent)
+MatchsViewController::MatchsViewController(NetworkManager& network, FileRef file,
+                                           const MatchCollection& collection, QWidget* parent)
     : ViewController(parent),
+      network_(network),
       file_(std::move(file)),
       dataSource_(MatchRows::fromMatchCollection(collection)),
       dataFromInit_(true) {
     setTitle(tr("弹幕匹配结果"));
 }
 
-MatchsViewController::MatchsViewController(FileRef file, const QList<Match>& matches, bool isMatched,
-                                           QWidget* parent)
-    : MatchsViewController(std::move(file), MatchCollection{isMatched, matches}, parent) {}
+MatchsViewController::MatchsViewController(NetworkManager& network, FileRef file, const QList<Match>& matches,
+                                           bool isMatched, QWidget* parent)
+    : MatchsViewController(network, std::move(file), MatchCollection{isMatched, matches}, parent) {}
 
 MatchsViewController::~MatchsViewController() {
     closeSearchWindow();
@@ -163,7 +165,7 @@ void MatchsViewController::startRequestData() {
     }
     QPointer<HudLoadingView> loading = showLoading(view(), QString());
     QPointer<MatchsViewController> self(this);
-    NetworkManager::shared().matchWithFile(
+    network_.matchWithFile(
         *file_, MatchMode::hashAndFileName, [](double) {},
         [self, loading](const std::optional<MatchCollection>& result, const std::optional<Error>& error) {
             if (!self) {
@@ -205,7 +207,7 @@ void MatchsViewController::playNow() {
 void MatchsViewController::searchAction() {
     closeSearchWindow();
 
-    auto* search = new SearchViewController();
+    auto* search = new SearchViewController(network_);
     search->setDelegate(this);
     // Most files are named after their show: a search can start from that name.
     if (file_) {

@@ -17,6 +17,7 @@
 class Error;
 class ListMessageView;
 class MatchOutlineView;
+class NetworkManager;
 class QAction;
 class QPushButton;
 struct MatchCollection;
@@ -33,11 +34,12 @@ class MatchsViewController : public ViewController, public SearchViewControllerD
     Q_OBJECT
 public:
     // The panel runs its own match request for the file when its view loads.
-    explicit MatchsViewController(FileRef file, QWidget* parent = nullptr);
+    MatchsViewController(NetworkManager& network, FileRef file, QWidget* parent = nullptr);
     // The rows come from the collection at once; the service is asked only on "刷新".
-    MatchsViewController(FileRef file, const MatchCollection& collection, QWidget* parent = nullptr);
+    MatchsViewController(NetworkManager& network, FileRef file, const MatchCollection& collection,
+                         QWidget* parent = nullptr);
     // The same with the collection's two members; isMatched plays no part in the rows.
-    MatchsViewController(FileRef file, const QList<Match>& matches, bool isMatched,
+    MatchsViewController(NetworkManager& network, FileRef file, const QList<Match>& matches, bool isMatched,
                          QWidget* parent = nullptr);
     ~MatchsViewController() override;
 
@@ -90,6 +92,7 @@ private:
     QPointer<QWidget> buttonBar_;
     QPointer<ListMessageView> messageView_;
     QPointer<QPushButton> chooseButton_;
+    NetworkManager& network_;
     WeakDelegate<MatchsViewControllerDelegate> delegate_;
     QPointer<WindowController> searchWindowController_;
     FileRef file_;

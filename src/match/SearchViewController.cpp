@@ -10,7 +10,8 @@
 #include "network/NetworkManager.h"
 #include "ui/ListMessageView.h"
 
-SearchViewController::SearchViewController(QWidget* parent) : ViewController(parent) {
+SearchViewController::SearchViewController(NetworkManager& network, QWidget* parent)
+    : ViewController(parent), network_(network) {
     // Known before the view loads, so that a window can take it before showing the panel.
     setTitle(tr("搜索结果"));
 }
@@ -95,7 +96,7 @@ void SearchViewController::searchAction() {
         return;
     }
     QPointer<SearchViewController> self(this);
-    NetworkManager::shared().searchWithKeyword(
+    network_.searchWithKeyword(
         keyword, [self](const std::optional<SearchResult>& result, const std::optional<Error>& error) {
             if (!self) {
                 return;

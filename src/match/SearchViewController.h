@@ -12,6 +12,7 @@
 class Error;
 class ListMessageView;
 class MatchOutlineView;
+class NetworkManager;
 class QLineEdit;
 class QPushButton;
 struct SearchResult;
@@ -24,7 +25,7 @@ struct SearchResult;
 class SearchViewController : public ViewController {
     Q_OBJECT
 public:
-    explicit SearchViewController(QWidget* parent = nullptr);
+    explicit SearchViewController(NetworkManager& network, QWidget* parent = nullptr);
     ~SearchViewController() override;
 
     SearchViewControllerDelegate* delegate() const { return delegate_.get(); }
@@ -63,6 +64,7 @@ private:
     QPointer<MatchOutlineView> outlineView_;
     QPointer<ListMessageView> messageView_;
     QPointer<QPushButton> chooseButton_;
+    NetworkManager& network_;
     WeakDelegate<SearchViewControllerDelegate> delegate_;
     MatchItemList dataSource_;
 };

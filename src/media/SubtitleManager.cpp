@@ -36,11 +36,6 @@ Error fileError(const QFileDevice& file, const char* text, const QString& fileNa
 
 }  // namespace
 
-SubtitleManager& SubtitleManager::shared() {
-    static SubtitleManager manager;
-    return manager;
-}
-
 void SubtitleManager::findCustomSubtitleWithMedia(const File& media, const FilesCompletion& completion) {
     media.companions(CompanionKind::subtitle, [&](const Result<FileList>& result) {
         if (result) {

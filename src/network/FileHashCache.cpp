@@ -23,13 +23,12 @@ bool storable(const QString& hash) {
     return !hash.isEmpty();
 }
 
-LibraryStore& library() {
-    LibraryStore& library = LibraryStore::shared();
-    HashCacheImport::run(library);
-    return library;
-}
-
 }  // namespace
+
+LibraryStore& FileHashCache::library() const {
+    HashCacheImport::run(*library_);
+    return *library_;
+}
 
 QString FileHashCache::path() {
     return HashCacheImport::legacyPath();

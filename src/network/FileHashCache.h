@@ -8,6 +8,7 @@
 #include "support/Error.h"
 
 class File;
+class LibraryStore;
 
 // The hash of every file matched so far, keyed by the MD5 text of the file's URL, kept in the
 // library (LibraryStore) with the file's stamp (size and modification time, and an entity tag
@@ -17,6 +18,8 @@ class File;
 // cache directory) is brought in by the first lookup that finds it (HashCacheImport).
 class FileHashCache {
 public:
+    explicit FileHashCache(LibraryStore& library) : library_(&library) {}
+
     // Where the previous release kept its list.
     static QString path();
     // The entry key: md5String of the URL in absolute, percent-encoded text form.
@@ -26,20 +29,25 @@ public:
     // file's as it is now (an entry written before stamps were kept has none, so its file is
     // hashed again). An old list that is not a hash cache (HashCachePlist) is moved aside with
     // one diagnostic line.
-    static std::optional<QString> hashFor(const File& file);
+    std::optional<QString> hashFor(const File& file);
     // The same for the file the URL names (FileManagers); absent for a scheme nobody serves.
-    static std::optional<QString> hashForUrl(const QUrl& url);
+    std::optional<QString> hashForUrl(const QUrl& url);
     // Sets the file's entry to the hash and the stamp of the file when it was hashed (take it
     // before reading, so a file changed meanwhile is hashed again next time); without a stamp
     // the entry is kept but never trusted. One transaction: a crash never leaves half an entry.
     // Gives the error when the entry could not be written or the hash does not read back.
-    static std::optional<Error> storeHash(const File& file, const QString& hash,
-                                          const std::optional<SourceStamp>& stamp);
+    std::optional<Error> storeHash(const File& file, const QString& hash,
+                                   const std::optional<SourceStamp>& stamp);
     // As above with the file's stamp as it is now.
-    static std::optional<Error> storeHash(const File& file, const QString& hash);
+    std::optional<Error> storeHash(const File& file, const QString& hash);
     // The same under the URL's key.
-    static std::optional<Error> storeHash(const QUrl& url, const QString& hash,
-                                          const std::optional<SourceStamp>& stamp);
+    std::optional<Error> storeHash(const QUrl& url, const QString& hash,
+                                   const std::optional<SourceStamp>& stamp);
     // The same for the file the URL names (FileManagers), with its stamp as it is now.
-    static std::optional<Error> storeHash(const QUrl& url, const QString& hash);
+    std::optional<Error> storeHash(const QUrl& url, const QString& hash);
+
+private:
+    // The library, with the previous release's list brought in first.
+    LibraryStore& library() const;
+    LibraryStore* library_;
 };

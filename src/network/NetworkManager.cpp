@@ -107,10 +107,8 @@ struct NetworkManager::Operation {
     bool successShowsResponse = false;
 };
 
-NetworkManager& NetworkManager::shared() {
-    static NetworkManager instance;
-    return instance;
-}
+NetworkManager::NetworkManager(Preferences& preferences, CacheManager& cache, LibraryStore& library)
+    : preferences_(&preferences), cache_(&cache), hashCache_(library) {}
 
 void NetworkManager::endSession() {
     delete defaultSession_.data();
@@ -146,8 +144,8 @@ QString NetworkManager::baseAddress(const QString& host) {
     return url.toString(QUrl::FullyEncoded);
 }
 
-QString NetworkManager::baseAddress() {
-    return baseAddress(Preferences::shared().host.get());
+QString NetworkManager::baseAddress() const {
+    return baseAddress(preferences_->host.get());
 }
 
 bool NetworkManager::isPlaceholderHost(const QString& host) {
@@ -276,8 +274,8 @@ void NetworkManager::perform(Method method, const QString& urlText, const std::o
 
 void NetworkManager::matchWithFile(const File& file, MatchMode matchMode, ProgressCallBack parseDataProgress,
                                    MatchCompletion completion) {
-    if (Preferences::shared().fastMatch.get()) {
-        if (const std::optional<QString> hash = FileHashCache::hashFor(file)) {
+    if (preferences_->fastMatch.get()) {
+        if (const std::optional<QString> hash = hashCache_.hashFor(file)) {
             HTTP_LOG(kMatchFunction, QStringLiteral("根据文件返回匹配的结果 快速匹配 hash：") + *hash);
             sendMatchRequest(file, *hash, matchMode, std::move(completion));
             return;
@@ -289,12 +287,11 @@ void NetworkManager::matchWithFile(const File& file, MatchMode matchMode, Progre
     // is made on a worker thread, and the rest goes on on the GUI thread. The file is made
     // anew by its own manager: the caller's may be gone by then.
     const FileRef target = file.fileManager().fileWithUrl(file.url());
-    FileHasher::hashInBackground(target, QCoreApplication::instance(),
-                                 [this, target, matchMode, parseDataProgress,
-                                  completion](const FileHasher::Hashed& hashed) {
-                                     matchWithHash(*target, hashed.hash, hashed.stamp, matchMode,
-                                                   parseDataProgress, completion);
-                                 });
+    FileHasher::hashInBackground(
+        target, QCoreApplication::instance(),
+        [this, target, matchMode, parseDataProgress, completion](const FileHasher::Hashed& hashed) {
+            matchWithHash(*target, hashed.hash, hashed.stamp, matchMode, parseDataProgress, completion);
+        });
 }
 
 void NetworkManager::matchWithHash(const File& file, const Result<QString>& hash,
@@ -313,7 +310,7 @@ void NetworkManager::matchWithHash(const File& file, const Result<QString>& hash
     }
     HTTP_LOG(kMatchFunction, QStringLiteral("根据文件返回匹配的结果 成功 hash: ") + hash.value());
 
-    if (const std::optional<Error> error = FileHashCache::storeHash(file, hash.value(), stamp)) {
+    if (const std::optional<Error> error = hashCache_.storeHash(file, hash.value(), stamp)) {
         const QString line = QStringLiteral("写入缓存失败  file:") + describe(file) +
                              QStringLiteral(", hash:") + hash.value() + QStringLiteral(" error:") +
                              error->description() + QLatin1Char('\n');
@@ -366,7 +363,7 @@ void NetworkManager::danmakuWithFile(const File& file, ProgressCallBack progress
                 return;
             }
             if (result && result->isMatched && result->collection.size() == 1 &&
-                Preferences::shared().fastMatch.get()) {
+                preferences_->fastMatch.get()) {
                 const Match match = result->collection.first();
                 report(0.7);
                 HTTP_LOG(kDanmakuWithFileFunction,
@@ -412,7 +409,7 @@ void NetworkManager::danmakuWithEpisodeId(qint64 episodeId, std::optional<qint64
     const QString tableText = parameterTableText(parameters);
     const QString key = TvlCategory::md5String(tableText).value_or(QString());
 
-    if (const std::optional<QByteArray> cached = CacheManager::shared().cachedData(episodeId, key)) {
+    if (const std::optional<QByteArray> cached = cache_->cachedData(episodeId, key)) {
         Result<QJsonValue> parsed = JsonReader::parse(*cached);
         // Only answers that decoded cleanly are ever stored; anything else on disk was
         // damaged since, and is fetched again rather than shown as an episode without comments.
@@ -445,9 +442,10 @@ void NetworkManager::danmakuWithEpisodeId(qint64 episodeId, std::optional<qint64
                         QLatin1Char('?') + percentEncodedQuery(parameters);
     perform<CommentCollection>(
         Method::get, url, std::nullopt, commentDeadline_, operation,
-        [episodeId, key](const QByteArray& body, const Response<CommentCollection>& response) {
+        [cache = cache_, episodeId, key](const QByteArray& body,
+                                         const Response<CommentCollection>& response) {
             if (!response.error) {
-                CacheManager::shared().storeData(episodeId, key, body);
+                cache->storeData(episodeId, key, body);
             }
         },
         [completion = std::move(completion)](const Response<CommentCollection>& response) {
@@ -478,7 +476,7 @@ void NetworkManager::checkUpdate(UpdateCompletion completion) {
                                      QStringLiteral("更新信息 请求成功 "), true};
     HTTP_LOG(kUpdateFunction, QStringLiteral("检查更新"));
     // Plain concatenation: this address has no "api/v2" and the host is not parsed first.
-    const QString url = Preferences::shared().host.get() + QStringLiteral("/api/v1/update/linux");
+    const QString url = preferences_->host.get() + QStringLiteral("/api/v1/update/linux");
     perform<UpdateInfo>(Method::get, url, std::nullopt, deadline_, operation, {},
                         [completion = std::move(completion)](const Response<UpdateInfo>& response) {
                             if (completion) {

@@ -9,6 +9,7 @@
 
 #include "files/FileHasher.h"
 #include "network/Comment.h"
+#include "network/FileHashCache.h"
 #include "network/Match.h"
 #include "network/MatchMode.h"
 #include "network/Response.h"
@@ -18,7 +19,10 @@
 #include "support/Error.h"
 #include "support/Result.h"
 
+class CacheManager;
 class File;
+class LibraryStore;
+class Preferences;
 class QNetworkAccessManager;
 
 // The client of the danmaku service. Every answer reaches its completion on the GUI thread,
@@ -47,6 +51,9 @@ public:
     static constexpr int kDefaultDeadline = 15000;
 
     static NetworkManager& shared();
+    // Reads the host and fastMatch preferences at every request, keeps comment answers in the
+    // cache and file hashes in the library.
+    NetworkManager(Preferences& preferences, CacheManager& cache, LibraryStore& library);
 
     // The session every request goes through, made on first use.
     QNetworkAccessManager& defaultSession();
@@ -69,7 +76,7 @@ public:
     // absolute URL with a scheme and a host name (every request then fails).
     static QString baseAddress(const QString& host);
     // The same for the host preference, read anew.
-    static QString baseAddress();
+    QString baseAddress() const;
     // Whether the address names the placeholder service of a fresh install: requests to it
     // fail at once with NetworkError::serviceNotSet instead of waiting on a name look-up.
     static bool isPlaceholderHost(const QString& host);
@@ -108,8 +115,6 @@ public:
     NetworkManager& operator=(const NetworkManager&) = delete;
 
 private:
-    NetworkManager() = default;
-
     struct Operation;
     enum class Method { get, post };
     // The answer's bytes and HTTP status (0 when none came), or the transport failure.
@@ -134,6 +139,9 @@ private:
                  std::function<void(const QByteArray&, const Response<T>&)> beforeCompletion,
                  std::function<void(const Response<T>&)> completion);
 
+    Preferences* preferences_;
+    CacheManager* cache_;
+    FileHashCache hashCache_;
     QPointer<QNetworkAccessManager> defaultSession_;
     int transferTimeout_ = kDefaultTransferTimeout;
     int commentDeadline_ = kDefaultCommentDeadline;

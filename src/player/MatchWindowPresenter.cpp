@@ -5,7 +5,8 @@
 #include "match/MatchsViewController.h"
 #include "ui/WindowController.h"
 
-MatchWindowPresenter::MatchWindowPresenter(QWidget* owner) : QObject(owner), owner_(owner) {}
+MatchWindowPresenter::MatchWindowPresenter(QWidget* owner, NetworkManager& network)
+    : QObject(owner), owner_(owner), network_(network) {}
 
 MatchWindowPresenter::~MatchWindowPresenter() {
     close();
@@ -30,8 +31,8 @@ void MatchWindowPresenter::show(bool isMatched, const std::optional<QList<Match>
     if (!file || !owner_) {
         return;
     }
-    MatchsViewController* panel =
-        matches ? new MatchsViewController(file, *matches, isMatched) : new MatchsViewController(file);
+    MatchsViewController* panel = matches ? new MatchsViewController(network_, file, *matches, isMatched)
+                                          : new MatchsViewController(network_, file);
     panel->setDelegate(delegate);
     auto* controller = new WindowController(owner_);
     controller_ = controller;

@@ -10,6 +10,7 @@
 
 class MatchsViewController;
 class MatchsViewControllerDelegate;
+class NetworkManager;
 class QWidget;
 class WindowController;
 
@@ -19,7 +20,8 @@ class MatchWindowPresenter final : public QObject {
     Q_OBJECT
 
 public:
-    explicit MatchWindowPresenter(QWidget* owner);
+    // Panels ask the service through network.
+    MatchWindowPresenter(QWidget* owner, NetworkManager& network);
     ~MatchWindowPresenter() override;
 
     // Opens the panel for file: with the given matches, or (none given) the panel asks the
@@ -38,4 +40,5 @@ signals:
 private:
     QPointer<QWidget> owner_;
     QPointer<WindowController> controller_;
+    NetworkManager& network_;
 };

@@ -28,8 +28,8 @@
 #include "ui/Hud.h"
 #include "ui/MediaView.h"
 
-PlayerViewController::PlayerViewController(QWidget* parent)
-    : PlayerViewController(new PlaybackSession(PlayerServices::shared()), parent) {
+PlayerViewController::PlayerViewController(PlayerServices services, QWidget* parent)
+    : PlayerViewController(new PlaybackSession(services), parent) {
     session_->setParent(this);
 }
 
@@ -37,7 +37,7 @@ PlayerViewController::PlayerViewController(PlaybackSession* session, QWidget* pa
     : ViewController(parent),
       session_(session),
       danmaku_(new DanmakuLayer(session->services().preferences, session->danmakuEngine(), this)),
-      matchWindow_(new MatchWindowPresenter(this)),
+      matchWindow_(new MatchWindowPresenter(this, session->services().network)),
       loadingHud_(new LoadingProgressHud(this, session->loader())),
       folderBusy_(new BusyIndicator(this, tr("正在读取文件夹…"))),
       keys_(new PlayerKeyHandler(this, keyCommands())),

@@ -14,6 +14,7 @@
 #include "player/ui/PlayerUIViewDataSource.h"
 #include "player/ui/PlayerUIViewDelegate.h"
 #include "session/PlaybackSession.h"
+#include "session/PlayerServices.h"
 #include "support/Result.h"
 #include "ui/Button.h"
 #include "ui/ViewController.h"
@@ -47,8 +48,8 @@ class PlayerViewController : public ViewController,
     Q_OBJECT
 
 public:
-    // A screen with a session of its own, over the process's services.
-    explicit PlayerViewController(QWidget* parent = nullptr);
+    // A screen with a session of its own, over the services given.
+    explicit PlayerViewController(PlayerServices services, QWidget* parent = nullptr);
     // A screen that shows session (which outlives it).
     explicit PlayerViewController(PlaybackSession* session, QWidget* parent = nullptr);
     ~PlayerViewController() override;

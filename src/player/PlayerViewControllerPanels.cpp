@@ -47,14 +47,14 @@ QSize PlayerViewController::minimumSizeHint() const {
 
 void PlayerViewController::presentMediaSettingPanel(QWidget* button) {
     dismissPresentedPanels();
-    auto* panel = new MediaSettingViewController(player());
+    auto* panel = new MediaSettingViewController(session_->services().preferences, player());
     panel->setDelegate(this);
     presentPanel(panel, button);
 }
 
 void PlayerViewController::presentDanmakuSettingPanel(QWidget* button) {
     dismissPresentedPanels();
-    auto* panel = new DanmakuSettingViewController();
+    auto* panel = new DanmakuSettingViewController(session_->services().preferences);
     panel->setDelegate(this);
     presentPanel(panel, button);
 }

@@ -11,8 +11,11 @@
 #include "storage/Preferences.h"
 #include "support/Background.h"
 
-DanmakuFeeder::DanmakuFeeder(DanmakuEngine* engine, Preferences& preferences)
-    : engine_(engine), preferences_(preferences), shown_(preferences.isShowDanmaku.get()) {}
+DanmakuFeeder::DanmakuFeeder(DanmakuEngine* engine, Preferences& preferences, const DanmakuManager& manager)
+    : engine_(engine),
+      preferences_(preferences),
+      manager_(manager),
+      shown_(preferences.isShowDanmaku.get()) {}
 
 void DanmakuFeeder::setShown(bool shown) {
     if (shown == shown_) {
@@ -77,7 +80,7 @@ void DanmakuFeeder::feed() {
         catchUp_ = false;
         // What is already on its way at the new time: the seconds before, and the one sought,
         // at their own times, so that each item stands where it would be had play run on.
-        const auto back = static_cast<quint64>(catchUpSeconds(DanmakuManager::shared().style().speed));
+        const auto back = static_cast<quint64>(catchUpSeconds(manager_.style().speed));
         for (quint64 s = *second > back ? *second - back : 0; s <= *second; ++s) {
             handOver(s, std::nullopt);
         }
@@ -96,7 +99,7 @@ void DanmakuFeeder::handOver(quint64 second, std::optional<double> rendererTime)
         return;
     }
     // The style the items are made in, so that thinning them reads no preference either.
-    const float density = DanmakuManager::shared().style().density;
+    const float density = manager_.style().density;
     // Copied: making an item may reach code that replaces the table while this loop runs.
     const std::vector<DanmakuFactory> factories = it->second;
     // Held: the filter may be replaced by the same code.
@@ -108,7 +111,7 @@ void DanmakuFeeder::handOver(quint64 second, std::optional<double> rendererTime)
         if (!scheduler_.keep(density)) {
             continue;
         }
-        std::shared_ptr<BaseDanmaku> item = factory();
+        std::shared_ptr<BaseDanmaku> item = factory(manager_);
         if (!item) {
             continue;
         }

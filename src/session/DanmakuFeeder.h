@@ -14,6 +14,7 @@
 #include "session/DanmakuScheduler.h"
 
 class DanmakuFilter;
+class DanmakuManager;
 class Preferences;
 
 // Hands the danmaku of the playing item to the renderer, one second at a time: it owns the
@@ -44,7 +45,7 @@ class Preferences;
 // nothing, so it neither lays out nor draws); shown again, they start with the current second.
 class DanmakuFeeder {
 public:
-    DanmakuFeeder(DanmakuEngine* engine, Preferences& preferences);
+    DanmakuFeeder(DanmakuEngine* engine, Preferences& preferences, const DanmakuManager& manager);
 
     // The item's danmaku as they came, before filtering or merging.
     const DanmakuTable& table() const { return *table_; }
@@ -104,6 +105,7 @@ private:
 
     QPointer<DanmakuEngine> engine_;
     Preferences& preferences_;
+    const DanmakuManager& manager_;
     // Shared with the worker that merges it, so that it is never copied.
     std::shared_ptr<const DanmakuTable> table_ = std::make_shared<const DanmakuTable>();
     DanmakuScheduler scheduler_;

@@ -138,7 +138,7 @@ void EpisodeLoader::playAfterServiceFailure(const Error& error) {
 
 bool EpisodeLoader::useRememberedChoice() {
     // The file was hashed when it was matched before; without a known hash there is no choice.
-    const std::optional<QString> hash = FileHashCache::hashFor(*file_);
+    const std::optional<QString> hash = FileHashCache(services_.library).hashFor(*file_);
     const std::optional<MatchChoice> choice = hash ? services_.choices.choiceFor(*hash) : std::nullopt;
     if (!choice) {
         return false;
@@ -168,7 +168,7 @@ void EpisodeLoader::remember(const MatchChoice& choice) {
     if (!file_) {
         return;
     }
-    if (const std::optional<QString> hash = FileHashCache::hashFor(*file_)) {
+    if (const std::optional<QString> hash = FileHashCache(services_.library).hashFor(*file_)) {
         services_.choices.remember(*hash, choice);
     }
 }

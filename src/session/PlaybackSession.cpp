@@ -18,7 +18,7 @@ PlaybackSession::PlaybackSession(PlayerServices services, QObject* parent)
       loader_(new EpisodeLoader(services, this)),
       opener_(new FolderOpener(this)),
       watchPosition_(new WatchPositionKeeper(services.history, loader_, this)),
-      feeder_(std::make_unique<DanmakuFeeder>(engine_, services.preferences)),
+      feeder_(std::make_unique<DanmakuFeeder>(engine_, services.preferences, services.danmaku)),
       volume_(PlayerRules::storedVolume(services.preferences.playerVolume.get())) {
     engine_->setOffsetTime(static_cast<double>(services_.preferences.danmakuOffsetTime.get()));
     feeder_->applyFilterPreferences();

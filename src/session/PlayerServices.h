@@ -3,6 +3,7 @@
 class DanmakuManager;
 class MatchChoices;
 class HistoryManager;
+class LibraryStore;
 class NetworkManager;
 class Preferences;
 class SubtitleManager;
@@ -16,7 +17,8 @@ struct PlayerServices {
     SubtitleManager& subtitles;
     HistoryManager& history;
     MatchChoices& choices;
+    LibraryStore& library;
 
-    // The process's own instances of each.
+    // The process's own instances of each (made by the application).
     static PlayerServices shared();
 };

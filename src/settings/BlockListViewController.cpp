@@ -14,9 +14,9 @@
 #include "storage/Preferences.h"
 #include "ui/TitleTableViewCell.h"
 
-BlockListViewController::BlockListViewController(QWidget* parent)
+BlockListViewController::BlockListViewController(Preferences& preferences, QWidget* parent)
     : ViewController(parent),
-      blockList_(Preferences::shared()),
+      blockList_(preferences),
       rules_(blockList_.rules()),
       addButton_(new QPushButton(tr("添加…"), this)),
       editButton_(new QPushButton(tr("编辑…"), this)),

@@ -12,6 +12,8 @@
 #include "ui/TableViewDelegate.h"
 #include "ui/ViewController.h"
 
+class Preferences;
+
 class QFileDialog;
 class QLabel;
 class QPushButton;
@@ -32,7 +34,7 @@ class BlockListViewController : public ViewController, public TableViewDataSourc
 public:
     static constexpr double kRowHeight = 30;
 
-    explicit BlockListViewController(QWidget* parent = nullptr);
+    explicit BlockListViewController(Preferences& preferences, QWidget* parent = nullptr);
     ~BlockListViewController() override;
 
     // Run after every change of the stored list.

@@ -13,14 +13,10 @@ QString quoted(const QString& text) {
     return QStringLiteral("“") + text + QStringLiteral("”");
 }
 
-Preferences& prefs() {
-    return Preferences::shared();
-}
-
 }  // namespace
 
-GlobalSettingViewController::GlobalSettingViewController(QWidget* parent)
-    : SettingTableViewController(QSize(500, 600), parent) {
+GlobalSettingViewController::GlobalSettingViewController(Preferences& preferences, QWidget* parent)
+    : SettingTableViewController(QSize(500, 600), parent), preferences_(preferences) {
     // Set before presenting: the window takes its title from here.
     setTitle(tr("设置"));
 }
@@ -38,20 +34,21 @@ std::vector<SettingRow> GlobalSettingViewController::makeRows() {
         rows.push_back(std::move(row));
     };
     add(CellType::fastMatch,
-        SettingRow::detailToggle(tr("快速匹配弹幕"), tr("关闭则手动关联"), &Preferences::fastMatch));
+        SettingRow::detailToggle(tr("快速匹配弹幕"), tr("关闭则手动关联"), preferences_.fastMatch));
     add(CellType::autoLoadCustomDanmaku,
         SettingRow::detailToggle(tr("自动加载本地弹幕"), tr("自动加载本地弹幕"),
-                                 &Preferences::autoLoadCustomDanmaku));
+                                 preferences_.autoLoadCustomDanmaku));
     add(CellType::danmakuCacheDay,
         SettingRow::detailCommand(
-            tr("弹幕缓存时间"), [] { return cacheDayText(prefs().danmakuCacheDay.get()); },
+            tr("弹幕缓存时间"), [this] { return cacheDayText(preferences_.danmakuCacheDay.get()); },
             [this] { showCacheDayDialog(); }));
     add(CellType::subtitleLoadOrder,
         SettingRow::detailCommand(
-            tr("字幕加载顺序"), [] { return subtitleOrderText(prefs().subtitleLoadOrder()); },
+            tr("字幕加载顺序"), [this] { return subtitleOrderText(preferences_.subtitleLoadOrder()); },
             [this] { showSubtitleOrderEditor(); }));
-    add(CellType::host, SettingRow::detailCommand(
-                            tr("请求域名"), [] { return prefs().host.get(); }, [this] { showHostDialog(); }));
+    add(CellType::host,
+        SettingRow::detailCommand(
+            tr("请求域名"), [this] { return preferences_.host.get(); }, [this] { showHostDialog(); }));
     return rows;
 }
 
@@ -108,7 +105,7 @@ std::optional<QString> GlobalSettingViewController::runAlert(TextFieldAlert* ale
 
 void GlobalSettingViewController::showCacheDayDialog() {
     auto* alert = new TextFieldAlert(tr("弹幕缓存时间"), QString(), QSize(150, 25), this);
-    alert->textField()->setText(QString::number(std::max<qint64>(prefs().danmakuCacheDay.get(), 0)));
+    alert->textField()->setText(QString::number(std::max<qint64>(preferences_.danmakuCacheDay.get(), 0)));
     alert->textField()->setPlaceholderText(tr("0则不缓存"));
     alert->setValidator([](const QString& typed) -> std::optional<QString> {
         // What is no number at all changes nothing, as before; a number must be in range.
@@ -121,13 +118,13 @@ void GlobalSettingViewController::showCacheDayDialog() {
     if (!text) return;
     const std::optional<qint64> days = parseCacheDays(*text);
     if (!days) return;
-    prefs().danmakuCacheDay.set(*days);
+    preferences_.danmakuCacheDay.set(*days);
     tableView()->reloadData();
 }
 
 void GlobalSettingViewController::showHostDialog() {
     auto* alert = new TextFieldAlert(tr("请求域名"), QString(), QSize(250, 25), this);
-    alert->textField()->setText(prefs().host.get());
+    alert->textField()->setText(preferences_.host.get());
     alert->textField()->setPlaceholderText(tr("例：") + Preferences::kDefaultHost);
     // Empty restores the default; anything else must be an address the player can ask.
     alert->setValidator([](const QString& typed) -> std::optional<QString> {
@@ -137,12 +134,12 @@ void GlobalSettingViewController::showHostDialog() {
     });
     const std::optional<QString> text = runAlert(alert);
     if (!text) return;
-    prefs().host.set(text->isEmpty() ? Preferences::kDefaultHost : *text);
+    preferences_.host.set(text->isEmpty() ? Preferences::kDefaultHost : *text);
     tableView()->reloadData();
 }
 
 void GlobalSettingViewController::showSubtitleOrderEditor() {
-    auto* editor = new SubtitleOrderViewController;
+    auto* editor = new SubtitleOrderViewController(preferences_);
     QPointer<GlobalSettingViewController> self(this);
     editor->didClockCallBack = [self] {
         if (self) self->tableView()->reloadData();

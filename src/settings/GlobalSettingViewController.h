@@ -8,6 +8,8 @@
 #include "settings/SubtitleOrderViewController.h"
 #include "ui/SettingTableViewController.h"
 
+class Preferences;
+
 class TextFieldAlert;
 
 // The application-wide settings window "设置": fast matching, local danmaku, the danmaku cache
@@ -27,7 +29,7 @@ public:
         host,
     };
 
-    explicit GlobalSettingViewController(QWidget* parent = nullptr);
+    explicit GlobalSettingViewController(Preferences& preferences, QWidget* parent = nullptr);
     ~GlobalSettingViewController() override;
 
     // The rows' types, in table order.
@@ -60,6 +62,7 @@ private:
     // Runs the alert (this panel owns it until it is answered); the text on "确定".
     std::optional<QString> runAlert(TextFieldAlert* alert);
 
+    Preferences& preferences_;
     std::vector<CellType> dataSource_;
     QPointer<SubtitleOrderViewController> subtitleOrderEditor_;
 };

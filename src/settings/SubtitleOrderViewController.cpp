@@ -17,18 +17,11 @@
 #include "ui/TableView.h"
 #include "ui/TitleTableViewCell.h"
 
-namespace {
-
-Preferences& prefs() {
-    return Preferences::shared();
-}
-
-}  // namespace
-
 const QString SubtitleOrderViewController::dragDropType = QStringLiteral("private.table-row");
 
-SubtitleOrderViewController::SubtitleOrderViewController(QWidget* parent)
+SubtitleOrderViewController::SubtitleOrderViewController(Preferences& preferences, QWidget* parent)
     : ViewController(parent),
+      preferences_(preferences),
       hintLabel_(new QLabel(tr("播放器会优先选择关键字靠前的字幕加载。拖动一行可调整顺序。"), this)),
       addButton_(new QPushButton(tr("添加…"), this)),
       removeButton_(new QPushButton(tr("删除"), this)) {
@@ -48,7 +41,7 @@ SubtitleOrderViewController::~SubtitleOrderViewController() {
 }
 
 const QStringList& SubtitleOrderViewController::dataSource() {
-    if (!dataSource_) dataSource_ = prefs().subtitleLoadOrder().value_or(QStringList());
+    if (!dataSource_) dataSource_ = preferences_.subtitleLoadOrder().value_or(QStringList());
     return *dataSource_;
 }
 
@@ -106,7 +99,7 @@ void SubtitleOrderViewController::updateButtons() {
 }
 
 void SubtitleOrderViewController::store() {
-    prefs().setSubtitleLoadOrder(dataSource());
+    preferences_.setSubtitleLoadOrder(dataSource());
 }
 
 int SubtitleOrderViewController::numberOfRowsInTableView(TableView*) {
@@ -140,10 +133,10 @@ void SubtitleOrderViewController::onTouchAddItem() {
 bool SubtitleOrderViewController::addKeyword(const QString& keyword) {
     if (keyword.isEmpty()) return false;
     // The stored list is the truth: read it again before changing it.
-    QStringList list = prefs().subtitleLoadOrder().value_or(QStringList());
+    QStringList list = preferences_.subtitleLoadOrder().value_or(QStringList());
     if (list.contains(keyword)) return false;
     list.prepend(keyword);
-    prefs().setSubtitleLoadOrder(list);
+    preferences_.setSubtitleLoadOrder(list);
     dataSource_ = list;
     tableView()->reloadData();
     return true;

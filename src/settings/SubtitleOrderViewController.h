@@ -13,6 +13,8 @@
 #include "ui/TableViewDelegate.h"
 #include "ui/ViewController.h"
 
+class Preferences;
+
 class QLabel;
 class QPushButton;
 class TextFieldAlert;
@@ -38,7 +40,7 @@ public:
         bool operator==(const RowMove&) const = default;
     };
 
-    explicit SubtitleOrderViewController(QWidget* parent = nullptr);
+    explicit SubtitleOrderViewController(Preferences& preferences, QWidget* parent = nullptr);
     // Runs didClockCallBack.
     ~SubtitleOrderViewController() override;
 
@@ -93,6 +95,7 @@ private:
     void removeRow(int row);
     void updateButtons();
 
+    Preferences& preferences_;
     std::optional<QStringList> dataSource_;
     QPointer<ScrollView> scrollView_;
     QPointer<TableView> tableView_;

@@ -31,10 +31,7 @@ QString episodeFolder(qint64 episodeId) {
 
 }  // namespace
 
-CacheManager& CacheManager::shared() {
-    static CacheManager manager;
-    return manager;
-}
+CacheManager::CacheManager(Preferences& preferences) : preferences_(&preferences) {}
 
 QString CacheManager::cacheDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
@@ -59,7 +56,7 @@ std::optional<QByteArray> CacheManager::cachedData(qint64 episodeId, const QStri
         return std::nullopt;
     }
     const std::optional<QDateTime> expiry =
-        TvlCategory::dateByAddingDays(modified, Preferences::shared().danmakuCacheDay.get());
+        TvlCategory::dateByAddingDays(modified, preferences_->danmakuCacheDay.get());
     if (!expiry || *expiry < QDateTime::currentDateTime()) {
         return std::nullopt;
     }

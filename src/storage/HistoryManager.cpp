@@ -5,13 +5,6 @@
 
 const QString HistoryManager::storeKey = QStringLiteral("TvlWatchTimeHistory");
 
-HistoryManager& HistoryManager::shared() {
-    static HistoryManager manager;
-    return manager;
-}
-
-HistoryManager::HistoryManager() : HistoryManager(LibraryStore::shared()) {}
-
 HistoryManager::HistoryManager(LibraryStore& library) : library_(&library) {}
 
 const QHash<QString, double>& HistoryManager::storeObject() {

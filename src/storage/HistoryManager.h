@@ -13,8 +13,6 @@ public:
     static HistoryManager& shared();
     static const QString storeKey;  // "TvlWatchTimeHistory", where the previous release kept it
 
-    // Over LibraryStore::shared().
-    HistoryManager();
     explicit HistoryManager(LibraryStore& library);
 
     const QHash<QString, double>& storeObject();

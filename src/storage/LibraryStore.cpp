@@ -102,11 +102,6 @@ struct LibraryStore::Impl {
     }
 };
 
-LibraryStore& LibraryStore::shared() {
-    static LibraryStore library(Store::defaultDirectory());
-    return library;
-}
-
 QString LibraryStore::fileName() {
     return QStringLiteral("library.db");
 }
@@ -206,7 +201,8 @@ bool LibraryStore::storeHash(const QString& urlKey, const QUrl& url, const QStri
     }
     if (changed == 0) {
         changed = impl_->run(
-            "INSERT INTO files (url_key, url, hash, size, modified, tag) VALUES (?1, ?2, ?3, ?4, ?5, ?6)", bindAll);
+            "INSERT INTO files (url_key, url, hash, size, modified, tag) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+            bindAll);
     }
     return changed > 0 && transaction.commit();
 }

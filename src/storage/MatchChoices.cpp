@@ -5,11 +5,6 @@
 #include "storage/LibraryStore.h"
 #include "storage/Store.h"
 
-MatchChoices& MatchChoices::shared() {
-    static MatchChoices choices(LibraryStore::shared(), Store::shared());
-    return choices;
-}
-
 MatchChoices::MatchChoices(LibraryStore& library, Store& legacyStore)
     : library_(&library), legacyStore_(&legacyStore) {}
 

@@ -16,7 +16,6 @@ class Store;
 // read that finds them (LegacyChoiceImport).
 class MatchChoices {
 public:
-    // Over LibraryStore::shared() and Store::shared(), made on first use.
     static MatchChoices& shared();
     MatchChoices(LibraryStore& library, Store& legacyStore);
 

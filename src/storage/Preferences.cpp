@@ -294,16 +294,6 @@ template struct StoreWrapper<float>;
 
 const QString Preferences::kDefaultHost = QStringLiteral("https://api.tovalu.example");
 
-Preferences& Preferences::shared() {
-    static Preferences& preferences = []() -> Preferences& {
-        Store& store = Store::shared();
-        store.watchOtherWriters();
-        static Preferences made(store);
-        return made;
-    }();
-    return preferences;
-}
-
 Preferences::Preferences(Store& store)
     : lastUpdateVersion{QStringLiteral("0"), KeyName::lastUpdateVersion, &store},
       danmakuOffsetTime{0, KeyName::danmakuOffsetTime, &store},

@@ -124,8 +124,8 @@ public:
     // Text that the store keeps as it is: valid UTF-16 (no lone surrogate).
     static std::optional<QString> textProblem(const QString& text);
 
-    // Preferences over a store of the caller's (tests and tools); shared() uses Store::shared()
-    // and follows the other writers of its file.
+    // Preferences over the store (the process's own instance follows the other writers of
+    // its file too).
     explicit Preferences(Store& store);
     ~Preferences() override;
 

@@ -244,11 +244,6 @@ struct Store::Impl {
     }
 };
 
-Store& Store::shared() {
-    static Store store(defaultDirectory());
-    return store;
-}
-
 QString Store::defaultDirectory() {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (base.isEmpty()) {

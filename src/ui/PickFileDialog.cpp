@@ -73,6 +73,6 @@ void PickFileDialog::present(QWidget* owner, const std::optional<QUrl>& start,
     dialog->open();
 }
 
-void PickFileDialog::install() {
-    LocalFileManager::shared().setPickDialog(&PickFileDialog::present);
+void PickFileDialog::install(LocalFileManager& manager) {
+    manager.setPickDialog(&PickFileDialog::present);
 }

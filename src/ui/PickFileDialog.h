@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class LocalFileManager;
+
 // The open dialog: one file or one folder. Qt's dialog picks either files or folders, so
 // this one runs in file mode and lets "Open" on a selected folder pick that folder;
 // double-clicking a folder still walks into it. Always Qt's own dialog, window-modal over
@@ -20,8 +22,8 @@ public:
     // calls done with what was confirmed, or with nothing when cancelled.
     static void present(QWidget* owner, const std::optional<QUrl>& start,
                         std::function<void(std::optional<QList<QUrl>>)> done);
-    // Makes the local file manager's pickFiles open this dialog.
-    static void install();
+    // Makes the manager's pickFiles open this dialog.
+    static void install(LocalFileManager& manager);
 
     // Start in this folder (a file URL starts in its folder with the file selected).
     void startAt(const QUrl& url);

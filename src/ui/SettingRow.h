@@ -12,7 +12,7 @@
 // where its value is kept, how the value is shown and what happens once a change is stored.
 // A panel is a list of rows built with the factories below, e.g.
 //
-//     SettingRow::toggle(tr("弹幕开关"), &Preferences::isShowDanmaku,
+//     SettingRow::toggle(tr("弹幕开关"), preferences.isShowDanmaku,
 //                        SettingRow::tell(this, &Delegate::danmakuSettingDidChangeShowDanmaku))
 //
 // Values travel as double whatever the preference keeps (toggles carry 0 or 1). The row's value
@@ -38,15 +38,15 @@ struct SettingRow {
     using Reaction = std::function<void(double)>;
     using Action = std::function<void()>;
 
-    // Where a value lives: a preference of Preferences::shared() (looked up at every use, never
-    // cached) or a pair of callbacks.
+    // Where a value lives: a preference (read at every use, never cached here) or a pair of
+    // callbacks. A preference must outlive the row.
     struct Binding {
         Getter get;
         Setter set;
 
         Binding(Getter get, Setter set) : get(std::move(get)), set(std::move(set)) {}
         template <class T>
-        Binding(StoreWrapper<T> Preferences::*member);  // NOLINT: implicit on purpose
+        Binding(StoreWrapper<T>& preference);  // NOLINT: implicit on purpose
 
         // The same binding whose reads are raised to `floor` (what is stored is left as it is).
         Binding atLeast(double floor) const;
@@ -117,11 +117,10 @@ struct SettingRow {
 };
 
 template <class T>
-SettingRow::Binding::Binding(StoreWrapper<T> Preferences::*member)
-    : get([member] { return static_cast<double>((Preferences::shared().*member).get()); }),
-      set([member](double value) {
+SettingRow::Binding::Binding(StoreWrapper<T>& preference)
+    : get([&preference] { return static_cast<double>(preference.get()); }), set([&preference](double value) {
           const T stored = static_cast<T>(value);
-          (Preferences::shared().*member).set(stored);
+          preference.set(stored);
           return static_cast<double>(stored);
       }) {}
 

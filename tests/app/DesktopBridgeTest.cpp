@@ -58,10 +58,11 @@ protected:
                                             QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(desktop->registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
 
-        controller = std::make_unique<PlayerViewController>();
+        controller = std::make_unique<PlayerViewController>(PlayerServices::shared());
         controller->view();
         controller->show();
-        bridge = std::make_unique<DesktopBridge>(controller->session(), bus.connect(QStringLiteral("player")));
+        bridge =
+            std::make_unique<DesktopBridge>(controller->session(), bus.connect(QStringLiteral("player")));
         ASSERT_TRUE(bridge->start());
     }
 

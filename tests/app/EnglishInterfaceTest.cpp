@@ -104,7 +104,7 @@ TEST(EnglishInterfaceTest, ErrorHudSpeaksEnglish) {
     // No locale at all (a bare service environment) is English too.
     startUnder(QString());
     const QString folder = TestProfile::makeDir(QStringLiteral("videos"));
-    PlayerViewController controller;
+    PlayerViewController controller{PlayerServices::shared()};
     controller.view();
     controller.show();
     controller.session()->openFiles({LocalFile::make(QUrl::fromLocalFile(folder + "/gone.mkv"))});

@@ -297,7 +297,7 @@ TEST(DuplicateMerger, MergesRepeatsWithinTwentySecondsOfTheFirst) {
 
     EXPECT_EQ(DanmakuFactory::countedText("文本", 12), "文本 ×12");
     EXPECT_EQ(DanmakuFactory::countedText("文本", 1), "文本");
-    EXPECT_EQ(DanmakuFactory(comment("文本"), 12)()->text(), "文本 ×12");
+    EXPECT_EQ(DanmakuFactory(comment("文本"), 12)(DanmakuManager::shared())->text(), "文本 ×12");
 }
 
 TEST(RequiredText, FindsTextEveryMatchNeedsOrNothing) {

@@ -261,7 +261,7 @@ TEST(DanmakuManager, ItemsFollowTheModeAndThePreferencesAtCallTime) {
     const std::vector<DanmakuFactory>& factories = table.at(12);
     ASSERT_EQ(factories.size(), 3u);
 
-    auto first = std::dynamic_pointer_cast<ScrollDanmaku>(factories[0]());
+    auto first = std::dynamic_pointer_cast<ScrollDanmaku>(factories[0](DanmakuManager::shared()));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->font().pixelSize(), 20);
     EXPECT_DOUBLE_EQ(first->speed(), 1.5);
@@ -270,18 +270,18 @@ TEST(DanmakuManager, ItemsFollowTheModeAndThePreferencesAtCallTime) {
     EXPECT_EQ(first->effectStyle(), 1);
     EXPECT_EQ(first->direction(), ScrollDanmaku::Direction::rightToLeft);
 
-    auto fixedBottom = std::dynamic_pointer_cast<FixedDanmaku>(factories[1]());
+    auto fixedBottom = std::dynamic_pointer_cast<FixedDanmaku>(factories[1](DanmakuManager::shared()));
     ASSERT_TRUE(fixedBottom);
     EXPECT_EQ(fixedBottom->position(), FixedDanmaku::Position::bottom);
     EXPECT_DOUBLE_EQ(fixedBottom->lifeTime(), 3.0);
-    auto fixedTop = std::dynamic_pointer_cast<FixedDanmaku>(factories[2]());
+    auto fixedTop = std::dynamic_pointer_cast<FixedDanmaku>(factories[2](DanmakuManager::shared()));
     ASSERT_TRUE(fixedTop);
     EXPECT_EQ(fixedTop->position(), FixedDanmaku::Position::top);
 
     // The same factory again, after the settings changed: a new item with the new values.
     preferences.danmakuFontSize.set(33);
     preferences.danmakuSpeed.set(2.5);
-    auto second = std::dynamic_pointer_cast<ScrollDanmaku>(factories[0]());
+    auto second = std::dynamic_pointer_cast<ScrollDanmaku>(factories[0](DanmakuManager::shared()));
     ASSERT_TRUE(second);
     EXPECT_NE(second.get(), first.get());
     EXPECT_EQ(second->font().pixelSize(), 33);
@@ -305,7 +305,7 @@ TEST(DanmakuManager, MakingItemsReadsNothingFromTheStore) {
         size_t made = 0;
         for (const auto& [second, factories] : table) {
             for (const DanmakuFactory& factory : factories) {
-                const std::shared_ptr<BaseDanmaku> item = factory();
+                const std::shared_ptr<BaseDanmaku> item = factory(DanmakuManager::shared());
                 ASSERT_TRUE(item);
                 ASSERT_EQ(item->font().pixelSize(), pixelSize);
                 if (const auto* scroll = dynamic_cast<const ScrollDanmaku*>(item.get())) {

@@ -100,7 +100,7 @@ TEST_P(KillTest, EveryKillLeavesAValueThatWasWritten) {
             read =
                 static_cast<qint64>(HistoryManager::shared().storeObject().value(QStringLiteral("1001"), -1));
         } else if (mode == "hashcache") {
-            const std::optional<QString> hash = FileHashCache::hashForUrl(video);
+            const std::optional<QString> hash = FileHashCache(LibraryStore::shared()).hashForUrl(video);
             ASSERT_TRUE(hash);
             for (qint64 n = acknowledged; n <= acknowledged + 1; ++n) {
                 if (*hash == TvlCategory::md5String(QString::number(n))) {

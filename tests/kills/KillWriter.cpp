@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(mode, "history") == 0) {
             HistoryManager::shared().saveWatchTime(QStringLiteral("1001"), static_cast<double>(n));
         } else if (std::strcmp(mode, "hashcache") == 0) {
-            ok = !FileHashCache::storeHash(video, *TvlCategory::md5String(QString::number(n)));
+            ok = !FileHashCache(LibraryStore::shared())
+                      .storeHash(video, *TvlCategory::md5String(QString::number(n)));
         } else if (std::strcmp(mode, "library") == 0) {
             // Every part of one file's row in one transaction: a kill must never split them.
             LibraryStore& library = LibraryStore::shared();

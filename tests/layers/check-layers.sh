@@ -40,4 +40,10 @@ for folder in "${!allowed[@]}"; do
     fi
   fi
 done
+# The process's instances are made and handed out by the composition root alone: below it,
+# services come in by constructor, and a shared() accessor is only declared.
+if grep -rnE '[A-Za-z_]::shared\(\)' "$src" --include='*.h' --include='*.cpp' | grep -v "^$src/app/"; then
+  echo "a shared() accessor used or defined outside app/" >&2
+  failed=1
+fi
 exit $failed

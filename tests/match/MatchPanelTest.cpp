@@ -17,6 +17,7 @@
 #include "match/MatchsViewController.h"
 #include "match/SearchViewController.h"
 #include "network/Match.h"
+#include "network/NetworkManager.h"
 #include "storage/Preferences.h"
 #include "ui/HudLoadingView.h"
 #include "ui/ListMessageView.h"
@@ -45,7 +46,7 @@ QList<QMainWindow*> openSearchWindows() {
 }
 
 TEST_F(MatchPanel, RowsGivenAtConstructionAskNothingUntilRefresh) {
-    MatchsViewController panel(file, twoAnime());
+    MatchsViewController panel(NetworkManager::shared(), file, twoAnime());
     panel.show();
     ASSERT_TRUE(panel.dataFromInit());
     EXPECT_EQ(panel.title(), QStringLiteral("弹幕匹配结果"));
@@ -88,7 +89,7 @@ TEST_F(MatchPanel, FileAloneFetchesOnLoadBehindTheLoadingOverlay) {
     late.delayMs = 400;
     service.script(FakeService::matchPath(), late);
 
-    MatchsViewController panel(file);
+    MatchsViewController panel(NetworkManager::shared(), file);
     EXPECT_FALSE(panel.dataFromInit());
     EXPECT_TRUE(service.requests().isEmpty());  // not before the view loads
     panel.resize(420, 360);
@@ -109,7 +110,7 @@ TEST_F(MatchPanel, EmptyAnswerSaysSoWithWhatToTry) {
     empty.body = R"({"isMatched": false, "matches": []})";
     service.script(FakeService::matchPath(), empty);
 
-    MatchsViewController panel(file, twoAnime());
+    MatchsViewController panel(NetworkManager::shared(), file, twoAnime());
     panel.show();
     EXPECT_FALSE(panel.messageView()->isShowingMessage());
     panel.startRequestData();
@@ -142,7 +143,7 @@ TEST_F(MatchPanel, FailedFetchIsSaidInWordsAndKeepsTheRows) {
         SCOPED_TRACE(c.name);
         service.script(FakeService::matchPath(), c.answer);
         // Rows given: they stay, and the reason is a line under them.
-        MatchsViewController panel(file, twoAnime());
+        MatchsViewController panel(NetworkManager::shared(), file, twoAnime());
         panel.resize(420, 360);
         panel.show();
         panel.startRequestData();
@@ -154,7 +155,7 @@ TEST_F(MatchPanel, FailedFetchIsSaidInWordsAndKeepsTheRows) {
         EXPECT_TRUE(hudsOver(&panel, HudView::Kind::error).isEmpty());
 
         // Nothing to list (the re-match of a playing file): the reason takes the list's place.
-        MatchsViewController bare(file);
+        MatchsViewController bare(NetworkManager::shared(), file);
         bare.resize(420, 360);
         bare.show();
         WAIT_TRUE(bare.messageView()->isShowingMessage());
@@ -168,7 +169,7 @@ TEST_F(MatchPanel, FailedFetchIsSaidInWordsAndKeepsTheRows) {
 
 TEST_F(MatchPanel, AnUnsetServiceAddressIsNamedInThePanel) {
     Preferences::shared().host.set(Preferences::kDefaultHost);
-    MatchsViewController panel(file);
+    MatchsViewController panel(NetworkManager::shared(), file);
     panel.resize(420, 360);
     panel.show();
     WAIT_TRUE(panel.messageView()->isShowingMessage());
@@ -181,7 +182,7 @@ TEST_F(MatchPanel, RefusalWithACollectionRebuildsTheListAndShowsTheMessage) {
     refused.body = R"({"code": 7, "message": "服务暂停", "isMatched": false, "matches": []})";
     service.script(FakeService::matchPath(), refused);
 
-    MatchsViewController panel(file, twoAnime());
+    MatchsViewController panel(NetworkManager::shared(), file, twoAnime());
     panel.show();
     panel.startRequestData();
     WAIT_TRUE(panel.messageView()->advice() == QStringLiteral("服务暂停"));
@@ -191,7 +192,7 @@ TEST_F(MatchPanel, RefusalWithACollectionRebuildsTheListAndShowsTheMessage) {
 
 TEST_F(MatchPanel, DoubleClickOnAnEpisodeChoosesIt) {
     RecordingMatchDelegate delegate;
-    MatchsViewController panel(file, twoAnime());
+    MatchsViewController panel(NetworkManager::shared(), file, twoAnime());
     panel.setDelegate(&delegate);
     panel.resize(420, 360);
     panel.show();
@@ -227,7 +228,7 @@ TEST_F(MatchPanel, DoubleClickOnAnEpisodeChoosesIt) {
 
 TEST_F(MatchPanel, AClickSelectsAndChooseConfirms) {
     RecordingMatchDelegate delegate;
-    MatchsViewController panel(file, twoAnime());
+    MatchsViewController panel(NetworkManager::shared(), file, twoAnime());
     panel.setDelegate(&delegate);
     panel.resize(480, 400);
     panel.show();
@@ -252,7 +253,7 @@ TEST_F(MatchPanel, AClickSelectsAndChooseConfirms) {
 }
 
 TEST_F(MatchPanel, DelegateIsHeldWeakly) {
-    MatchsViewController panel(file, twoAnime());
+    MatchsViewController panel(NetworkManager::shared(), file, twoAnime());
     {
         RecordingMatchDelegate delegate;
         panel.setDelegate(&delegate);
@@ -267,7 +268,7 @@ TEST_F(MatchPanel, DelegateIsHeldWeakly) {
 
 TEST_F(MatchPanel, ContextMenuOffersRefreshSearchAndPlayNow) {
     RecordingMatchDelegate delegate;
-    MatchsViewController panel(file, twoAnime());
+    MatchsViewController panel(NetworkManager::shared(), file, twoAnime());
     panel.setDelegate(&delegate);
     panel.resize(420, 360);
     panel.show();
@@ -323,7 +324,7 @@ TEST_F(MatchPanel, ContextMenuOffersRefreshSearchAndPlayNow) {
 }
 
 TEST_F(MatchPanel, SearchOpensOneFloatingWindowAtMost) {
-    auto* panel = new MatchsViewController(file, twoAnime());
+    auto* panel = new MatchsViewController(NetworkManager::shared(), file, twoAnime());
     panel->resize(420, 360);
     panel->show();
 
@@ -362,7 +363,7 @@ TEST_F(MatchPanel, SearchOpensOneFloatingWindowAtMost) {
 
 TEST_F(MatchPanel, EpisodeChosenInTheSearchReachesThePlayer) {
     RecordingMatchDelegate delegate;
-    MatchsViewController panel(file, twoAnime());
+    MatchsViewController panel(NetworkManager::shared(), file, twoAnime());
     panel.setDelegate(&delegate);
     panel.show();
     panel.searchAction();

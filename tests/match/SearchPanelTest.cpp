@@ -7,6 +7,7 @@
 #include "match/MatchOutlineView.h"
 #include "match/MatchTestSupport.h"
 #include "match/SearchViewController.h"
+#include "network/NetworkManager.h"
 #include "ui/ListMessageView.h"
 
 namespace {
@@ -24,7 +25,7 @@ protected:
         QTest::keyClick(panel.searchField(), Qt::Key_Return);
     }
 
-    SearchViewController panel;
+    SearchViewController panel{NetworkManager::shared()};
 };
 
 TEST_F(SearchPanel, SendsTheKeywordAndListsAnswersInTheirOrder) {
@@ -186,7 +187,7 @@ TEST_F(SearchPanel, AnswerForAGonePanelIsDropped) {
     late.delayMs = 200;
     service.script(FakeService::searchPath(), late);
 
-    auto* gone = new SearchViewController();
+    auto* gone = new SearchViewController(NetworkManager::shared());
     gone->show();
     gone->searchField()->setText("late");
     gone->searchAction();

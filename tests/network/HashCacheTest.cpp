@@ -98,7 +98,8 @@ TEST(HashCacheTest, HostileFilesAreMovedAsideAndTheCacheStartsAfresh) {
         writeCache(c.bytes);
         // A file of its own per case: the library outlives the lists.
         const QUrl url = videoFile(QString::fromUtf8(c.name) + QStringLiteral(".mkv"));
-        const QStringList lines = stderrLines([&] { EXPECT_FALSE(FileHashCache::hashForUrl(url)); });
+        const QStringList lines =
+            stderrLines([&] { EXPECT_FALSE(FileHashCache(LibraryStore::shared()).hashForUrl(url)); });
         ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
         EXPECT_TRUE(lines.first().startsWith("FileHashCache: ")) << lines.first().toStdString();
         ASSERT_EQ(movedAside().size(), 1);
@@ -107,27 +108,29 @@ TEST(HashCacheTest, HostileFilesAreMovedAsideAndTheCacheStartsAfresh) {
         EXPECT_EQ(aside.readAll(), c.bytes);  // kept as it was
         EXPECT_FALSE(QFile::exists(FileHashCache::path()));
 
-        EXPECT_FALSE(FileHashCache::storeHash(url, kHash));
-        EXPECT_EQ(FileHashCache::hashForUrl(url), kHash);
+        EXPECT_FALSE(FileHashCache(LibraryStore::shared()).storeHash(url, kHash));
+        EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashForUrl(url), kHash);
         EXPECT_EQ(movedAside().size(), 1);
     }
 }
 
 TEST(HashCacheTest, AWrittenCacheReadsBackWithEveryEntry) {
     const QUrl other = videoFile(QStringLiteral("第2话 & <more>.mkv"));
-    ASSERT_FALSE(FileHashCache::storeHash(video(), kHash));
-    ASSERT_FALSE(FileHashCache::storeHash(other, QStringLiteral("hash with <xml> & \"quotes\"")));
-    EXPECT_EQ(FileHashCache::hashForUrl(video()), kHash);
-    EXPECT_EQ(FileHashCache::hashForUrl(other), QStringLiteral("hash with <xml> & \"quotes\""));
+    ASSERT_FALSE(FileHashCache(LibraryStore::shared()).storeHash(video(), kHash));
+    ASSERT_FALSE(FileHashCache(LibraryStore::shared())
+                     .storeHash(other, QStringLiteral("hash with <xml> & \"quotes\"")));
+    EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashForUrl(video()), kHash);
+    EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashForUrl(other),
+              QStringLiteral("hash with <xml> & \"quotes\""));
     EXPECT_TRUE(movedAside().isEmpty());
 }
 
 TEST(HashCacheTest, AHashThatDoesNotReadBackIsAFailedWrite) {
     const QString withNul = QStringLiteral("abc") + QChar(0) + QStringLiteral("def");
-    const std::optional<Error> error = FileHashCache::storeHash(video(), withNul);
+    const std::optional<Error> error = FileHashCache(LibraryStore::shared()).storeHash(video(), withNul);
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->description().isEmpty());
-    EXPECT_NE(FileHashCache::hashForUrl(video()), withNul);
+    EXPECT_NE(FileHashCache(LibraryStore::shared()).hashForUrl(video()), withNul);
 }
 
 TEST(HashCacheTest, TheReaderTakesOnlyDictionariesOfStrings) {
@@ -197,9 +200,10 @@ TEST(HashCacheTest, AnEntryIsTrustedOnlyWhileItsFileIsUnchanged) {
         SCOPED_TRACE(c.name);
         QDir(CacheManager::cacheDirectory()).removeRecursively();
         const QUrl url = videoFile(QString::fromUtf8(c.name) + QStringLiteral(".mkv"));
-        ASSERT_FALSE(FileHashCache::storeHash(url, kHash));
+        ASSERT_FALSE(FileHashCache(LibraryStore::shared()).storeHash(url, kHash));
         c.change(url.toLocalFile());
-        EXPECT_EQ(FileHashCache::hashForUrl(url), c.trusted ? std::optional<QString>(kHash) : std::nullopt);
+        EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashForUrl(url),
+                  c.trusted ? std::optional<QString>(kHash) : std::nullopt);
     }
 }
 
@@ -208,14 +212,15 @@ TEST(HashCacheTest, EntriesWithoutTheFilesStampAreNotTrusted) {
     // As an older build wrote it: the hash alone.
     writeCache(
         HashCachePlist::serialize({{FileHashCache::keyForUrl(url), {{QStringLiteral("hash"), kHash}}}}));
-    EXPECT_FALSE(FileHashCache::hashForUrl(url));
+    EXPECT_FALSE(FileHashCache(LibraryStore::shared()).hashForUrl(url));
     // A stamp taken before the file changed (it changed while it was being read).
     const std::optional<SourceStamp> before = SourceStamp::of(url.toLocalFile());
     ASSERT_TRUE(before);
-    ASSERT_FALSE(FileHashCache::storeHash(url, kHash, SourceStamp{before->size + 1, before->modifiedMSecs}));
-    EXPECT_FALSE(FileHashCache::hashForUrl(url));
-    ASSERT_FALSE(FileHashCache::storeHash(url, kHash, before));
-    EXPECT_EQ(FileHashCache::hashForUrl(url), kHash);
+    ASSERT_FALSE(FileHashCache(LibraryStore::shared())
+                     .storeHash(url, kHash, SourceStamp{before->size + 1, before->modifiedMSecs}));
+    EXPECT_FALSE(FileHashCache(LibraryStore::shared()).hashForUrl(url));
+    ASSERT_FALSE(FileHashCache(LibraryStore::shared()).storeHash(url, kHash, before));
+    EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashForUrl(url), kHash);
     EXPECT_TRUE(movedAside().isEmpty());
 }
 
@@ -231,7 +236,7 @@ TEST(HashCacheTest, TheOldListIsBroughtInOnceAndKept) {
                                                         {"modified", QString::number(stamp->modifiedMSecs)}}},
                                                       {FileHashCache::keyForUrl(gone), {{"hash", "ffff"}}}});
     writeCache(old);
-    EXPECT_EQ(FileHashCache::hashForUrl(url), kHash);
+    EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashForUrl(url), kHash);
     EXPECT_FALSE(QFile::exists(FileHashCache::path()));
     QFile kept(FileHashCache::path() + ".imported");
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -248,7 +253,7 @@ TEST(HashCacheTest, TheOldListIsBroughtInOnceAndKept) {
                                            {{"hash", "1234"},
                                             {"size", QString::number(stamp->size)},
                                             {"modified", QString::number(stamp->modifiedMSecs)}}}}));
-    EXPECT_EQ(FileHashCache::hashForUrl(url), "1234");
+    EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashForUrl(url), "1234");
     EXPECT_TRUE(QFile::exists(FileHashCache::path() + ".imported-2"));
 }
 
@@ -256,9 +261,9 @@ TEST(HashCacheTest, AnUnreadableOldListStaysWithOneLineAndTheCacheWorks) {
     // A folder under the list's name cannot be read as a file, even by root.
     ASSERT_TRUE(QDir().mkpath(FileHashCache::path()));
     const QStringList lines = stderrLines([] {
-        EXPECT_FALSE(FileHashCache::storeHash(video(), kHash));
-        EXPECT_EQ(FileHashCache::hashForUrl(video()), kHash);
-        EXPECT_EQ(FileHashCache::hashForUrl(video()), kHash);
+        EXPECT_FALSE(FileHashCache(LibraryStore::shared()).storeHash(video(), kHash));
+        EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashForUrl(video()), kHash);
+        EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashForUrl(video()), kHash);
     });
     ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.first().startsWith("FileHashCache: cannot read ")) << lines.first().toStdString();
@@ -272,18 +277,18 @@ TEST(HashCacheTest, EntriesFollowTheStampTheFileGivesWhateverItsSource) {
         tovalu::test::writeNativeFile(tovalu::test::TestProfile::makeDir(QStringLiteral("bytes")),
                                       tovalu::test::kNotUtf8Stem + ".mkv", "video bytes");
     ASSERT_FALSE(notUtf8.isEmpty());
-    ASSERT_FALSE(FileHashCache::storeHash(notUtf8, kHash));
-    EXPECT_EQ(FileHashCache::hashForUrl(notUtf8), kHash);
-    ASSERT_FALSE(FileHashCache::storeHash(*LocalFile::make(notUtf8), kHash));
-    EXPECT_EQ(FileHashCache::hashFor(*LocalFile::make(notUtf8)), kHash);
+    ASSERT_FALSE(FileHashCache(LibraryStore::shared()).storeHash(notUtf8, kHash));
+    EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashForUrl(notUtf8), kHash);
+    ASSERT_FALSE(FileHashCache(LibraryStore::shared()).storeHash(*LocalFile::make(notUtf8), kHash));
+    EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashFor(*LocalFile::make(notUtf8)), kHash);
 
     tovalu::test::MemoryFileManager memory;
     memory.put("/ep.mkv", "video bytes");
     const FileRef tagged = memory.fileWithUrl(tovalu::test::MemoryFileManager::url("/ep.mkv"));
-    ASSERT_FALSE(FileHashCache::storeHash(*tagged, kHash));
-    EXPECT_EQ(FileHashCache::hashFor(*tagged), kHash);
+    ASSERT_FALSE(FileHashCache(LibraryStore::shared()).storeHash(*tagged, kHash));
+    EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashFor(*tagged), kHash);
     // Same size, same (absent) time, new content: only the tag tells.
     memory.put("/ep.mkv", "video bytes");
-    EXPECT_FALSE(FileHashCache::hashFor(*tagged));
+    EXPECT_FALSE(FileHashCache(LibraryStore::shared()).hashFor(*tagged));
     EXPECT_TRUE(movedAside().isEmpty());
 }

@@ -61,7 +61,7 @@ TEST_F(ServiceTest, MatchPostsTheFourStringMembersAndDecodesAnExactMatch) {
     expectLogLine("根据文件返回匹配的结果 成功 hash: " + md5(exactContent()), kMatchFunction);
     expectLogLine("根据文件返回匹配的结果 请求成功", kMatchFunction);
     // The hash is kept for the next time.
-    EXPECT_EQ(FileHashCache::hashForUrl(file->url()), md5(exactContent()));
+    EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashForUrl(file->url()), md5(exactContent()));
 }
 
 TEST_F(ServiceTest, MatchByNameOnlyGivesSeveralUncertainMatches) {
@@ -83,8 +83,7 @@ TEST_F(ServiceTest, FileHashCoversOnlyTheFirstSixteenMebibytes) {
     EXPECT_EQ(FileHasher::hash(*large).value(), md5(head));
     EXPECT_EQ(FileHasher::hash(*otherTail).value(), md5(head));
     EXPECT_EQ(FileHasher::hash(*makeFile("short.mkv", "abc")).value(), md5("abc"));
-    EXPECT_EQ(FileHasher::hash(*makeFile("empty.mkv", {})).value(),
-              "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(FileHasher::hash(*makeFile("empty.mkv", {})).value(), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
 TEST_F(ServiceTest, AFileThatCannotBeReadIsRefusedWithTheSystemsReason) {
@@ -113,8 +112,7 @@ TEST_F(ServiceTest, AFileThatCannotBeReadIsRefusedWithTheSystemsReason) {
     }
     for (const auto& row : cases) {
         SCOPED_TRACE(row.path.toStdString());
-        const Result<QString> hash =
-            FileHasher::hash(*LocalFile::make(QUrl::fromLocalFile(row.path)));
+        const Result<QString> hash = FileHasher::hash(*LocalFile::make(QUrl::fromLocalFile(row.path)));
         ASSERT_FALSE(hash);
         EXPECT_EQ(hash.error().domain(), NetworkError::fileDomain);
         EXPECT_TRUE(hash.error().description().contains(row.reason))
@@ -145,7 +143,8 @@ TEST_F(ServiceTest, AFileThatCannotBeReadIsRefusedWithTheSystemsReason) {
 TEST_F(ServiceTest, FastMatchTakesTheCachedHashWithoutReadingTheFile) {
     // The cached hash is not the content's: only the cache can have given it.
     const FileRef file = makeFile("cached.mkv", exactContent());
-    ASSERT_FALSE(FileHashCache::storeHash(file->url(), "0123456789abcdef0123456789abcdef"));
+    ASSERT_FALSE(
+        FileHashCache(LibraryStore::shared()).storeHash(file->url(), "0123456789abcdef0123456789abcdef"));
 
     const MatchRun run = match(*file);
     ASSERT_TRUE(run.probe->called);
@@ -161,7 +160,7 @@ TEST_F(ServiceTest, FastMatchTakesTheCachedHashWithoutReadingTheFile) {
 TEST_F(ServiceTest, AFileChangedSinceItWasHashedIsHashedAgain) {
     // A file fixed or replaced under the same name: its old hash would match the old episode.
     const FileRef file = makeFile("replaced.mkv", "the first encode");
-    ASSERT_FALSE(FileHashCache::storeHash(file->url(), md5("the first encode")));
+    ASSERT_FALSE(FileHashCache(LibraryStore::shared()).storeHash(file->url(), md5("the first encode")));
     {
         QFile replaced(file->url().toLocalFile());
         ASSERT_TRUE(replaced.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -172,19 +171,19 @@ TEST_F(ServiceTest, AFileChangedSinceItWasHashedIsHashedAgain) {
     ASSERT_TRUE(run.probe->called);
     ASSERT_EQ(service.requests().size(), 1);
     EXPECT_EQ(jsonBody(service.requests().first()).value("fileHash").toString(), md5(exactContent()));
-    EXPECT_EQ(FileHashCache::hashForUrl(file->url()), md5(exactContent()));
+    EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashForUrl(file->url()), md5(exactContent()));
 }
 
 TEST_F(ServiceTest, WithoutFastMatchTheCacheIsWrittenButNeverRead) {
     Preferences::shared().fastMatch.set(false);
     const FileRef file = makeFile("exact.mkv", exactContent());
-    ASSERT_FALSE(FileHashCache::storeHash(file->url(), "stale"));
+    ASSERT_FALSE(FileHashCache(LibraryStore::shared()).storeHash(file->url(), "stale"));
 
     const MatchRun run = match(*file);
     ASSERT_TRUE(run.probe->result);
     EXPECT_EQ(jsonBody(service.requests().first()).value("fileHash").toString(), md5(exactContent()));
     EXPECT_EQ(run.progress, QList<double>{1.0});
-    EXPECT_EQ(FileHashCache::hashForUrl(file->url()), md5(exactContent()));
+    EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashForUrl(file->url()), md5(exactContent()));
 }
 
 TEST_F(ServiceTest, AFileThatCannotBeReadFailsAtOnceWithoutARequest) {
@@ -217,10 +216,10 @@ TEST_F(ServiceTest, AMalformedHashCacheCountsAsEmptyAndIsReplaced) {
         cache.write(junk);
         cache.close();
         const FileRef file = makeFile("exact.mkv", exactContent());
-        EXPECT_FALSE(FileHashCache::hashForUrl(file->url()));
+        EXPECT_FALSE(FileHashCache(LibraryStore::shared()).hashForUrl(file->url()));
         const MatchRun run = match(*file);
         EXPECT_TRUE(run.probe->result);
-        EXPECT_EQ(FileHashCache::hashForUrl(file->url()), md5(exactContent()));
+        EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashForUrl(file->url()), md5(exactContent()));
     }
 }
 
@@ -229,10 +228,10 @@ TEST_F(ServiceTest, TwoPathsToOneFileAreTwoCacheEntries) {
     const QString dir = QFileInfo(file->url().toLocalFile()).absolutePath();
     const QString link = dir + "/link.mkv";
     ASSERT_TRUE(QFile::link(file->url().toLocalFile(), link));
-    ASSERT_FALSE(FileHashCache::storeHash(file->url(), "one"));
-    ASSERT_FALSE(FileHashCache::storeHash(QUrl::fromLocalFile(link), "two"));
-    EXPECT_EQ(FileHashCache::hashForUrl(file->url()), "one");
-    EXPECT_EQ(FileHashCache::hashForUrl(QUrl::fromLocalFile(link)), "two");
+    ASSERT_FALSE(FileHashCache(LibraryStore::shared()).storeHash(file->url(), "one"));
+    ASSERT_FALSE(FileHashCache(LibraryStore::shared()).storeHash(QUrl::fromLocalFile(link), "two"));
+    EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashForUrl(file->url()), "one");
+    EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashForUrl(QUrl::fromLocalFile(link)), "two");
     EXPECT_NE(FileHashCache::keyForUrl(file->url()), FileHashCache::keyForUrl(QUrl::fromLocalFile(link)));
 }
 
@@ -248,7 +247,7 @@ TEST_F(ServiceTest, AnUnwritableHashCacheStillMatches) {
     const MatchRun run = match(*file);
     ASSERT_TRUE(run.probe->result);
     EXPECT_TRUE(run.probe->result->isMatched);
-    EXPECT_FALSE(FileHashCache::hashForUrl(file->url()));
+    EXPECT_FALSE(FileHashCache(LibraryStore::shared()).hashForUrl(file->url()));
 }
 
 TEST_F(ServiceTest, AFifoNamedLikeAVideoFailsTheMatchInsteadOfWaiting) {
@@ -281,7 +280,7 @@ TEST_F(ServiceTest, AFileFromAnotherSourceIsHashedOnAWorkerThroughItsOwnManager)
                            {"matchMode", "hashAndFileName"}}));
     ASSERT_TRUE(memory.lastOpenedOn());
     EXPECT_NE(memory.lastOpenedOn(), QCoreApplication::instance()->thread());
-    EXPECT_EQ(FileHashCache::hashFor(*file), md5(exactContent()));
+    EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashFor(*file), md5(exactContent()));
 
     // Known now: the next match asks the service without reading the file again.
     const MatchRun again = match(*file);

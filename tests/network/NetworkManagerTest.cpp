@@ -14,6 +14,7 @@
 #include "network/FileHashCache.h"
 #include "network/NetworkError.h"
 #include "storage/CacheManager.h"
+#include "storage/LibraryStore.h"
 #include "support/TvlCategory.h"
 
 // ---- danmakuWithFile ---------------------------------------------------------------------
@@ -45,7 +46,7 @@ TEST_F(ServiceTest, OneExactMatchGoesStraightToTheComments) {
 
 TEST_F(ServiceTest, FastMatchFromCacheJumpsProgressToSevenTenths) {
     const FileRef file = makeFile("exact.mkv", exactContent());
-    ASSERT_FALSE(FileHashCache::storeHash(file->url(), md5(exactContent())));
+    ASSERT_FALSE(FileHashCache(LibraryStore::shared()).storeHash(file->url(), md5(exactContent())));
     DanmakuRun run = danmakuWithFile(*file);
     ASSERT_EQ(*run.danmakuCalls, 1);
     EXPECT_EQ(*run.progress, (QList<double>{0.7, 1.0}));

@@ -73,7 +73,7 @@ TEST(ProfileImport, TheFirstStartBringsInEveryOldFileOnceAndKeepsThem) {
     ASSERT_TRUE(Store::shared().setData(chosen.toJson(), MatchChoices::storeKey(kChoiceHash)));
     ASSERT_TRUE(Store::shared().setData(MatchChoice::noDanmaku().toJson(), MatchChoices::storeKey(kHash)));
 
-    EXPECT_EQ(FileHashCache::hashForUrl(video), kHash);
+    EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashForUrl(video), kHash);
     EXPECT_EQ(HistoryManager::shared().storeObject(), (QHash<QString, double>{{"1005", 0.5}, {"2001", 1.0}}));
     EXPECT_EQ(MatchChoices::shared().choiceFor(kChoiceHash), chosen);
     EXPECT_EQ(MatchChoices::shared().choiceFor(kHash), MatchChoice::noDanmaku());
@@ -96,7 +96,7 @@ TEST(ProfileImport, TheFirstStartBringsInEveryOldFileOnceAndKeepsThem) {
     HistoryManager::shared().reload();
     EXPECT_EQ(HistoryManager::shared().storeObject().value("1005"), 0.75);
     EXPECT_EQ(MatchChoices::shared().choiceFor(kChoiceHash), std::nullopt);
-    EXPECT_EQ(FileHashCache::hashForUrl(video), kHash);
+    EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashForUrl(video), kHash);
 }
 
 TEST(ProfileImport, ADamagedOldFileIsMovedAsideAndTheRestComesIn) {
@@ -112,7 +112,7 @@ TEST(ProfileImport, ADamagedOldFileIsMovedAsideAndTheRestComesIn) {
     ASSERT_TRUE(Store::shared().setData(chosen.toJson(), MatchChoices::storeKey(kChoiceHash)));
 
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(FileHashCache::hashForUrl(video));
+    EXPECT_FALSE(FileHashCache(LibraryStore::shared()).hashForUrl(video));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("is not a hash cache"), std::string::npos) << err;
@@ -121,6 +121,6 @@ TEST(ProfileImport, ADamagedOldFileIsMovedAsideAndTheRestComesIn) {
     EXPECT_EQ(HistoryManager::shared().storeObject().value("1005"), 0.5);
     EXPECT_EQ(MatchChoices::shared().choiceFor(kChoiceHash), chosen);
     // The cache starts afresh in the library.
-    EXPECT_FALSE(FileHashCache::storeHash(video, kHash));
-    EXPECT_EQ(FileHashCache::hashForUrl(video), kHash);
+    EXPECT_FALSE(FileHashCache(LibraryStore::shared()).storeHash(video, kHash));
+    EXPECT_EQ(FileHashCache(LibraryStore::shared()).hashForUrl(video), kHash);
 }

@@ -41,7 +41,8 @@ struct Fixture {
     DanmakuEngine engine{[this] { return nanos; }};
     Store store{TestProfile::makeDir("store")};
     Preferences prefs{store};
-    DanmakuFeeder feeder{&engine, prefs};
+    DanmakuManager danmaku{prefs};
+    DanmakuFeeder feeder{&engine, prefs, danmaku};
 
     Fixture() {
         feeder.setDensityRandomSource([] { return 0u; });
@@ -108,8 +109,7 @@ TEST(DanmakuFeeder, MergingHandsOverOneCountedItemAndFollowsTheFilter) {
 
 TEST(DanmakuFeeder, MergesOnAWorkerAndDropsAResultOvertakenByANewTable) {
     // At least two workers, so that the second merge runs while the first is held.
-    Background::pool().setMaxThreadCount(
-        std::max(2, Background::pool().maxThreadCount()));
+    Background::pool().setMaxThreadCount(std::max(2, Background::pool().maxThreadCount()));
     Fixture f;
     QSemaphore release;
     std::atomic<int> calls{0};

@@ -22,7 +22,7 @@ Comment comment(double time) {
 struct Fixture {
     qint64 nanos = 0;
     DanmakuEngine engine{[this] { return nanos; }};
-    DanmakuFeeder feeder{&engine, Preferences::shared()};
+    DanmakuFeeder feeder{&engine, Preferences::shared(), DanmakuManager::shared()};
 
     Fixture() {
         feeder.setDensityRandomSource([] { return 0u; });  // every draw keeps its danmaku

@@ -36,7 +36,7 @@ class PlayerPanelsTest : public testing::Test {
 protected:
     void SetUp() override {
         MediaPlayer::setInstanceArguments({QStringLiteral("--aout=dummy")});
-        screen = new PlayerViewController;
+        screen = new PlayerViewController(PlayerServices::shared());
         windows.setContentViewController(screen);
         window = windows.window();
         window->setMenuBar(new QMenuBar);

@@ -27,13 +27,13 @@
 #include "match/MatchsViewController.h"
 #include "media/MediaPlayer.h"
 #include "network/NetworkManager.h"
-#include "session/FolderOpener.h"
 #include "player/PlayerViewController.h"
 #include "player/playlist/PlayerListViewController.h"
 #include "player/settings/MediaSettingViewController.h"
 #include "player/ui/PlayerUIBottomView.h"
 #include "player/ui/PlayerUIView.h"
 #include "player/ui/TimeTipsView.h"
+#include "session/FolderOpener.h"
 #include "storage/HistoryManager.h"
 #include "storage/Preferences.h"
 #include "support/CatalogueEpisodes.h"
@@ -43,8 +43,8 @@
 #include "support/SpecialFiles.h"
 #include "support/TestProfile.h"
 #include "ui/BaseView.h"
-#include "ui/DanmakuView.h"
 #include "ui/Button.h"
+#include "ui/DanmakuView.h"
 #include "ui/HudView.h"
 
 namespace tovalu::test {
@@ -75,7 +75,7 @@ protected:
         ASSERT_TRUE(service.start());
         Preferences::shared().host.set(service.hostUrl());
         folder = TestProfile::makeDir(QStringLiteral("videos"));
-        controller = std::make_unique<PlayerViewController>();
+        controller = std::make_unique<PlayerViewController>(PlayerServices::shared());
         controller->view();
         controller->show();
     }

@@ -116,7 +116,7 @@ TEST_F(PlayerViewControllerTest, KeysSeekToggleAndAreClamped) {
 TEST_F(PlayerViewControllerTest, TheWheelOverThePictureStepsTheKeptVolume) {
     // The volume kept from the last run is where the player starts.
     Preferences::shared().playerVolume.set(60);
-    controller = std::make_unique<PlayerViewController>();
+    controller = std::make_unique<PlayerViewController>(PlayerServices::shared());
     controller->view();
     controller->show();
     EXPECT_EQ(controller->session()->volume(), 60);
@@ -170,10 +170,10 @@ TEST_F(PlayerViewControllerTest, TheWheelOverThePictureStepsTheKeptVolume) {
     // A stored value out of range (an older build, a hand-edited store) reads as the default,
     // as every preference outside its range does.
     Preferences::shared().playerVolume.set(250);
-    controller = std::make_unique<PlayerViewController>();
+    controller = std::make_unique<PlayerViewController>(PlayerServices::shared());
     EXPECT_EQ(controller->session()->volume(), 100);
     Preferences::shared().playerVolume.set(-3);
-    controller = std::make_unique<PlayerViewController>();
+    controller = std::make_unique<PlayerViewController>(PlayerServices::shared());
     EXPECT_EQ(controller->session()->volume(), 100);
 }
 
@@ -294,7 +294,8 @@ TEST_F(PlayerViewControllerTest, FilesDroppedAnywhereOnTheWindowAreOpened) {
             copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("drop%1.mp4").arg(++n));
         dropOnWindow(controller.get(), row.pos, file->url());
         // The videos of a drop are found on a worker.
-        EXPECT_TRUE(waitUntil([&] { return names(controller->session()->playList()).contains(file->url().fileName()); }));
+        EXPECT_TRUE(waitUntil(
+            [&] { return names(controller->session()->playList()).contains(file->url().fileName()); }));
     }
 }
 

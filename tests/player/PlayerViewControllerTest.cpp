@@ -41,7 +41,7 @@ TEST_F(PlayerViewControllerTest, OpensFilesInOrderAndPlaysTheFirstOnceMatched) {
 TEST_F(PlayerViewControllerTest, TheLoadedHudCountsWhatTheRulesBlock) {
     // The rules are read when the screen is made. A sender is the part of "p" after "[source]".
     Preferences::shared().setDanmakuBlockList({QStringLiteral("user:spam")});
-    controller = std::make_unique<PlayerViewController>();
+    controller = std::make_unique<PlayerViewController>(PlayerServices::shared());
     controller->view();
     controller->show();
     const FileRef a = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("a.mp4"));
@@ -53,9 +53,9 @@ TEST_F(PlayerViewControllerTest, TheLoadedHudCountsWhatTheRulesBlock) {
     one["comments"] = comments;
     serve({one});
     ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({a}); }));
-    EXPECT_TRUE(waitUntil(
-        [&] { return hudTexts(HudView::Kind::message).contains(QStringLiteral("已加载 3 条弹幕，屏蔽 1 条")); }))
-        << hudTexts(HudView::Kind::message).join(" | ").toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return hudTexts(HudView::Kind::message).contains(QStringLiteral("已加载 3 条弹幕，屏蔽 1 条"));
+    })) << hudTexts(HudView::Kind::message).join(" | ").toStdString();
 }
 
 TEST_F(PlayerViewControllerTest, NextPlaysTheFollowingEntry) {
@@ -224,8 +224,8 @@ TEST_F(PlayerViewControllerTest, UnreadableCompanionDanmakuFallsBackWithItsError
 TEST_F(PlayerViewControllerTest, DanmakuAreHandedOverOncePerSecondThinnedByDensity) {
     const FileRef file = mediaFile(QStringLiteral("not-media.mkv"));
     controller->session()->beginPlayback(file, 0,
-                              DanmakuManager::shared().makeDanmakuTable(QList<Comment>{
-                                  comment(12.2), comment(12.5), comment(12.75), comment(13.4)}));
+                                         DanmakuManager::shared().makeDanmakuTable(QList<Comment>{
+                                             comment(12.2), comment(12.5), comment(12.75), comment(13.4)}));
     // No event loop runs from here on: only the test moves the renderer's clock.
     DanmakuEngine* engine = controller->danmakuEngine();
     engine->pause();
@@ -347,12 +347,12 @@ TEST_F(PlayerViewControllerTest, AResumePromptBelongsToTheItemItWasMadeFor) {
     QSignalSpy prompts(controller.get(), &PlayerViewController::resumePromptShown);
     // a begins, and b is opened at once, before a's prompt is due.
     QSignalSpy began(controller->session(), &PlaybackSession::playbackBegan);
-    QObject::connect(controller->session(), &PlaybackSession::playbackBegan, controller.get(),
-                     [&](const QUrl& url) {
-                         if (url == a->url()) {
-                             QTimer::singleShot(0, controller.get(), [&] { controller->session()->openFiles({b}); });
-                         }
-                     });
+    QObject::connect(
+        controller->session(), &PlaybackSession::playbackBegan, controller.get(), [&](const QUrl& url) {
+            if (url == a->url()) {
+                QTimer::singleShot(0, controller.get(), [&] { controller->session()->openFiles({b}); });
+            }
+        });
     controller->session()->openFiles({a});
     ASSERT_TRUE(waitUntil([&] { return began.size() == 2; }));
     ASSERT_TRUE(prompts.wait(5000));
@@ -466,7 +466,8 @@ TEST_F(PlayerViewControllerTest, SpecialFilesBesideAVideoNeverHoldTheWindow) {
         SCOPED_TRACE(row.name);
         // Named like the video's danmaku and subtitle files.
         const QString stem = folder + QStringLiteral("/beside%1").arg(++n);
-        const FileRef video = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QFileInfo(stem).fileName() + ".mp4");
+        const FileRef video =
+            copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QFileInfo(stem).fileName() + ".mp4");
         ASSERT_TRUE(makeSpecialFile(row.kind, stem + ".xml"));
         ASSERT_TRUE(makeSpecialFile(row.kind, stem + ".srt"));
         serve({episode(video, 5000 + n, {2})});

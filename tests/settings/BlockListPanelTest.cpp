@@ -27,7 +27,7 @@ QStringList stored() {
 
 struct Panel {
     Panel() {
-        panel = std::make_unique<BlockListViewController>();
+        panel = std::make_unique<BlockListViewController>(Preferences::shared());
         panel->didChangeCallBack = [this] { ++changes; };
         panel->view();
         panel->show();

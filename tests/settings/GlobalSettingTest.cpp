@@ -21,7 +21,7 @@ namespace {
 
 struct Panel {
     Panel() {
-        panel = std::make_unique<GlobalSettingViewController>();
+        panel = std::make_unique<GlobalSettingViewController>(Preferences::shared());
         panel->view();
         panel->show();
     }
@@ -245,7 +245,7 @@ TEST(GlobalSettingPanel, ClosingTheSubtitleOrderEditorRefreshesTheSummaryOnce) {
 }
 
 TEST(GlobalSettingPanel, ClosingThePanelWithTheEditorOpenKeepsTheEditorsChanges) {
-    auto panel = std::make_unique<GlobalSettingViewController>();
+    auto panel = std::make_unique<GlobalSettingViewController>(Preferences::shared());
     panel->view();
     panel->show();
     clickRow(panel->tableView(), int(CellType::subtitleLoadOrder));

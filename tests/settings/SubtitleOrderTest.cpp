@@ -29,7 +29,7 @@ std::optional<QStringList> stored() {
 
 struct Editor {
     Editor() {
-        editor = std::make_unique<SubtitleOrderViewController>();
+        editor = std::make_unique<SubtitleOrderViewController>(Preferences::shared());
         editor->view();
         editor->show();
     }

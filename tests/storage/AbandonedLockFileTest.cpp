@@ -13,6 +13,7 @@
 
 #include "storage/AbandonedLockFile.h"
 #include "storage/HistoryManager.h"
+#include "storage/LibraryStore.h"
 #include "support/TestProfile.h"
 
 using tovalu::test::TestProfile;
@@ -88,12 +89,13 @@ TEST(AbandonedLockFile, AHistoryWriteAfterACrashDoesNotWaitForTheLeftLock) {
 
     // QLockFile alone would hold the write for 30 s; the bound is well below that.
     auto write = std::async(std::launch::async, [] {
-        HistoryManager history;
+        HistoryManager history(LibraryStore::shared());
         history.saveWatchTime("2002", 0.25);
     });
     ASSERT_EQ(write.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     QSettings settings("Tovalu", "Tovalu");
     EXPECT_FALSE(settings.contains(HistoryManager::storeKey));
     EXPECT_EQ(settings.value(HistoryManager::storeKey + ".imported").toMap().value("1001"), 0.5);
-    EXPECT_EQ(HistoryManager().storeObject(), (QHash<QString, double>{{"1001", 0.5}, {"2002", 0.25}}));
+    EXPECT_EQ(HistoryManager(LibraryStore::shared()).storeObject(),
+              (QHash<QString, double>{{"1001", 0.5}, {"2002", 0.25}}));
 }

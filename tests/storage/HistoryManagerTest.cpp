@@ -52,7 +52,7 @@ TEST(HistoryManager, SavesReplacesAndWritesThrough) {
     EXPECT_FALSE(history.storeObject().contains("1001"));
     history.removeWatchTime("404");  // a missing key is no fault
 
-    HistoryManager restarted;  // a new run loads what the last one wrote
+    HistoryManager restarted(LibraryStore::shared());  // a new run loads what the last one wrote
     EXPECT_EQ(restarted.storeObject(), (QHash<QString, double>{{"2002", double(0.3F)}}));
     // Nothing goes to the old place any more.
     EXPECT_FALSE(storedHistory().isValid());
@@ -61,20 +61,20 @@ TEST(HistoryManager, SavesReplacesAndWritesThrough) {
 TEST(HistoryManager, TheOldHistoryIsBroughtInOnceAndKept) {
     const QVariantMap old{{"1001", 0.5}, {"2002", 1}, {"3003", qlonglong(0)}};
     storeRaw(old);
-    HistoryManager history;
+    HistoryManager history(LibraryStore::shared());
     EXPECT_EQ(history.storeObject(), (QHash<QString, double>{{"1001", 0.5}, {"2002", 1.0}, {"3003", 0.0}}));
     EXPECT_FALSE(storedHistory().isValid());
     EXPECT_EQ(storedHistory(HistoryManager::storeKey + ".imported").toMap(), old);
 
     // Saved after the import, and still there for the next run: the backup is not read again.
     history.saveWatchTime("1001", 0.75);
-    HistoryManager restarted;
+    HistoryManager restarted(LibraryStore::shared());
     EXPECT_EQ(restarted.storeObject().value("1001"), 0.75);
 
     // The previous release run again in between writes a map of its own: that is newer, and
     // comes in beside the first backup.
     storeRaw(QVariantMap{{"1001", 0.125}});
-    HistoryManager again;
+    HistoryManager again(LibraryStore::shared());
     EXPECT_EQ(again.storeObject().value("1001"), 0.125);
     EXPECT_EQ(again.storeObject().value("2002"), 1.0);
     EXPECT_EQ(settingsKeysStartingWith(HistoryManager::storeKey + ".imported").size(), 2);
@@ -91,7 +91,7 @@ TEST(HistoryManager, AnOldValueOfTheWrongShapeIsMovedAsideAndNothingIsLost) {
     for (const QVariant& wrong : wrongShapes) {
         storeRaw(wrong);
         testing::internal::CaptureStderr();
-        HistoryManager history;
+        HistoryManager history(LibraryStore::shared());
         EXPECT_TRUE(history.storeObject().isEmpty());
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err.rfind("HistoryManager: TvlWatchTimeHistory in ", 0), 0u) << err;
@@ -102,7 +102,8 @@ TEST(HistoryManager, AnOldValueOfTheWrongShapeIsMovedAsideAndNothingIsLost) {
         EXPECT_TRUE(std::any_of(aside.begin(), aside.end(),
                                 [&](const QString& key) { return storedHistory(key) == wrong; }));
         history.saveWatchTime("7", 0.75);
-        EXPECT_EQ(HistoryManager().storeObject(), (QHash<QString, double>{{"7", 0.75}}));
+        EXPECT_EQ(HistoryManager(LibraryStore::shared()).storeObject(),
+                  (QHash<QString, double>{{"7", 0.75}}));
         history.removeWatchTime("7");
     }
 }

@@ -10,8 +10,8 @@
 #include "files/LocalError.h"
 #include "files/LocalFile.h"
 #include "files/LocalFileManager.h"
-#include "ui/PickFileDialog.h"
 #include "support/TestProfile.h"
+#include "ui/PickFileDialog.h"
 
 using namespace files_test;
 using tovalu::test::TestProfile;
@@ -41,7 +41,7 @@ struct Picked {
 class PickFiles : public testing::Test {
 protected:
     void SetUp() override {
-        PickFileDialog::install();
+        PickFileDialog::install(LocalFileManager::shared());
         dir = TestProfile::makeDir("picks");
         for (const char* name : {"b.mkv", "a.ass", "c.xml", "readme.txt", "season/ep2.mkv", "season/ep10.mkv",
                                  "season/notes.txt"}) {

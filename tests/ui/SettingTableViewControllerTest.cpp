@@ -121,9 +121,9 @@ TEST(SettingTableViewController, ASwitchRowOverAPreferenceIsOneLine) {
     std::vector<bool> seen;
     auto panel = open({
         SettingRow::toggle(
-            "t", &Preferences::isShowDanmaku,
+            "t", Preferences::shared().isShowDanmaku,
             [&](double on) { seen.push_back(Preferences::shared().isShowDanmaku.get() == (on != 0)); }),
-        SettingRow::detailToggle("d", "", &Preferences::fastMatch),
+        SettingRow::detailToggle("d", "", Preferences::shared().fastMatch),
     });
     panel->tableView()->viewAtRow<SwitchTableViewCell>(0)->aSwitch()->click();
     EXPECT_FALSE(Preferences::shared().isShowDanmaku.get());

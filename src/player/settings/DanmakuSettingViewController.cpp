@@ -6,8 +6,8 @@
 #include "settings/BlockListViewController.h"
 #include "storage/Preferences.h"
 
-DanmakuSettingViewController::DanmakuSettingViewController(QWidget* parent)
-    : SettingTableViewController(QSize(400, 600), parent) {}
+DanmakuSettingViewController::DanmakuSettingViewController(Preferences& preferences, QWidget* parent)
+    : SettingTableViewController(QSize(400, 600), parent), preferences_(preferences) {}
 
 DanmakuSettingViewController::~DanmakuSettingViewController() = default;
 
@@ -26,40 +26,40 @@ std::vector<SettingRow> DanmakuSettingViewController::makeRows() {
 
     add(CellType::danmakuFontSize,
         SettingRow::slider(tr("弹幕字体大小"), lowest(KeyName::danmakuFontSize),
-                           highest(KeyName::danmakuFontSize), &Preferences::danmakuFontSize,
+                           highest(KeyName::danmakuFontSize), preferences_.danmakuFontSize,
                            SettingRow::tell(this, &Delegate::danmakuSettingDidChangeFontSize))
             .keepingWholeNumbers());
     add(CellType::danmakuSpeed,
         SettingRow::slider(tr("弹幕速度"), lowest(KeyName::danmakuSpeed), highest(KeyName::danmakuSpeed),
-                           &Preferences::danmakuSpeed,
+                           preferences_.danmakuSpeed,
                            SettingRow::tell(this, &Delegate::danmakuSettingDidChangeSpeed))
             .reportingContinuously());
     add(CellType::danmakuAlpha,
         SettingRow::slider(tr("弹幕透明度"), lowest(KeyName::danmakuAlpha), highest(KeyName::danmakuAlpha),
-                           &Preferences::danmakuAlpha,
+                           preferences_.danmakuAlpha,
                            SettingRow::tell(this, &Delegate::danmakuSettingDidChangeAlpha))
             .reportingContinuously());
     // A stored area below a quarter opens at a quarter.
     add(CellType::danmakuProportion,
         SettingRow::slider(tr("显示区域"), lowest(KeyName::danmakuStoreProportion),
                            highest(KeyName::danmakuStoreProportion),
-                           SettingRow::Binding(&Preferences::danmakuStoreProportion).atLeast(25),
+                           SettingRow::Binding(preferences_.danmakuStoreProportion).atLeast(25),
                            SettingRow::tell(this, &Delegate::danmakuSettingDidChangeProportion))
             .snapping(25)
             .keepingWholeNumbers()
             .formattedBy(proportion));
     add(CellType::danmakuDensity,
         SettingRow::slider(tr("弹幕密度"), lowest(KeyName::danmakuDensity), highest(KeyName::danmakuDensity),
-                           &Preferences::danmakuDensity,
+                           preferences_.danmakuDensity,
                            SettingRow::tell(this, &Delegate::danmakuSettingDidChangeDensity))
             .snapping(1)
             .formattedBy(densityText));
     add(CellType::showDanmaku,
-        SettingRow::toggle(tr("弹幕开关"), &Preferences::isShowDanmaku,
+        SettingRow::toggle(tr("弹幕开关"), preferences_.isShowDanmaku,
                            SettingRow::tell(this, &Delegate::danmakuSettingDidChangeShowDanmaku)));
     add(CellType::danmakuOffsetTime,
         SettingRow::stepper(tr("弹幕偏移时间"), kMinOffsetTime, kMaxOffsetTime,
-                            &Preferences::danmakuOffsetTime, offset,
+                            preferences_.danmakuOffsetTime, offset,
                             SettingRow::tell(this, &Delegate::danmakuSettingDidChangeOffsetTime))
             .keepingWholeNumbers());
     add(CellType::searchDanmaku,
@@ -80,15 +80,15 @@ std::vector<SettingRow> DanmakuSettingViewController::makeRows() {
     // What kinds of danmaku show; each change applies from the next second handed over.
     const auto filterChanged = SettingRow::tell(this, &Delegate::danmakuSettingDidChangeFilter);
     add(CellType::danmakuShowScroll,
-        SettingRow::toggle(tr("显示滚动弹幕"), &Preferences::danmakuShowScroll, filterChanged));
+        SettingRow::toggle(tr("显示滚动弹幕"), preferences_.danmakuShowScroll, filterChanged));
     add(CellType::danmakuShowTop,
-        SettingRow::toggle(tr("显示顶部弹幕"), &Preferences::danmakuShowTop, filterChanged));
+        SettingRow::toggle(tr("显示顶部弹幕"), preferences_.danmakuShowTop, filterChanged));
     add(CellType::danmakuShowBottom,
-        SettingRow::toggle(tr("显示底部弹幕"), &Preferences::danmakuShowBottom, filterChanged));
+        SettingRow::toggle(tr("显示底部弹幕"), preferences_.danmakuShowBottom, filterChanged));
     add(CellType::danmakuShowColored,
-        SettingRow::toggle(tr("显示彩色弹幕"), &Preferences::danmakuShowColored, filterChanged));
+        SettingRow::toggle(tr("显示彩色弹幕"), preferences_.danmakuShowColored, filterChanged));
     add(CellType::danmakuMergeDuplicates,
-        SettingRow::toggle(tr("合并重复弹幕"), &Preferences::danmakuMergeDuplicates, filterChanged));
+        SettingRow::toggle(tr("合并重复弹幕"), preferences_.danmakuMergeDuplicates, filterChanged));
     add(CellType::blockList, SettingRow::command(tr("屏蔽设置"), [this] { showBlockList(); }));
     return rows;
 }
@@ -103,7 +103,7 @@ void DanmakuSettingViewController::doubleClickTableView() {
 }
 
 void DanmakuSettingViewController::showBlockList() {
-    auto* panel = new BlockListViewController;
+    auto* panel = new BlockListViewController(preferences_);
     panel->didChangeCallBack = [delegate = delegate_] {
         if (DanmakuSettingViewControllerDelegate* target = delegate.get()) {
             target->danmakuSettingDidChangeFilter();

@@ -8,6 +8,8 @@
 #include "ui/SettingTableViewController.h"
 #include "ui/WeakDelegate.h"
 
+class Preferences;
+
 // The popover of the danmaku settings button: how danmaku look and behave. Every change is
 // stored at once and then handed to the delegate; nothing is kept besides the rows.
 class DanmakuSettingViewController : public SettingTableViewController {
@@ -38,7 +40,7 @@ public:
     static constexpr int kMinOffsetTime = -500;
     static constexpr int kMaxOffsetTime = 500;
 
-    explicit DanmakuSettingViewController(QWidget* parent = nullptr);
+    explicit DanmakuSettingViewController(Preferences& preferences, QWidget* parent = nullptr);
     ~DanmakuSettingViewController() override;
 
     DanmakuSettingViewControllerDelegate* delegate() const { return delegate_.get(); }
@@ -68,6 +70,7 @@ protected:
     std::vector<SettingRow> makeRows() override;
 
 private:
+    Preferences& preferences_;
     std::vector<CellType> dataSource_;
     WeakDelegate<DanmakuSettingViewControllerDelegate> delegate_;
 };

@@ -6,8 +6,9 @@
 #include "media/Subtitle.h"
 #include "storage/Preferences.h"
 
-MediaSettingViewController::MediaSettingViewController(MediaPlayer* player, QWidget* parent)
-    : SettingTableViewController(QSize(400, 340), parent), player_(player) {}
+MediaSettingViewController::MediaSettingViewController(Preferences& preferences, MediaPlayer* player,
+                                                       QWidget* parent)
+    : SettingTableViewController(QSize(400, 340), parent), preferences_(preferences), player_(player) {}
 
 MediaSettingViewController::~MediaSettingViewController() = default;
 
@@ -18,27 +19,26 @@ std::vector<SettingRow> MediaSettingViewController::makeRows() {
         dataSource_.push_back(type);
         rows.push_back(std::move(row));
     };
-    const auto playerModes = [] {
+    const auto playerModes = [&preferences = preferences_] {
         QStringList titles;
         for (PlayerMode mode : allPlayerModes()) titles.append(::title(mode));
-        return SettingRow::Choices{
-            titles, ::title(Preferences::shared().playerMode()), [](int index) {
-                const auto& modes = allPlayerModes();
-                if (index < 0 || index >= static_cast<int>(modes.size())) return false;
-                Preferences::shared().setPlayerMode(modes[static_cast<std::size_t>(index)]);
-                return true;
-            }};
+        return SettingRow::Choices{titles, ::title(preferences.playerMode()), [&preferences](int index) {
+                                       const auto& modes = allPlayerModes();
+                                       if (index < 0 || index >= static_cast<int>(modes.size())) return false;
+                                       preferences.setPlayerMode(modes[static_cast<std::size_t>(index)]);
+                                       return true;
+                                   }};
     };
 
     add(CellType::subtitleSafeArea,
-        SettingRow::toggle(tr("防挡字幕"), &Preferences::subtitleSafeArea,
+        SettingRow::toggle(tr("防挡字幕"), preferences_.subtitleSafeArea,
                            SettingRow::tell(this, &Delegate::mediaSettingDidChangeSubtitleSafeArea)));
     add(CellType::subtitleTrack, SettingRow::choice(tr("字幕轨道"), [this] { return subtitleChoices(); }));
     add(CellType::audioTrack, SettingRow::choice(tr("音频轨道"), [this] { return audioChoices(); }));
     add(CellType::playerSpeed,
         // The preference's own range, the one the store enforces.
         SettingRow::slider(tr("播放速度"), Preferences::range(KeyName::playerSpeed)->minimum,
-                           Preferences::range(KeyName::playerSpeed)->maximum, &Preferences::playerSpeed,
+                           Preferences::range(KeyName::playerSpeed)->maximum, preferences_.playerSpeed,
                            SettingRow::tell(this, &Delegate::mediaSettingDidChangePlayerSpeed)));
     add(CellType::playerMode,
         SettingRow::choice(tr("播放模式"), playerModes,

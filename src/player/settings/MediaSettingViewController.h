@@ -12,6 +12,8 @@
 #include "ui/SettingTableViewController.h"
 #include "ui/WeakDelegate.h"
 
+class Preferences;
+
 // The popover of the media settings button: subtitle safe area, subtitle and audio tracks of
 // the engine, speed, play mode and loading a subtitle file. Track picks go to the engine; the
 // rest is stored at once and handed to the delegate.
@@ -30,7 +32,7 @@ public:
     };
 
     // The engine is held weakly: once it is gone the track lists are empty and picks do nothing.
-    explicit MediaSettingViewController(MediaPlayer* player, QWidget* parent = nullptr);
+    MediaSettingViewController(Preferences& preferences, MediaPlayer* player, QWidget* parent = nullptr);
     ~MediaSettingViewController() override;
 
     MediaPlayer* player() const { return player_; }
@@ -65,6 +67,7 @@ private:
     SettingRow::Choices audioChoices();
     static AudioChannel named(AudioChannel channel);
 
+    Preferences& preferences_;
     std::vector<CellType> dataSource_;
     QPointer<MediaPlayer> player_;
     WeakDelegate<MediaSettingViewControllerDelegate> delegate_;

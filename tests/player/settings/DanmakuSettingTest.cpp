@@ -21,7 +21,7 @@ namespace {
 
 struct Panel {
     Panel() {
-        panel = std::make_unique<DanmakuSettingViewController>();
+        panel = std::make_unique<DanmakuSettingViewController>(Preferences::shared());
         panel->setDelegate(&delegate);
         panel->view();
         panel->show();
@@ -223,7 +223,7 @@ TEST(DanmakuSettingPanel, OffsetStepperStopsAtItsEnds) {
 }
 
 TEST(DanmakuSettingPanel, ChangesAreStoredWithoutADelegate) {
-    auto panel = std::make_unique<DanmakuSettingViewController>();
+    auto panel = std::make_unique<DanmakuSettingViewController>(Preferences::shared());
     {
         FakeDanmakuDelegate gone;
         panel->setDelegate(&gone);
@@ -280,7 +280,7 @@ TEST(DanmakuSettingPanel, TheBlockListRowOpensThePanelOverThePlayerAndItsChanges
     player.resize(800, 600);
     player.show();
     FakeDanmakuDelegate delegate;
-    auto* panel = new DanmakuSettingViewController();
+    auto* panel = new DanmakuSettingViewController(Preferences::shared());
     panel->setDelegate(&delegate);
     player.presentAsPopover(panel, &player);
     auto* row = panel->tableView()->viewAtRow<TitleTableViewCell>(int(CellType::blockList));

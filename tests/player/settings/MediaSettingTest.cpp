@@ -36,7 +36,7 @@ std::unique_ptr<MediaPlayer> makeEngine() {
 
 struct Panel {
     explicit Panel(MediaPlayer* engine) {
-        panel = std::make_unique<MediaSettingViewController>(engine);
+        panel = std::make_unique<MediaSettingViewController>(Preferences::shared(), engine);
         panel->setDelegate(&delegate);
         panel->view();
         panel->show();
