@@ -114,8 +114,11 @@ TEST(DanmakuFeeder, MergesOnAWorkerAndDropsAResultOvertakenByANewTable) {
     QSemaphore release;
     std::atomic<int> calls{0};
     f.feeder.setMergeFunction([&](const DanmakuTable& table, const DanmakuFilter* filter) {
-        if (calls++ == 0) {
-            EXPECT_TRUE(release.tryAcquire(1, 10000));  // the first merge is held until the second is done
+        ++calls;
+        // The first table's merge (the only table with a third second) is held until the second's
+        // is done. Which worker calls first is up to the pool, so the table says which merge it is.
+        if (table.contains(3)) {
+            EXPECT_TRUE(release.tryAcquire(1, 10000));
         }
         return DuplicateMerger::merge(table, filter);
     });
