@@ -139,10 +139,8 @@ void MainMenu::buildDanmakuMenu() {
     QMenu* menu = bar_->addMenu(tr("弹幕"));
     QAction* show = add(menu, tr("显示弹幕"), Item::showDanmaku, nullptr);
     show->setCheckable(true);
-    connect(show, &QAction::triggered, this, [this](bool checked) {
-        preferences_.isShowDanmaku.set(checked);
-        if (session_) session_->setDanmakuVisible(checked);
-    });
+    connect(show, &QAction::triggered, this,
+            [this](bool checked) { preferences_.isShowDanmaku.set(checked); });
     add(menu, tr("弹幕设置…"), Item::danmakuSettings,
         [this] { pressBarButton([](PlayerViewController* p) { p->uiView()->onTouchDanmakuButton(); }); });
     add(menu, tr("屏蔽设置…"), Item::blockList, [this] { showBlockList(); });
@@ -215,10 +213,6 @@ void MainMenu::pressBarButton(const std::function<void(PlayerViewController*)>& 
 void MainMenu::showBlockList() {
     if (!player_) return;
     auto* panel = new BlockListViewController(preferences_);
-    QPointer<PlaybackSession> session = session_;
-    panel->didChangeCallBack = [session] {
-        if (session) session->applyFilterPreferences();
-    };
     player_->dismissPresentedPanels();
     player_->presentAsModalWindow(panel);
 }

@@ -13,6 +13,29 @@ DanmakuLayer::DanmakuLayer(Preferences& preferences, DanmakuEngine* engine, QObj
     : QObject(parent), preferences_(preferences), engine_(engine), flash_(new FlashAnimator(this)) {
     engine_->setFlag(engine_->flag() | DanmakuEngine::avoidOverlap);
     engine_->setOpacity(preferences_.danmakuAlpha.get());
+    connect(&preferences_, &Preferences::changed, this, &DanmakuLayer::preferenceChanged);
+}
+
+void DanmakuLayer::preferenceChanged(KeyName key) {
+    switch (key) {
+        case KeyName::danmakuFontSize:
+            setFontSize(static_cast<int>(preferences_.danmakuFontSize.get()));
+            break;
+        case KeyName::danmakuSpeed:
+            setSpeed(preferences_.danmakuSpeed.get());
+            break;
+        case KeyName::danmakuAlpha:
+            setAlpha(preferences_.danmakuAlpha.get());
+            break;
+        case KeyName::danmakuStoreProportion:
+            showAreaChange();
+            break;
+        case KeyName::subtitleSafeArea:
+            showSafeAreaChange();
+            break;
+        default:
+            break;
+    }
 }
 
 void DanmakuLayer::attach(QWidget* container, MediaView* surface) {

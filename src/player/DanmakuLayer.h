@@ -12,12 +12,14 @@
 class FlashAnimator;
 class MediaView;
 class Preferences;
+enum class KeyName;
 
 // The danmaku over the picture: the renderer engine's view, the canvas that keeps the bottom of the
 // picture free for subtitles, and the renderer's view covering the canvas. Top and bottom
 // items stand at the canvas's edges; the display area (the store proportion, from the top)
 // bounds the scrolling lanes only, and an empty view of its extent flashes when it changes.
-// It sizes them from the preferences and applies the danmaku settings to what is on screen.
+// It sizes them from the preferences and applies the danmaku settings to what is on screen as
+// soon as the preferences say one changed.
 class DanmakuLayer final : public QObject {
     Q_OBJECT
 
@@ -52,6 +54,9 @@ public:
     void setSpeed(double speed);
 
 private:
+    // Shows what the user changed in the settings, wherever they changed it.
+    void preferenceChanged(KeyName key);
+
     Preferences& preferences_;
     QPointer<DanmakuEngine> engine_;
     QPointer<BaseView> canvas_;

@@ -126,23 +126,11 @@ public:
     void didSelectEpisode(MatchsViewController* panel, qint64 episodeId) override;
     void didSelectPlayNow(MatchsViewController* panel) override;
 
-    // What the danmaku settings panel asks for (the preference is already stored).
-    void danmakuSettingDidChangeFontSize(int size) override;
-    void danmakuSettingDidChangeSpeed(double speed) override;
-    void danmakuSettingDidChangeAlpha(double alpha) override;
-    void danmakuSettingDidChangeProportion() override;
-    void danmakuSettingDidChangeDensity() override {}
-    void danmakuSettingDidChangeShowDanmaku(bool show) override { session_->setDanmakuVisible(show); }
-    void danmakuSettingDidChangeOffsetTime(int offset) override { session_->setDanmakuOffset(offset); }
+    // What the settings panels ask for beyond storing a value (the session and the danmaku
+    // layer hear of stored values from the preferences).
     void danmakuSettingDidSelectSearchDanmaku() override { searchDanmakuForCurrentFile(); }
     void danmakuSettingDidSelectLoadDanmaku() override { pickFile(); }
     QString danmakuSettingSourceText() override { return session_->danmakuSourceText(); }
-    void danmakuSettingDidChangeFilter() override { session_->applyFilterPreferences(); }
-
-    // What the media settings panel asks for (the preference is already stored).
-    void mediaSettingDidChangeSubtitleSafeArea(bool on) override;
-    void mediaSettingDidChangePlayerSpeed(double rate) override { session_->setRate(rate); }
-    void mediaSettingDidChangePlayerMode() override { session_->applyPlayMode(); }
     void mediaSettingDidSelectLoadSubtitle() override { pickFile(); }
 
 signals:

@@ -65,25 +65,3 @@ void PlayerViewController::presentPlayerListPanel(QWidget* button) {
     panel->setDelegate(this);
     presentPanel(panel, button);
 }
-
-// MARK: - Settings panels
-
-void PlayerViewController::danmakuSettingDidChangeFontSize(int size) {
-    danmaku_->setFontSize(size);
-}
-
-void PlayerViewController::danmakuSettingDidChangeSpeed(double speed) {
-    danmaku_->setSpeed(speed);
-}
-
-void PlayerViewController::danmakuSettingDidChangeAlpha(double alpha) {
-    danmaku_->setAlpha(alpha);
-}
-
-void PlayerViewController::danmakuSettingDidChangeProportion() {
-    danmaku_->showAreaChange();
-}
-
-void PlayerViewController::mediaSettingDidChangeSubtitleSafeArea(bool) {
-    danmaku_->showSafeAreaChange();
-}

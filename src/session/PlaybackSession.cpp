@@ -23,6 +23,7 @@ PlaybackSession::PlaybackSession(PlayerServices services, QObject* parent)
     engine_->setOffsetTime(static_cast<double>(services_.preferences.danmakuOffsetTime.get()));
     feeder_->applyFilterPreferences();
     player_->setPlayMode(services_.preferences.playerMode());
+    connect(&services_.preferences, &Preferences::changed, this, &PlaybackSession::preferenceChanged);
     connect(opener_, &FolderOpener::filesFound, this, &PlaybackSession::openFiles);
     connect(watchPosition_, &WatchPositionKeeper::resumeOffered, this, &PlaybackSession::resumeOffered);
     connectEngine();
@@ -394,10 +395,43 @@ void PlaybackSession::changeVolume(double delta) {
 }
 
 void PlaybackSession::setRate(double rate) {
+    // Applied when the preferences say it changed, as a change from anywhere else is.
     services_.preferences.playerSpeed.set(rate);
-    player_->setRate(static_cast<float>(rate));
-    engine_->setRate(rate);
-    emit rateChanged(rate);
+}
+
+void PlaybackSession::applyRate() {
+    const double speed = rate();
+    player_->setRate(static_cast<float>(speed));
+    engine_->setRate(speed);
+    emit rateChanged(speed);
+}
+
+void PlaybackSession::preferenceChanged(KeyName key) {
+    Preferences& preferences = services_.preferences;
+    switch (key) {
+        case KeyName::playerSpeed:
+            applyRate();
+            break;
+        case KeyName::playerMode:
+            applyPlayMode();
+            break;
+        case KeyName::showDanmaku:
+            setDanmakuVisible(preferences.isShowDanmaku.get());
+            break;
+        case KeyName::danmakuOffsetTime:
+            setDanmakuOffset(static_cast<int>(preferences.danmakuOffsetTime.get()));
+            break;
+        case KeyName::danmakuBlockList:
+        case KeyName::danmakuShowScroll:
+        case KeyName::danmakuShowTop:
+        case KeyName::danmakuShowBottom:
+        case KeyName::danmakuShowColored:
+        case KeyName::danmakuMergeDuplicates:
+            applyFilterPreferences();
+            break;
+        default:
+            break;
+    }
 }
 
 void PlaybackSession::applyPlayMode() {

@@ -20,6 +20,7 @@
 #include "session/PlayerServices.h"
 #include "support/Error.h"
 
+enum class KeyName;
 class DanmakuEngine;
 class FolderOpener;
 class MediaPlayer;
@@ -79,6 +80,8 @@ public:
     const QHash<QUrl, std::shared_ptr<PlayItem>>& playItemMap() const { return playItemMap_; }
     // The playing item's danmaku as they came, and the last second handed to the renderer.
     const DanmakuTable& danmakuDic() const { return feeder_->table(); }
+    // What the danmaku are filtered by now (none before the block list was first read).
+    const DanmakuFilter* danmakuFilter() const { return feeder_->filter().get(); }
     std::optional<quint64> danmakuTime() const { return feeder_->danmakuTime(); }
     // Where the danmaku come from, with how many there are (for the danmaku settings panel).
     QString danmakuSourceText() const;
@@ -126,7 +129,7 @@ public slots:
     void setVolume(int volume);
     // A step from the keys, the wheel or a menu (announced by volumeStepped).
     void changeVolume(double delta);
-    // Stores and applies to the video and the danmaku.
+    // Stores; the stored rate applies to the video and the danmaku.
     void setRate(double rate);
     // The stored play mode applies.
     void applyPlayMode();
@@ -175,6 +178,9 @@ signals:
     void notice(const QString& text);
 
 private:
+    // Applies what the user changed in the settings, wherever they changed it.
+    void preferenceChanged(KeyName key);
+    void applyRate();
     void connectEngine();
     void onStatusChanged(PlayerStatus status);
     void onTimeChanged();

@@ -89,9 +89,6 @@ void BlockListViewController::reload() {
 
 void BlockListViewController::changed() {
     reload();
-    if (didChangeCallBack) {
-        didChangeCallBack();
-    }
 }
 
 int BlockListViewController::numberOfRowsInTableView(TableView*) {

@@ -25,7 +25,7 @@ class TextFieldAlert;
 // Rules are typed into an alert that refuses a rule the list cannot take (an invalid pattern, a
 // rule it holds already) with the reason under the field, and stays open until the rule is
 // corrected or the user cancels: nothing refused is stored. What the list takes is stored at
-// once (BlockList) and reported through didChangeCallBack, so the playing video applies it
+// once (BlockList), and the playing video hears of it from the preferences and applies it
 // without reloading. Import and export read and write on a worker thread; the outcome shows in
 // the panel's status line.
 class BlockListViewController : public ViewController, public TableViewDataSource, public TableViewDelegate {
@@ -36,9 +36,6 @@ public:
 
     explicit BlockListViewController(Preferences& preferences, QWidget* parent = nullptr);
     ~BlockListViewController() override;
-
-    // Run after every change of the stored list.
-    std::function<void()> didChangeCallBack;
 
     // The rules as the rows show them.
     const QStringList& dataSource() const { return rules_; }

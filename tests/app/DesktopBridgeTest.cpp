@@ -154,7 +154,7 @@ TEST_F(DesktopBridgeTest, ThePlayingVideoIsOnTheBusAndTheBusControlsIt) {
     EXPECT_DOUBLE_EQ(property(QStringLiteral("Volume")).toDouble(), 0.6);
 
     // A speed chosen in the media panel shows as the rate; one written over the bus is kept.
-    controller->mediaSettingDidChangePlayerSpeed(1.5);
+    Preferences::shared().playerSpeed.set(1.5);
     EXPECT_TRUE(waitFor([&] { return property(QStringLiteral("Rate")).toDouble() == 1.5; }));
     QDBusMessage setRate =
         QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Set"));

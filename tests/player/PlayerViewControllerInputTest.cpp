@@ -52,8 +52,8 @@ TEST_F(PlayerViewControllerTest, DanmakuAreaFollowsProportionAndSafeArea) {
     EXPECT_EQ(view->geometry(), canvas->rect());
     EXPECT_DOUBLE_EQ(engine->scrollAreaProportion(), 127.0 / 510);
 
+    // The screen follows the stored values, whoever stores them (a panel, the menu, tovalu-prefs).
     Preferences::shared().danmakuStoreProportion.set(50);
-    controller->danmakuSettingDidChangeProportion();
     EXPECT_EQ(area->height(), 255);
     EXPECT_EQ(view->height(), 510);
     EXPECT_DOUBLE_EQ(engine->scrollAreaProportion(), 0.5);
@@ -63,19 +63,18 @@ TEST_F(PlayerViewControllerTest, DanmakuAreaFollowsProportionAndSafeArea) {
     EXPECT_TRUE(waitUntil([&] { return !bgColor(area).has_value(); }, 3000));
 
     Preferences::shared().subtitleSafeArea.set(false);
-    controller->mediaSettingDidChangeSubtitleSafeArea(false);
     EXPECT_EQ(canvas->height(), 600);
     EXPECT_EQ(area->height(), 300);
     EXPECT_EQ(view->height(), 600);
 
-    controller->danmakuSettingDidChangeShowDanmaku(false);
+    Preferences::shared().isShowDanmaku.set(false);
     EXPECT_TRUE(canvas->isHidden());
-    controller->danmakuSettingDidChangeShowDanmaku(true);
+    Preferences::shared().isShowDanmaku.set(true);
     EXPECT_FALSE(canvas->isHidden());
-    controller->danmakuSettingDidChangeAlpha(0.4);
+    Preferences::shared().danmakuAlpha.set(0.4);
     EXPECT_DOUBLE_EQ(controller->danmakuEngine()->opacity(), 0.4);
     EXPECT_EQ(canvas->graphicsEffect(), nullptr);  // no off-screen pass over the whole area
-    controller->danmakuSettingDidChangeOffsetTime(3);
+    Preferences::shared().danmakuOffsetTime.set(3);
     EXPECT_DOUBLE_EQ(controller->danmakuEngine()->offsetTime(), 3.0);
 }
 

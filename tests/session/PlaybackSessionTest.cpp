@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <cmath>
+#include <functional>
 
 #include "danmaku/render/DanmakuEngine.h"
 #include "files/FileHasher.h"
@@ -119,6 +120,44 @@ TEST_F(PlaybackSessionTest, AClipIsMatchedPlaysWithItsDanmakuAndFollowsEveryComm
 
     session->togglePlay();
     ASSERT_TRUE(waitUntil([&] { return session->state() == PlayerStatus::playing; }));
+}
+
+// A value stored by anyone (a settings panel, the menu, tovalu-prefs while the player runs)
+// reaches what plays, with no panel telling the session.
+TEST_F(PlaybackSessionTest, WhatIsStoredAppliesWhoeverStoresIt) {
+    Preferences& prefs = Preferences::shared();
+    Comment blocked;
+    blocked.message = QStringLiteral("剧透");
+    Comment top;
+    top.mode = Comment::Mode::top;
+    top.message = QStringLiteral("顶");
+    const struct Row {
+        const char* what;
+        std::function<void()> store;
+        std::function<bool()> applied;
+    } rows[] = {
+        // The speed goes to the video and the danmaku clock alike.
+        {"speed", [&] { prefs.playerSpeed.set(1.25); },
+         [&] {
+             return session->danmakuEngine()->rate() == 1.25 &&
+                    std::abs(session->player()->rate() - 1.25f) < 0.01f;
+         }},
+        {"play mode", [&] { prefs.setPlayerMode(PlayerMode::repeatAllItem); },
+         [&] { return session->player()->playMode() == PlayMode::repeatList; }},
+        {"danmaku hidden", [&] { prefs.isShowDanmaku.set(false); },
+         [&] { return !session->isDanmakuVisible(); }},
+        {"offset", [&] { prefs.danmakuOffsetTime.set(4); },
+         [&] { return session->danmakuEngine()->offsetTime() == 4.0; }},
+        // The block list and the kinds shown are read on a worker and apply when read.
+        {"block list", [&] { prefs.setDanmakuBlockList({QStringLiteral("剧透")}); },
+         [&] { return session->danmakuFilter() && session->danmakuFilter()->blocks(blocked); }},
+        {"kinds shown", [&] { prefs.danmakuShowTop.set(false); },
+         [&] { return session->danmakuFilter() && session->danmakuFilter()->blocks(top); }},
+    };
+    for (const Row& row : rows) {
+        row.store();
+        EXPECT_TRUE(waitUntil(row.applied)) << row.what;
+    }
 }
 
 TEST_F(PlaybackSessionTest, WhereTheUserLeftAnEpisodeIsKeptAndOfferedBack) {

@@ -28,7 +28,10 @@ QStringList stored() {
 struct Panel {
     Panel() {
         panel = std::make_unique<BlockListViewController>(Preferences::shared());
-        panel->didChangeCallBack = [this] { ++changes; };
+        // What the playing video hears of the list's changes.
+        QObject::connect(&Preferences::shared(), &Preferences::changed, panel.get(), [this](KeyName key) {
+            if (key == KeyName::danmakuBlockList) ++changes;
+        });
         panel->view();
         panel->show();
     }

@@ -26,42 +26,31 @@ std::vector<SettingRow> DanmakuSettingViewController::makeRows() {
 
     add(CellType::danmakuFontSize,
         SettingRow::slider(tr("弹幕字体大小"), lowest(KeyName::danmakuFontSize),
-                           highest(KeyName::danmakuFontSize), preferences_.danmakuFontSize,
-                           SettingRow::tell(this, &Delegate::danmakuSettingDidChangeFontSize))
+                           highest(KeyName::danmakuFontSize), preferences_.danmakuFontSize)
             .keepingWholeNumbers());
-    add(CellType::danmakuSpeed,
-        SettingRow::slider(tr("弹幕速度"), lowest(KeyName::danmakuSpeed), highest(KeyName::danmakuSpeed),
-                           preferences_.danmakuSpeed,
-                           SettingRow::tell(this, &Delegate::danmakuSettingDidChangeSpeed))
-            .reportingContinuously());
-    add(CellType::danmakuAlpha,
-        SettingRow::slider(tr("弹幕透明度"), lowest(KeyName::danmakuAlpha), highest(KeyName::danmakuAlpha),
-                           preferences_.danmakuAlpha,
-                           SettingRow::tell(this, &Delegate::danmakuSettingDidChangeAlpha))
-            .reportingContinuously());
+    add(CellType::danmakuSpeed, SettingRow::slider(tr("弹幕速度"), lowest(KeyName::danmakuSpeed),
+                                                   highest(KeyName::danmakuSpeed), preferences_.danmakuSpeed)
+                                    .reportingContinuously());
+    add(CellType::danmakuAlpha, SettingRow::slider(tr("弹幕透明度"), lowest(KeyName::danmakuAlpha),
+                                                   highest(KeyName::danmakuAlpha), preferences_.danmakuAlpha)
+                                    .reportingContinuously());
     // A stored area below a quarter opens at a quarter.
     add(CellType::danmakuProportion,
         SettingRow::slider(tr("显示区域"), lowest(KeyName::danmakuStoreProportion),
                            highest(KeyName::danmakuStoreProportion),
-                           SettingRow::Binding(preferences_.danmakuStoreProportion).atLeast(25),
-                           SettingRow::tell(this, &Delegate::danmakuSettingDidChangeProportion))
+                           SettingRow::Binding(preferences_.danmakuStoreProportion).atLeast(25))
             .snapping(25)
             .keepingWholeNumbers()
             .formattedBy(proportion));
     add(CellType::danmakuDensity,
         SettingRow::slider(tr("弹幕密度"), lowest(KeyName::danmakuDensity), highest(KeyName::danmakuDensity),
-                           preferences_.danmakuDensity,
-                           SettingRow::tell(this, &Delegate::danmakuSettingDidChangeDensity))
+                           preferences_.danmakuDensity)
             .snapping(1)
             .formattedBy(densityText));
-    add(CellType::showDanmaku,
-        SettingRow::toggle(tr("弹幕开关"), preferences_.isShowDanmaku,
-                           SettingRow::tell(this, &Delegate::danmakuSettingDidChangeShowDanmaku)));
-    add(CellType::danmakuOffsetTime,
-        SettingRow::stepper(tr("弹幕偏移时间"), kMinOffsetTime, kMaxOffsetTime,
-                            preferences_.danmakuOffsetTime, offset,
-                            SettingRow::tell(this, &Delegate::danmakuSettingDidChangeOffsetTime))
-            .keepingWholeNumbers());
+    add(CellType::showDanmaku, SettingRow::toggle(tr("弹幕开关"), preferences_.isShowDanmaku));
+    add(CellType::danmakuOffsetTime, SettingRow::stepper(tr("弹幕偏移时间"), kMinOffsetTime, kMaxOffsetTime,
+                                                         preferences_.danmakuOffsetTime, offset)
+                                         .keepingWholeNumbers());
     add(CellType::searchDanmaku,
         SettingRow::command(tr("搜索弹幕"),
                             SettingRow::tell(this, &Delegate::danmakuSettingDidSelectSearchDanmaku)));
@@ -78,17 +67,13 @@ std::vector<SettingRow> DanmakuSettingViewController::makeRows() {
             },
             SettingRow::tell(this, &Delegate::danmakuSettingDidSelectSearchDanmaku)));
     // What kinds of danmaku show; each change applies from the next second handed over.
-    const auto filterChanged = SettingRow::tell(this, &Delegate::danmakuSettingDidChangeFilter);
-    add(CellType::danmakuShowScroll,
-        SettingRow::toggle(tr("显示滚动弹幕"), preferences_.danmakuShowScroll, filterChanged));
-    add(CellType::danmakuShowTop,
-        SettingRow::toggle(tr("显示顶部弹幕"), preferences_.danmakuShowTop, filterChanged));
-    add(CellType::danmakuShowBottom,
-        SettingRow::toggle(tr("显示底部弹幕"), preferences_.danmakuShowBottom, filterChanged));
+    add(CellType::danmakuShowScroll, SettingRow::toggle(tr("显示滚动弹幕"), preferences_.danmakuShowScroll));
+    add(CellType::danmakuShowTop, SettingRow::toggle(tr("显示顶部弹幕"), preferences_.danmakuShowTop));
+    add(CellType::danmakuShowBottom, SettingRow::toggle(tr("显示底部弹幕"), preferences_.danmakuShowBottom));
     add(CellType::danmakuShowColored,
-        SettingRow::toggle(tr("显示彩色弹幕"), preferences_.danmakuShowColored, filterChanged));
+        SettingRow::toggle(tr("显示彩色弹幕"), preferences_.danmakuShowColored));
     add(CellType::danmakuMergeDuplicates,
-        SettingRow::toggle(tr("合并重复弹幕"), preferences_.danmakuMergeDuplicates, filterChanged));
+        SettingRow::toggle(tr("合并重复弹幕"), preferences_.danmakuMergeDuplicates));
     add(CellType::blockList, SettingRow::command(tr("屏蔽设置"), [this] { showBlockList(); }));
     return rows;
 }
@@ -104,11 +89,6 @@ void DanmakuSettingViewController::doubleClickTableView() {
 
 void DanmakuSettingViewController::showBlockList() {
     auto* panel = new BlockListViewController(preferences_);
-    panel->didChangeCallBack = [delegate = delegate_] {
-        if (DanmakuSettingViewControllerDelegate* target = delegate.get()) {
-            target->danmakuSettingDidChangeFilter();
-        }
-    };
     // A popover closes when another window takes the focus, so the list opens from the player.
     ViewController* presenter = presentingViewController();
     if (presenter) {

@@ -30,19 +30,14 @@ std::vector<SettingRow> MediaSettingViewController::makeRows() {
                                    }};
     };
 
-    add(CellType::subtitleSafeArea,
-        SettingRow::toggle(tr("防挡字幕"), preferences_.subtitleSafeArea,
-                           SettingRow::tell(this, &Delegate::mediaSettingDidChangeSubtitleSafeArea)));
+    add(CellType::subtitleSafeArea, SettingRow::toggle(tr("防挡字幕"), preferences_.subtitleSafeArea));
     add(CellType::subtitleTrack, SettingRow::choice(tr("字幕轨道"), [this] { return subtitleChoices(); }));
     add(CellType::audioTrack, SettingRow::choice(tr("音频轨道"), [this] { return audioChoices(); }));
     add(CellType::playerSpeed,
         // The preference's own range, the one the store enforces.
         SettingRow::slider(tr("播放速度"), Preferences::range(KeyName::playerSpeed)->minimum,
-                           Preferences::range(KeyName::playerSpeed)->maximum, preferences_.playerSpeed,
-                           SettingRow::tell(this, &Delegate::mediaSettingDidChangePlayerSpeed)));
-    add(CellType::playerMode,
-        SettingRow::choice(tr("播放模式"), playerModes,
-                           SettingRow::tell(this, &Delegate::mediaSettingDidChangePlayerMode)));
+                           Preferences::range(KeyName::playerSpeed)->maximum, preferences_.playerSpeed));
+    add(CellType::playerMode, SettingRow::choice(tr("播放模式"), playerModes));
     add(CellType::loadSubtitle,
         SettingRow::command(tr("加载本地字幕..."),
                             SettingRow::tell(this, &Delegate::mediaSettingDidSelectLoadSubtitle)));

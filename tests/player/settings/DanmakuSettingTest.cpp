@@ -32,6 +32,7 @@ struct Panel {
     SliderTableViewCell* slider(CellType type) { return table()->viewAtRow<SliderTableViewCell>(int(type)); }
 
     FakeDanmakuDelegate delegate;
+    PreferenceChanges changes{Preferences::shared()};
     std::unique_ptr<DanmakuSettingViewController> panel;
 };
 
@@ -146,6 +147,7 @@ TEST(DanmakuSettingPanel, OpensWithTheStoredValues) {
     EXPECT_EQ(offset->valueLabel()->text(), "-3s");
     EXPECT_EQ(offset->stepper()->value(), -3);
     EXPECT_TRUE(p.delegate.calls.isEmpty());
+    EXPECT_TRUE(p.changes.keys.isEmpty());
 }
 
 TEST(DanmakuSettingPanel, AreaBelowAQuarterOpensAtAQuarterAndTheRightEndIsFullScreen) {
@@ -158,7 +160,7 @@ TEST(DanmakuSettingPanel, AreaBelowAQuarterOpensAtAQuarterAndTheRightEndIsFullSc
     drag(area, 100);
     EXPECT_EQ(Preferences::shared().danmakuStoreProportion.get(), 100);
     EXPECT_EQ(area->currentValueLabel()->text(), "满屏");
-    EXPECT_EQ(p.delegate.calls, QStringList{"proportion"});
+    EXPECT_EQ(p.changes.keys, QStringList{"danmakuStoreProportion"});
 
     drag(area, 62);  // snaps to 50
     EXPECT_EQ(Preferences::shared().danmakuStoreProportion.get(), 50);
@@ -194,8 +196,8 @@ TEST(DanmakuSettingPanel, EveryChangeIsStoredAndHandedOn) {
     EXPECT_EQ(prefs.danmakuOffsetTime.get(), 1);
     EXPECT_EQ(offset->valueLabel()->text(), "1s");
 
-    EXPECT_EQ(p.delegate.calls,
-              (QStringList{"fontSize 23", "speed 2", "alpha 0.5", "density", "show off", "offset 1"}));
+    EXPECT_EQ(p.changes.keys, (QStringList{"danmakuFontSize", "danmakuSpeed", "danmakuAlpha",
+                                           "danmakuDensity", "showDanmaku", "danmakuOffsetTime"}));
 
     // Reopening shows what was stored.
     Panel again;
@@ -212,7 +214,7 @@ TEST(DanmakuSettingPanel, OffsetStepperStopsAtItsEnds) {
     offset->stepper()->stepBy(-1);
     EXPECT_EQ(Preferences::shared().danmakuOffsetTime.get(), -500);
     EXPECT_EQ(offset->valueLabel()->text(), "-500s");
-    EXPECT_EQ(p.delegate.calls, (QStringList{"offset -500", "offset -500"}));
+    EXPECT_EQ(p.changes.keys, (QStringList{"danmakuOffsetTime", "danmakuOffsetTime"}));
 
     Preferences::shared().danmakuOffsetTime.set(500);
     Panel top;
@@ -275,7 +277,7 @@ TEST(DanmakuSettingTexts, DensityAndOffset) {
     EXPECT_EQ(DanmakuSettingViewController::offsetText(12), "12s");
 }
 
-TEST(DanmakuSettingPanel, TheBlockListRowOpensThePanelOverThePlayerAndItsChangesReachTheDelegate) {
+TEST(DanmakuSettingPanel, TheBlockListRowOpensThePanelOverThePlayer) {
     ViewController player;
     player.resize(800, 600);
     player.show();
@@ -293,7 +295,4 @@ TEST(DanmakuSettingPanel, TheBlockListRowOpensThePanelOverThePlayerAndItsChanges
     auto* list = qobject_cast<BlockListViewController*>(player.presentedViewControllers().front());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->windowModality(), Qt::WindowModal);
-    ASSERT_TRUE(list->didChangeCallBack);
-    list->didChangeCallBack();
-    EXPECT_EQ(delegate.calls, QStringList{"filter"});
 }

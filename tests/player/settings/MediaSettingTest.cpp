@@ -57,6 +57,7 @@ struct Panel {
     }
 
     FakeMediaDelegate delegate;
+    PreferenceChanges changes{Preferences::shared()};
     std::unique_ptr<MediaSettingViewController> panel;
 };
 
@@ -114,8 +115,8 @@ TEST(MediaSettingPanel, OpensWithTheStoredValues) {
     EXPECT_EQ(speed->currentValueLabel()->text(), "2.0");
     EXPECT_DOUBLE_EQ(speed->valueSlider()->doubleValue(), 2.0);
     EXPECT_EQ(p.sheet(CellType::playerMode)->popUpButton()->currentText(), "重复整个列表");
-    // The stored speed is shown, not applied: the engine keeps its own rate until the slider moves.
-    EXPECT_TRUE(p.delegate.calls.isEmpty());
+    // The stored speed is shown, not stored again: nothing hears of a change.
+    EXPECT_TRUE(p.changes.keys.isEmpty());
 }
 
 TEST(MediaSettingPanel, ChangesAreStoredAndHandedOn) {
@@ -136,7 +137,7 @@ TEST(MediaSettingPanel, ChangesAreStoredAndHandedOn) {
     // The row was built again from the preference.
     EXPECT_EQ(p.sheet(CellType::playerMode)->popUpButton()->currentText(), "视频洗脑循环");
 
-    EXPECT_EQ(p.delegate.calls, (QStringList{"safeArea off", "speed 2", "mode"}));
+    EXPECT_EQ(p.changes.keys, (QStringList{"subtitleSafeArea", "playerSpeed", "playerMode"}));
 
     Panel again(engine.get());
     EXPECT_EQ(again.table()
