@@ -70,13 +70,15 @@ void LoadingProgressHud::placeCorner() {
         return;
     }
     // On a small window the corner keeps to the left third and the top half.
+    const int top = (topInset_ ? topInset_() : 0) + kCornerMargin;
     const int width = qMin(kCornerWidth, qMax(0, host_->width() / 3 * 2 - kCornerMargin));
-    const int height = qMin(kCornerHeight, qMax(0, host_->height() / 2 - kCornerMargin));
-    corner_->setGeometry(kCornerMargin, kCornerMargin, width, height);
+    const int height = qMin(kCornerHeight, qMax(0, host_->height() / 2 - top));
+    corner_->setGeometry(kCornerMargin, top, width, height);
 }
 
 void LoadingProgressHud::showMessage(const QString& text) {
     if (corner_) {
+        placeCorner();
         corner_->raise();
         corner_->show();
         showHUD(corner_, text);
@@ -94,6 +96,7 @@ void LoadingProgressHud::showMatching() {
     if (!corner_) {
         return;
     }
+    placeCorner();
     corner_->raise();
     corner_->show();
     replace(showProgress(corner_, tr("解析视频中...")));
@@ -107,6 +110,7 @@ void LoadingProgressHud::showEpisode() {
     if (!corner_) {
         return;
     }
+    placeCorner();
     corner_->raise();
     corner_->show();
     replace(showProgress(corner_, QString()));

@@ -28,6 +28,9 @@ public:
     // A short message about the danmaku loaded, in the same corner.
     void showMessage(const QString& text);
 
+    // The height of the bar over the top of the screen, which the corner keeps below.
+    void setTopInset(std::function<int()> inset) { topInset_ = std::move(inset); }
+
     // Where the HUDs stand, for tests.
     QWidget* corner() const { return corner_; }
 
@@ -42,5 +45,6 @@ private:
     QPointer<QWidget> corner_;
     QPointer<HudProgressView> hud_;
     std::function<bool()> isPlaying_;
+    std::function<int()> topInset_;
     bool forEpisode_ = false;
 };

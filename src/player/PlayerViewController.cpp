@@ -45,6 +45,7 @@ PlayerViewController::PlayerViewController(PlaybackSession* session, QWidget* pa
       missingDanmaku_(
           new MissingDanmakuPresenter(session, uiView()->bottomView()->missingDanmakuIndicator(), this)) {
     connect(matchWindow_, &MatchWindowPresenter::shown, this, &PlayerViewController::matchWindowShown);
+    loadingHud_->setTopInset([this] { return uiView()->topViewFrame().height(); });
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     bindSession();
