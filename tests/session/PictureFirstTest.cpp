@@ -4,6 +4,7 @@
 // matters.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -78,6 +79,33 @@ TEST_F(PictureFirstTest, TheVideoPlaysWhileTheServiceIsSilentAndItsDanmakuJoinAt
     // The first second handed over is the current one, not the first of the episode.
     ASSERT_TRUE(session->danmakuTime().has_value());
     EXPECT_GE(static_cast<double>(*session->danmakuTime()), std::floor(joinedAt));
+}
+
+TEST_F(PictureFirstTest, ALocalDanmakuFileBesideTheVideoPlaysFromTheFirstPicture) {
+    const FileRef clip = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("Ep 01.mp4"));
+    QFile local(folder + QStringLiteral("/Ep 01.xml"));
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+    local.write(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><i><d p=\"3,1,25,16777215\">本地一</d>"
+        "<d p=\"4,1,25,16777215\">本地二</d></i>");
+    local.close();
+    serve({catalogueEpisode(clip, 1001, {7.5})});
+    service.setHolding(true);
+    QSignalSpy began(session.get(), &PlaybackSession::playbackBegan);
+    QSignalSpy replaced(session.get(), &PlaybackSession::danmakuReplaced);
+    QSignalSpy titles(session.get(), &PlaybackSession::titleChanged);
+    session->openFiles({clip});
+    ASSERT_TRUE(waitUntil([&] { return !began.isEmpty(); }));
+    // Read before playback began, while the service holds its answers.
+    EXPECT_EQ(session->danmakuDic().size(), 2u);
+    EXPECT_TRUE(session->danmakuSourceText().contains(QStringLiteral("Ep 01.xml")));
+
+    // The service's episode names the item; its comments do not replace the local file's.
+    service.setHolding(false);
+    ASSERT_TRUE(waitUntil([&] { return session->playItemMap().value(clip->url())->episodeId == 1001; }));
+    EXPECT_EQ(titles.last().first().toString(), QStringLiteral("测试动画 第1001话"));
+    EXPECT_EQ(session->danmakuDic().size(), 2u);
+    EXPECT_TRUE(replaced.isEmpty());
 }
 
 TEST_F(PictureFirstTest, WaitingForTheDanmakuKeepsTheOldOrder) {
