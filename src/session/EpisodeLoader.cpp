@@ -1,5 +1,6 @@
 #include "session/EpisodeLoader.h"
 
+#include <QIODevice>
 #include <utility>
 
 #include "danmaku/DanmakuManager.h"
@@ -107,22 +108,22 @@ void EpisodeLoader::startBeforeService() {
         playing_ = true;
         emit danmakuReady(file_, 0, table, origin);
     };
-    if (!services_.preferences.autoLoadCustomDanmaku.get()) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation = generation_, start] {
-                if (generation == generation_) {
-                    start({}, Origin::none);
-                }
-            },
-            Qt::QueuedConnection);
-        return;
-    }
     // A local danmaku file is read in a moment, so it plays from the first picture. What goes
-    // wrong with it is said once, when the road reads it again at its end.
+    // wrong with it is said once, when the road reads it again at its end. A video that cannot
+    // be read is not started: the road says why and the play list goes on.
+    struct Early {
+        bool readable = true;
+        std::optional<std::pair<QString, DanmakuTable>> local;
+    };
     inBackground(
-        [&danmaku = services_.danmaku, file = file_] {
-            std::optional<std::pair<QString, DanmakuTable>> local;
+        [&danmaku = services_.danmaku, file = file_,
+         withLocal = services_.preferences.autoLoadCustomDanmaku.get()] {
+            Early early;
+            early.readable = file->open().ok();
+            if (!early.readable || !withLocal) {
+                return early;
+            }
+            std::optional<std::pair<QString, DanmakuTable>>& local = early.local;
             const Result<FileList> files = answerOf<FileList>(
                 [&](const auto& done) { danmaku.findCustomDanmakuWithMedia(*file, done); });
             if (files && !files.value().empty()) {
@@ -131,13 +132,13 @@ void EpisodeLoader::startBeforeService() {
                     local.emplace(files.value().front()->url().fileName(), table.value());
                 }
             }
-            return local;
+            return early;
         },
-        [this, start](const std::optional<std::pair<QString, DanmakuTable>>& local) {
-            if (playing_) {
+        [this, start](const Early& early) {
+            if (playing_ || !early.readable) {
                 return;
             }
-            if (local) {
+            if (const auto& local = early.local) {
                 localDanmakuName_ = local->first;
                 earlyLocal_ = local->second;
                 start(local->second, Origin::localFile);
