@@ -445,7 +445,7 @@ runs, they go to that player, and its window comes to the front.
     </message>
     <message>
         <source>关闭则先播放，弹幕随后加入</source>
-        <translation>When off, playback starts at once and danmaku join later</translation>
+        <translation>When off, the video starts at once</translation>
     </message>
 </context>
 <context>
