@@ -439,6 +439,14 @@ runs, they go to that player, and its window comes to the front.
             <numerusform>%n days</numerusform>
         </translation>
     </message>
+    <message>
+        <source>弹幕加载完成后再播放</source>
+        <translation>Wait for danmaku before playing</translation>
+    </message>
+    <message>
+        <source>关闭则先播放，弹幕随后加入</source>
+        <translation>When off, the video starts at once</translation>
+    </message>
 </context>
 <context>
     <name>GotoLastWatchPointView</name>

@@ -1,5 +1,6 @@
 #include "player/LoadingProgressHud.h"
 
+#include <QEvent>
 #include <QWidget>
 
 #include "session/EpisodeLoader.h"
@@ -7,7 +8,27 @@
 #include "ui/Hud.h"
 #include "ui/HudProgressView.h"
 
-LoadingProgressHud::LoadingProgressHud(QWidget* host, EpisodeLoader* loader) : QObject(host), host_(host) {
+namespace {
+
+// The corner the HUDs are centred in: wide enough for the longest loading text, below the
+// window's top edge and clear of the middle of the picture.
+constexpr int kCornerMargin = 24;
+constexpr int kCornerWidth = 360;
+constexpr int kCornerHeight = 150;
+
+}  // namespace
+
+LoadingProgressHud::LoadingProgressHud(QWidget* host, EpisodeLoader* loader, std::function<bool()> isPlaying)
+    : QObject(host), host_(host), isPlaying_(std::move(isPlaying)) {
+    if (host) {
+        auto* corner = new QWidget(host);
+        corner->setObjectName(QStringLiteral("loadingCorner"));
+        corner->setAttribute(Qt::WA_TransparentForMouseEvents);
+        corner->setAttribute(Qt::WA_NoSystemBackground);
+        corner_ = corner;
+        placeCorner();
+        host->installEventFilter(this);
+    }
     connect(loader, &EpisodeLoader::progressChanged, this, [this](double progress) {
         if (!hud_) {
             return;
@@ -24,7 +45,7 @@ LoadingProgressHud::LoadingProgressHud(QWidget* host, EpisodeLoader* loader) : Q
     });
     connect(loader, &EpisodeLoader::commentsAnswered, this, [this](bool ok) {
         if (hud_) {
-            if (ok && forEpisode_) {
+            if (ok && forEpisode_ && !(isPlaying_ && isPlaying_())) {
                 hud_->setText(tr("即将开始播放"));
                 hud_->setProgress(1.0);
                 hud_->hideAfter(0.5, true);
@@ -37,6 +58,33 @@ LoadingProgressHud::LoadingProgressHud(QWidget* host, EpisodeLoader* loader) : Q
     });
 }
 
+bool LoadingProgressHud::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == host_ && event->type() == QEvent::Resize) {
+        placeCorner();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void LoadingProgressHud::placeCorner() {
+    if (!corner_ || !host_) {
+        return;
+    }
+    // On a small window the corner keeps to the left third and the top half.
+    const int top = (topInset_ ? topInset_() : 0) + kCornerMargin;
+    const int width = qMin(kCornerWidth, qMax(0, host_->width() / 3 * 2 - kCornerMargin));
+    const int height = qMin(kCornerHeight, qMax(0, host_->height() / 2 - top));
+    corner_->setGeometry(kCornerMargin, top, width, height);
+}
+
+void LoadingProgressHud::showMessage(const QString& text) {
+    if (corner_) {
+        placeCorner();
+        corner_->raise();
+        corner_->show();
+        showHUD(corner_, text);
+    }
+}
+
 void LoadingProgressHud::replace(HudProgressView* hud) {
     if (hud_) {
         hud_->hideAfter(0, false);
@@ -45,10 +93,13 @@ void LoadingProgressHud::replace(HudProgressView* hud) {
 }
 
 void LoadingProgressHud::showMatching() {
-    if (!host_) {
+    if (!corner_) {
         return;
     }
-    replace(showProgress(host_, tr("解析视频中...")));
+    placeCorner();
+    corner_->raise();
+    corner_->show();
+    replace(showProgress(corner_, tr("解析视频中...")));
     if (hud_) {
         hud_->setProgress(0);
     }
@@ -56,10 +107,13 @@ void LoadingProgressHud::showMatching() {
 }
 
 void LoadingProgressHud::showEpisode() {
-    if (!host_) {
+    if (!corner_) {
         return;
     }
-    replace(showProgress(host_, QString()));
+    placeCorner();
+    corner_->raise();
+    corner_->show();
+    replace(showProgress(corner_, QString()));
     if (hud_) {
         hud_->setText(tr("加载弹幕中..."));
         hud_->setProgress(0.5);

@@ -38,12 +38,14 @@ PlayerViewController::PlayerViewController(PlaybackSession* session, QWidget* pa
       session_(session),
       danmaku_(new DanmakuLayer(session->services().preferences, session->danmakuEngine(), this)),
       matchWindow_(new MatchWindowPresenter(this, session->services().network)),
-      loadingHud_(new LoadingProgressHud(this, session->loader())),
+      loadingHud_(
+          new LoadingProgressHud(this, session->loader(), [session] { return session->isPlaying(); })),
       folderBusy_(new BusyIndicator(this, tr("正在读取文件夹…"))),
       keys_(new PlayerKeyHandler(this, keyCommands())),
       missingDanmaku_(
           new MissingDanmakuPresenter(session, uiView()->bottomView()->missingDanmakuIndicator(), this)) {
     connect(matchWindow_, &MatchWindowPresenter::shown, this, &PlayerViewController::matchWindowShown);
+    loadingHud_->setTopInset([this] { return uiView()->topViewFrame().height(); });
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     bindSession();
@@ -110,11 +112,13 @@ void PlayerViewController::bindAnnouncements() {
     PlaybackSession* s = session_;
     connect(s, &PlaybackSession::failed, this, [this](const Error& error) { showError(this, error); });
     connect(s, &PlaybackSession::notice, this, [this](const QString& text) { showHUD(this, text); });
+    // Danmaku join a playing video: said in the loading corner, off the picture's centre.
     connect(s, &PlaybackSession::localDanmakuLoaded, this,
-            [this] { showHUD(this, tr("加载本地弹幕成功！")); });
+            [this] { loadingHud_->showMessage(tr("加载本地弹幕成功！")); });
     connect(s, &PlaybackSession::subtitleApplied, this, [this] { showHUD(this, tr("加载本地字幕成功！")); });
-    connect(s, &PlaybackSession::danmakuCounted, this,
-            [this](const DanmakuFilter::Count& count) { showHUD(this, DanmakuFilter::loadedText(count)); });
+    connect(s, &PlaybackSession::danmakuCounted, this, [this](const DanmakuFilter::Count& count) {
+        loadingHud_->showMessage(DanmakuFilter::loadedText(count));
+    });
     connect(s, &PlaybackSession::volumeStepped, this,
             [this](int volume) { showHUD(this, tr("音量 %1%").arg(volume)); });
 }

@@ -1,5 +1,6 @@
 #include "session/EpisodeLoader.h"
 
+#include <QIODevice>
 #include <utility>
 
 #include "danmaku/DanmakuManager.h"
@@ -60,10 +61,11 @@ auto EpisodeLoader::current(F&& function) {
                      });
 }
 
-void EpisodeLoader::load(const FileRef& file) {
+void EpisodeLoader::load(const FileRef& file, std::optional<PrefetchedEpisode> ahead) {
     ++generation_;
     file_ = file;
     playing_ = false;
+    earlyLocal_.reset();
     match_.reset();
     localDanmakuName_.clear();
     serviceFailure_.reset();
@@ -72,10 +74,78 @@ void EpisodeLoader::load(const FileRef& file) {
     if (!file) {
         return;
     }
+    if (!services_.preferences.danmakuWaitBeforePlay.get()) {
+        startBeforeService();
+    }
+    if (ahead) {
+        // Later than this call, as every step is.
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation = generation_, ahead = std::move(*ahead)] {
+                if (generation != generation_) {
+                    return;
+                }
+                match_ = ahead.match;
+                emit commentsAnswered(true);
+                prepareDanmaku(ahead.match.episodeId, ahead.comments);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     if (useRememberedChoice()) {
         return;
     }
     requestMatch();
+}
+
+void EpisodeLoader::startBeforeService() {
+    // Whichever comes first starts playback: this, or the road's end (a cached choice and its
+    // cached comments can be quicker than a slow disk's folder listing).
+    const auto start = [this](const DanmakuTable& table, Origin origin) {
+        if (playing_) {
+            return;
+        }
+        playing_ = true;
+        emit danmakuReady(file_, 0, table, origin);
+    };
+    // A local danmaku file is read in a moment, so it plays from the first picture. What goes
+    // wrong with it is said once, when the road reads it again at its end. A video that cannot
+    // be read is not started: the road says why and the play list goes on.
+    struct Early {
+        bool readable = true;
+        std::optional<std::pair<QString, DanmakuTable>> local;
+    };
+    inBackground(
+        [&danmaku = services_.danmaku, file = file_,
+         withLocal = services_.preferences.autoLoadCustomDanmaku.get()] {
+            Early early;
+            early.readable = file->open().ok();
+            if (!early.readable || !withLocal) {
+                return early;
+            }
+            std::optional<std::pair<QString, DanmakuTable>>& local = early.local;
+            const Result<FileList> files = answerOf<FileList>(
+                [&](const auto& done) { danmaku.findCustomDanmakuWithMedia(*file, done); });
+            if (files && !files.value().empty()) {
+                const Result<DanmakuTable> table = readDanmakuFile(danmaku, files.value().front());
+                if (table && !table.value().empty()) {
+                    local.emplace(files.value().front()->url().fileName(), table.value());
+                }
+            }
+            return early;
+        },
+        [this, start](const Early& early) {
+            if (playing_ || !early.readable) {
+                return;
+            }
+            if (const auto& local = early.local) {
+                localDanmakuName_ = local->first;
+                earlyLocal_ = local->second;
+                start(local->second, Origin::localFile);
+            } else {
+                start({}, Origin::none);
+            }
+        });
 }
 
 void EpisodeLoader::retry() {
@@ -105,6 +175,7 @@ void EpisodeLoader::requestMatch() {
                 // The user chooses in the panel: a retry ends here.
                 endRetry();
                 emit matchNeeded(file_, collection->isMatched, collection->collection);
+                emit roadEnded();
             }
         }),
         current([this](const std::optional<CommentCollection>& comments, qint64 episodeId,
@@ -220,6 +291,10 @@ void EpisodeLoader::prepareDanmaku(qint64 episodeId, const QList<Comment>& comme
         finish(episodeId, services_.danmaku.makeDanmakuTable(comments), Origin::service);
         return;
     }
+    if (earlyLocal_) {
+        finish(episodeId, *earlyLocal_, Origin::localFile);
+        return;
+    }
     // The folder is listed and the file read on a worker: a slow disk, a big folder or a
     // special file beside the video never holds the window.
     struct Found {
@@ -268,6 +343,13 @@ void EpisodeLoader::useLocalDanmaku(const Result<DanmakuTable>& table, const QSt
 
 void EpisodeLoader::finish(qint64 episodeId, const DanmakuTable& table, Origin origin) {
     const std::optional<Error> failure = std::exchange(serviceFailure_, std::nullopt);
+    if (playing_ && origin == Origin::localFile && earlyLocal_) {
+        // The same danmaku already play: only the episode is new.
+        setMissingDanmaku(std::nullopt);
+        emit episodeKnown(episodeId);
+        emit roadEnded();
+        return;
+    }
     if (playing_) {
         // A new choice for an item that already plays: the video goes on.
         emit danmakuReplaced(episodeId, table, origin);
@@ -281,6 +363,7 @@ void EpisodeLoader::finish(qint64 episodeId, const DanmakuTable& table, Origin o
     if (failure) {
         emit failed(*failure);
     }
+    emit roadEnded();
 }
 
 void EpisodeLoader::setMissingDanmaku(const std::optional<Error>& reason) {
@@ -337,6 +420,8 @@ void EpisodeLoader::loadDanmakuFile(const FileRef& file) {
                          emit notice(tr("本地弹幕文件中没有弹幕"));
                      } else if (table.ok()) {
                          localDanmakuName_ = name;
+                         // The road's end keeps the file the user picked.
+                         earlyLocal_ = table.value();
                          setMissingDanmaku(std::nullopt);
                          emit danmakuFileLoaded(table.value());
                      } else {

@@ -12,6 +12,7 @@
 #include "network/Comment.h"
 #include "network/Match.h"
 #include "session/PlayerServices.h"
+#include "session/PrefetchedEpisode.h"
 #include "storage/MatchChoice.h"
 #include "support/Error.h"
 #include "support/Result.h"
@@ -23,6 +24,12 @@
 // Every item gets a generation number. load() starts a new one and every answer still on
 // its way for an earlier one is dropped when it arrives, so an item the user has left never
 // takes over. The episode chosen in a match panel and "play now" continue the current item.
+//
+// The picture comes first: unless the danmakuWaitBeforePlay preference asks to wait, the item
+// is ready to play (danmakuReady with no episode) as soon as the local danmaku file beside it,
+// if any, was looked for and read, and the service's road runs beside the playing video; what
+// it brings later comes as danmakuReplaced. With the preference on, danmakuReady waits for the
+// end of the road (the service's danmaku, a failure, or the user's choice), as it always did.
 //
 // Signals are emitted on the GUI thread, never from inside the call that started the step;
 // missingDanmakuChanged, a change of state, is emitted as the state changes.
@@ -49,8 +56,9 @@ public:
     bool isRetrying() const { return retrying_; }
 
     // Starts a new item: hash, match, comments (for one certain match), local danmaku. The
-    // episode chosen in a match panel later (re-matching) replaces the item's danmaku.
-    void load(const FileRef& file);
+    // episode chosen in a match panel later (re-matching) replaces the item's danmaku. An
+    // episode got ready ahead (NextItemPrefetcher) stands in for the match and the download.
+    void load(const FileRef& file, std::optional<PrefetchedEpisode> ahead = std::nullopt);
     // The episode chosen for the current item: its comments, then the local danmaku. The
     // choice's titles, when the panel knows them, name the episode. The choice is remembered
     // for the file (by its hash) and used the next time it opens, before the service is asked.
@@ -81,10 +89,15 @@ signals:
     // The service had no single certain answer: the user chooses. matches absent: the panel
     // asks the service itself.
     void matchNeeded(const FileRef& file, bool isMatched, const std::optional<QList<Match>>& matches);
-    // The item's danmaku are ready: playback may begin.
+    // Playback may begin: with the item's danmaku, or, while the service is still on its way,
+    // with the local file's or none (episode 0, Origin::none) until danmakuReplaced.
     void danmakuReady(const FileRef& file, qint64 episodeId, const DanmakuTable& table, Origin origin);
-    // An episode chosen again (or none) for the item that already plays: its danmaku from now on.
+    // What the service's road brought for the item that already plays (its danmaku, or none
+    // after a failure), or an episode chosen again (or none): its danmaku from now on.
     void danmakuReplaced(qint64 episodeId, const DanmakuTable& table, Origin origin);
+    // The road ended with an episode while the local file's danmaku, read before the first
+    // picture, already play: they stay, and the episode names the item.
+    void episodeKnown(qint64 episodeId);
     // A danmaku file the user picked mid-play was read.
     void danmakuFileLoaded(const DanmakuTable& table);
     void subtitleReady(const SubtitleRef& subtitle);
@@ -93,10 +106,14 @@ signals:
     void failed(const Error& error);
     // Something the user should know that is not a failure.
     void notice(const QString& text);
+    // The item's road is over for now: its danmaku (or none) are in, or the user is asked.
+    void roadEnded();
     // missingDanmaku() or isRetrying() changed.
     void missingDanmakuChanged();
 
 private:
+    // Ready to play before the service answers: once the local danmaku file, if any, is read.
+    void startBeforeService();
     void requestMatch();
     void prepareDanmaku(qint64 episodeId, const QList<Comment>& comments);
     void playWithoutService();
@@ -125,6 +142,9 @@ private:
     QString localDanmakuName_;
     // The item's danmaku were handed over once: later choices replace them.
     bool playing_ = false;
+    // A local file's danmaku play (read before the first picture, or picked by the user): the
+    // end of the service's road keeps them and does not read the folder again.
+    std::optional<DanmakuTable> earlyLocal_;
     // Why the service's danmaku could not be had, told once the item plays.
     std::optional<Error> serviceFailure_;
     // The chosen episode whose comments could not be had; absent when the match failed.

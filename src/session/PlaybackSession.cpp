@@ -5,10 +5,32 @@
 #include "media/MediaPlayer.h"
 #include "network/NetworkError.h"
 #include "session/FolderOpener.h"
+#include "session/NextItemPrefetcher.h"
 #include "session/PlayerRules.h"
 #include "session/WatchPositionKeeper.h"
 #include "storage/Preferences.h"
 #include "support/Background.h"
+#include "support/OmkLog.h"
+
+namespace {
+
+qsizetype countOf(const DanmakuTable& table) {
+    qsizetype count = 0;
+    for (const auto& [second, items] : table) {
+        count += static_cast<qsizetype>(items.size());
+    }
+    return count;
+}
+
+// When the picture began and when its danmaku came, in the log at once: a benchmark and a
+// report after a crash read them there.
+void logDanmaku(const QString& message) {
+    Omk::logInfo(QStringLiteral("PlaybackSession"), message, QStringLiteral("session/PlaybackSession.cpp"),
+                 __LINE__, QStringLiteral("beginPlayback"));
+    OmkLogHelper::flush();
+}
+
+}  // namespace
 
 PlaybackSession::PlaybackSession(PlayerServices services, QObject* parent)
     : QObject(parent),
@@ -17,6 +39,7 @@ PlaybackSession::PlaybackSession(PlayerServices services, QObject* parent)
       engine_(new DanmakuEngine(this)),
       loader_(new EpisodeLoader(services, this)),
       opener_(new FolderOpener(this)),
+      prefetcher_(new NextItemPrefetcher(services, player_, this)),
       watchPosition_(new WatchPositionKeeper(services.history, loader_, this)),
       feeder_(std::make_unique<DanmakuFeeder>(engine_, services.preferences, services.danmaku)),
       volume_(PlayerRules::storedVolume(services.preferences.playerVolume.get())) {
@@ -42,14 +65,25 @@ void PlaybackSession::connectEngine() {
     // The end of an item chose the next one; the engine itself starts nothing.
     connect(player_, &MediaPlayer::playItemRequested, this, &PlaybackSession::playFile);
     connect(player_, &MediaPlayer::playListChanged, this, &PlaybackSession::playListChanged);
+    // What was got ready may no longer come next. Looked at again once the change is over: a
+    // file opened is added, then played, and the item after it is the one to get ready.
+    connect(player_, &MediaPlayer::playListChanged, this, [this] {
+        prefetcher_->drop();
+        QMetaObject::invokeMethod(this, &PlaybackSession::prefetchNext, Qt::QueuedConnection);
+    });
     // The length comes once libVLC has opened the file, after playback began.
     connect(player_, &MediaPlayer::lengthChanged, this, [this] { emit lengthChanged(length()); });
     connect(player_, &MediaPlayer::tracksChanged, this, &PlaybackSession::tracksChanged);
-    // A file libVLC cannot play is said so, and the play list goes on.
+    // A file libVLC cannot play is said so, and the play list goes on. The loader may have
+    // found first that the file cannot be read and moved on: then there is nothing to do.
     connect(player_, &MediaPlayer::playbackFailed, this, [this](const FileRef& item) {
+        const FileRef current = player_->currentPlayItem();
+        if (item && current && item->url() != current->url()) {
+            return;
+        }
         emit failed(Error(QStringLiteral("MediaPlayer"), 1,
                           tr("无法播放 %1").arg(item ? item->url().fileName() : QString())));
-        playNext();
+        playNextAfter(item ? item : current);
     });
 }
 
@@ -60,6 +94,7 @@ void PlaybackSession::connectLoader() {
                    EpisodeLoader::Origin origin) {
                 nowPlaying_.noteDanmaku(origin, table);
                 announceTitle();
+                // Before the service answered (picture first), the danmaku come later.
                 beginPlayback(file, episodeId, table);
                 loader_->loadSubtitles();
                 if (origin == EpisodeLoader::Origin::localFile) {
@@ -71,20 +106,24 @@ void PlaybackSession::connectLoader() {
     connect(loader_, &EpisodeLoader::danmakuReplaced, this,
             [this](qint64 episodeId, const DanmakuTable& table, EpisodeLoader::Origin origin) {
                 nowPlaying_.noteDanmaku(origin, table);
-                announceTitle();
-                if (const FileRef file = loader_->file()) {
-                    if (const auto item = playItemMap_.value(file->url())) {
-                        item->episodeId = episodeId;
-                    }
-                }
-                // From the current time on, without restarting the video.
+                noteEpisode(episodeId);
+                // From the current time on, without restarting the video: the seconds already
+                // past are not flung onto the screen, only what would be on its way by now.
                 feeder_->setTable(table);
                 feeder_->seek(engine_->time() + engine_->offsetTime());
+                logDanmaku(QStringLiteral("弹幕加入 %1 条 视频时间 %2 ms")
+                               .arg(countOf(table))
+                               .arg(qMax<qint64>(0, player_->time())));
                 if (!table.empty() && origin == EpisodeLoader::Origin::service) {
                     countDanmaku();
                 }
                 emit danmakuReplaced(episodeId);
             });
+    connect(loader_, &EpisodeLoader::episodeKnown, this, &PlaybackSession::noteEpisode);
+    connect(loader_, &EpisodeLoader::roadEnded, this, [this] {
+        roadEnded_ = true;
+        prefetchNext();
+    });
     connect(loader_, &EpisodeLoader::danmakuFileLoaded, this, [this](const DanmakuTable& table) {
         // The renderer's clock and the last second stay: the new danmaku start with the next
         // second handed over.
@@ -149,6 +188,28 @@ void PlaybackSession::setDensityRandomSource(DanmakuScheduler::RandomSource sour
 
 void PlaybackSession::announceTitle() {
     emit titleChanged(title());
+}
+
+void PlaybackSession::noteEpisode(qint64 episodeId) {
+    announceTitle();
+    const FileRef file = loader_->file();
+    const auto item = file ? playItemMap_.value(file->url()) : nullptr;
+    if (!item) {
+        return;
+    }
+    const bool first = item->episodeId == 0 && player_->currentPlayItem() &&
+                       player_->currentPlayItem()->url() == file->url();
+    item->episodeId = episodeId;
+    // Playback began before the episode was known: the offer comes now.
+    if (first && episodeId != 0) {
+        watchPosition_->offerResume(episodeId);
+    }
+}
+
+void PlaybackSession::prefetchNext() {
+    if (roadEnded_ && player_->currentPlayItem()) {
+        prefetcher_->prefetch();
+    }
 }
 
 // MARK: - The engine's reports
@@ -229,7 +290,11 @@ void PlaybackSession::playFile(const FileRef& file) {
     saveWatchPosition();
     player_->stop();
     emit itemChanged(file);
-    loader_->load(file);
+    roadEnded_ = false;
+    // What was got ready for this item stands in for its road; anything else is dropped.
+    std::optional<PrefetchedEpisode> ahead = prefetcher_->take(file);
+    prefetcher_->drop();
+    loader_->load(file, std::move(ahead));
     nowPlaying_.reset();
     announceTitle();
 }
@@ -274,6 +339,8 @@ void PlaybackSession::beginPlayback(const FileRef& file, qint64 episodeId, Danma
     if (item) {
         item->episodeId = episodeId;
     }
+    logDanmaku(
+        QStringLiteral("开始播放 %1 弹幕 %2 条").arg(file->url().fileName()).arg(countOf(danmakuDic())));
     emit playbackBegan(file->url(), episodeId);
     if (item) {
         watchPosition_->offerResume(episodeId);
@@ -436,6 +503,8 @@ void PlaybackSession::preferenceChanged(KeyName key) {
 
 void PlaybackSession::applyPlayMode() {
     player_->setPlayMode(services_.preferences.playerMode());
+    prefetcher_->drop();
+    prefetchNext();
 }
 
 void PlaybackSession::setDanmakuVisible(bool visible) {

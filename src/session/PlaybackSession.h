@@ -24,6 +24,7 @@ enum class KeyName;
 class DanmakuEngine;
 class FolderOpener;
 class MediaPlayer;
+class NextItemPrefetcher;
 class WatchPositionKeeper;
 
 // Playback without a screen: the libVLC engine with its play queue, the road of each item from
@@ -56,6 +57,8 @@ public:
     DanmakuEngine* danmakuEngine() const { return engine_; }
     EpisodeLoader* loader() const { return loader_; }
     FolderOpener* folderOpener() const { return opener_; }
+    // Gets the next item ready while one plays.
+    NextItemPrefetcher* prefetcher() const { return prefetcher_; }
 
     // The state.
     // The item being loaded or played.
@@ -158,9 +161,11 @@ signals:
     void danmakuVisibleChanged(bool visible);
     // An item was added to or removed from the play list.
     void playListChanged();
-    // Playback of the file at url began (its danmaku installed, libVLC told to play).
+    // Playback of the file at url began (libVLC told to play): with its danmaku, or (episode 0)
+    // before the service answered, its danmaku to come with danmakuReplaced.
     void playbackBegan(const QUrl& url, qint64 episodeId);
-    // The playing item's danmaku were replaced by a new choice (episode 0: none).
+    // The playing item's danmaku came from the service after its picture, or were replaced by
+    // a new choice (episode 0: none); they play from the current time on.
     void danmakuReplaced(qint64 episodeId);
     // Playback was moved to the position, in seconds.
     void positionJumped(double seconds);
@@ -187,16 +192,24 @@ private:
     void connectLoader();
     void countDanmaku();
     void announceTitle();
+    // The playing item's episode became known: it names the item, and where the user left it is
+    // offered back.
+    void noteEpisode(qint64 episodeId);
+    // Gets the next item ready once the playing item's own road has ended.
+    void prefetchNext();
 
     PlayerServices services_;
     MediaPlayer* player_;
     DanmakuEngine* engine_;
     EpisodeLoader* loader_;
     FolderOpener* opener_;
+    NextItemPrefetcher* prefetcher_;
     WatchPositionKeeper* watchPosition_;
     std::unique_ptr<DanmakuFeeder> feeder_;
     QHash<QUrl, std::shared_ptr<PlayItem>> playItemMap_;
     NowPlaying nowPlaying_;
     PlayerStatus state_ = PlayerStatus::stopped;
+    // The loaded item's road has ended: the next item may be got ready.
+    bool roadEnded_ = false;
     int volume_;
 };

@@ -38,6 +38,9 @@ std::vector<SettingRow> GlobalSettingViewController::makeRows() {
     add(CellType::autoLoadCustomDanmaku,
         SettingRow::detailToggle(tr("自动加载本地弹幕"), tr("自动加载本地弹幕"),
                                  preferences_.autoLoadCustomDanmaku));
+    add(CellType::danmakuWaitBeforePlay,
+        SettingRow::detailToggle(tr("弹幕加载完成后再播放"), tr("关闭则先播放，弹幕随后加入"),
+                                 preferences_.danmakuWaitBeforePlay));
     add(CellType::danmakuCacheDay,
         SettingRow::detailCommand(
             tr("弹幕缓存时间"), [this] { return cacheDayText(preferences_.danmakuCacheDay.get()); },

@@ -12,9 +12,10 @@ class Preferences;
 
 class TextFieldAlert;
 
-// The application-wide settings window "设置": fast matching, local danmaku, the danmaku cache
-// lifetime, the subtitle keyword order and the service address. Switches are stored at once;
-// the other rows open a dialog or the subtitle order editor on a click. Nothing is
+// The application-wide settings window "设置": fast matching, local danmaku, waiting for the
+// danmaku before playing, the danmaku cache lifetime, the subtitle keyword order and the service
+// address. Switches are stored at once; the other rows open a dialog or the subtitle order
+// editor on a click. Nothing is
 // applied to a playing file: whoever reads a preference next sees the new value.
 class GlobalSettingViewController : public SettingTableViewController {
     Q_OBJECT
@@ -24,6 +25,7 @@ public:
     enum class CellType : int {
         fastMatch,
         autoLoadCustomDanmaku,
+        danmakuWaitBeforePlay,
         danmakuCacheDay,
         subtitleLoadOrder,
         host,

@@ -55,6 +55,7 @@ constexpr KeyNameEntry kKeyNames[] = {
     {KeyName::danmakuShowColored, "danmakuShowColored"},
     {KeyName::danmakuMergeDuplicates, "danmakuMergeDuplicates"},
     {KeyName::playerVolume, "playerVolume"},
+    {KeyName::danmakuWaitBeforePlay, "danmakuWaitBeforePlay"},
 };
 
 }  // namespace
@@ -317,6 +318,7 @@ Preferences::Preferences(Store& store)
       danmakuShowColored{true, KeyName::danmakuShowColored, &store},
       danmakuMergeDuplicates{false, KeyName::danmakuMergeDuplicates, &store},
       playerVolume{kMaxVolume, KeyName::playerVolume, &store},
+      danmakuWaitBeforePlay{false, KeyName::danmakuWaitBeforePlay, &store},
       store_(&store) {
     // Made on first use, which may be on a worker thread: announcements of other writers come
     // through the event loop of the GUI thread.
@@ -326,7 +328,7 @@ Preferences::Preferences(Store& store)
     keep(lastUpdateVersion, danmakuOffsetTime, autoLoadCustomDanmaku, isShowDanmaku, checkUpdate, host,
          playerSpeed, showHomePageTips, danmakuStoreProportion, danmakuAlpha, fastMatch, subtitleSafeArea,
          danmakuCacheDay, danmakuFontSize, danmakuSpeed, danmakuDensity, danmakuShowScroll, danmakuShowTop,
-         danmakuShowBottom, danmakuShowColored, danmakuMergeDuplicates, playerVolume);
+         danmakuShowBottom, danmakuShowColored, danmakuMergeDuplicates, playerVolume, danmakuWaitBeforePlay);
     kept_.push_back({KeyName::playerMode, [this] { playerMode_.reset(); },
                      [this] {
                          if (!playerMode_) return false;

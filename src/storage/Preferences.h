@@ -40,6 +40,7 @@ enum class KeyName {
     danmakuShowColored,
     danmakuMergeDuplicates,
     playerVolume,
+    danmakuWaitBeforePlay,
 };
 
 QString rawValue(KeyName key);
@@ -153,6 +154,9 @@ public:
     StoreWrapper<bool> danmakuMergeDuplicates;
     // The volume the player starts with, 0…kMaxVolume (the player clamps what it reads).
     StoreWrapper<qint64> playerVolume;
+    // Playback waits for the item's danmaku (or the service's failure) before its first picture,
+    // instead of starting at once and taking the danmaku in when they come.
+    StoreWrapper<bool> danmakuWaitBeforePlay;
 
     PlayerMode playerMode() const;
     void setPlayerMode(PlayerMode mode);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Every way the service misbehaves, one row each: the clip still plays, an error says what
-# happened within the request's deadline, nothing of the answer is cached, and Ctrl+Q quits
-# within a second, also while a request hangs. Rows run three at a time, each with a display,
+# Every way the service misbehaves, one row each: the clip plays at once, an error says what
+# happened within the request's deadline (after the picture, never before it), nothing of the
+# answer is cached, and Ctrl+Q quits within a second, also while a request hangs. Rows run three at a time, each with a display,
 # a profile and a service of its own.
 #
 # Without arguments the script runs every row; with a row's fields it runs that row.
@@ -84,7 +84,11 @@ request_seen() { grep -q "request: [A-Z]* $path\$" "$work/service.log"; }
 wait_until 60 request_seen || fail "the player never asked for $path"
 asked=$(now_ms)
 
+playing() { (($(count_in_window "$(shot playing)" "#3050a0") > 2000)); }
+
 if [ "$quit" = while-hanging ]; then
+  # The picture does not wait for the request that hangs.
+  wait_until 20 playing || fail "the clip did not play while the request hung"
   quit_promptly
   echo "PASS [$scenario]"
   exit 0
@@ -98,9 +102,12 @@ echo "[$scenario] error after ${waited} ms: ${line#*\[HUD\] }"
 # The polls above are 0.2 s apart; a second covers them.
 ((waited <= (deadline + 1) * 1000)) || fail "the error came ${waited} ms after the request, past the ${deadline} s deadline"
 grep -qF "$expected" <<<"$line" || fail "the error does not say \"$expected\": $line"
+# The picture came first: playback began before the error was told.
+began_at=$(grep -n "开始播放 " "$log" | head -n1 | cut -d: -f1)
+error_at=$(grep -nF "[HUD] 弹幕加载失败：" "$log" | head -n1 | cut -d: -f1)
+[ -n "$began_at" ] && ((began_at < error_at)) || fail "the error came before playback began"
 
-playing() { (($(count_in_window "$(shot playing)" "#3050a0") > 2000)); }
-wait_until 20 playing || fail "the clip did not play after the failure"
+wait_until 20 playing || fail "the clip did not play"
 
 quit_promptly
 cached=$(find "$XDG_CACHE_HOME" -path '*/4242/*' -type f)

@@ -24,6 +24,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(service.start());
         Preferences::shared().host.set(service.hostUrl());
+        // The road's steps to its end; the start before the service answers is tested in
+        // tests/session.
+        Preferences::shared().danmakuWaitBeforePlay.set(true);
         folder = TestProfile::makeDir(QStringLiteral("videos"));
         a = video(QStringLiteral("a.mkv"), "first video");
         b = video(QStringLiteral("b.mkv"), "second video");

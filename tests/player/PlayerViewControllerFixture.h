@@ -74,6 +74,9 @@ protected:
         MediaPlayer::setInstanceArguments({QStringLiteral("--aout=dummy")});
         ASSERT_TRUE(service.start());
         Preferences::shared().host.set(service.hostUrl());
+        // These follow each item's road to its end before looking at the screen; the picture
+        // that comes before the danmaku is tested in tests/session and end to end.
+        Preferences::shared().danmakuWaitBeforePlay.set(true);
         folder = TestProfile::makeDir(QStringLiteral("videos"));
         controller = std::make_unique<PlayerViewController>(PlayerServices::shared());
         controller->view();

@@ -22,10 +22,18 @@ TEST_F(PlayerViewControllerTest, OpensFilesInOrderAndPlaysTheFirstOnceMatched) {
     EXPECT_EQ(controller->session()->danmakuDic().at(12).size(), 2u);
     EXPECT_EQ(controller->session()->danmakuDic().at(13).size(), 1u);
 
-    // Opening a file that is already listed starts it again, matching included.
-    const int before = matchRequests();
+    // Opening a file that is already listed starts it again, matching included (b, next in the
+    // list, is matched ahead meanwhile: only a's requests count here).
+    const auto matchRequestsForA = [&] {
+        int count = 0;
+        for (const FakeService::Request& request : service.requestsFor(FakeService::matchPath())) {
+            count += request.body.contains("a.mp4") ? 1 : 0;
+        }
+        return count;
+    };
+    const int before = matchRequestsForA();
     ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({LocalFile::make(a->url())}); }));
-    EXPECT_EQ(matchRequests(), before + 1);
+    EXPECT_EQ(matchRequestsForA(), before + 1);
     EXPECT_EQ(controller->session()->playList().size(), 2u);
 
     controller->player()->remove(b);
@@ -34,7 +42,7 @@ TEST_F(PlayerViewControllerTest, OpensFilesInOrderAndPlaysTheFirstOnceMatched) {
     // Next on the last item does nothing.
     controller->session()->playNext();
     QCoreApplication::processEvents();
-    EXPECT_EQ(matchRequests(), before + 1);
+    EXPECT_EQ(matchRequestsForA(), before + 1);
     EXPECT_EQ(controller->player()->currentPlayItem()->url(), a->url());
 }
 

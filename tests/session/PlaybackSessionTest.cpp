@@ -66,11 +66,11 @@ TEST_F(PlaybackSessionTest, AClipIsMatchedPlaysWithItsDanmakuAndFollowsEveryComm
 
     // Named like a drop: the folder opener finds the video on a worker.
     session->openUrls({clip->url()});
-    ASSERT_TRUE(waitUntil([&] { return !began.isEmpty(); }));
+    // The picture may come before the danmaku: they join when the service answers.
+    ASSERT_TRUE(waitUntil([&] { return !began.isEmpty() && session->danmakuDic().size() == 3u; }));
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(session->item()->url(), clip->url());
     EXPECT_EQ(began.first().at(0).toUrl(), clip->url());
-    EXPECT_EQ(began.first().at(1).toLongLong(), 1001);
     EXPECT_EQ(session->title(), QStringLiteral("测试动画 第1001话"));
     EXPECT_EQ(titles.last().first().toString(), session->title());
     EXPECT_EQ(session->danmakuDic().size(), 3u);
@@ -167,7 +167,9 @@ TEST_F(PlaybackSessionTest, WhereTheUserLeftAnEpisodeIsKeptAndOfferedBack) {
     QSignalSpy began(session.get(), &PlaybackSession::playbackBegan);
     QSignalSpy offers(session.get(), &PlaybackSession::resumeOffered);
     session->openFiles({clip});
-    ASSERT_TRUE(waitUntil([&] { return !began.isEmpty() && playing(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !began.isEmpty() && playing() && session->playItemMap().value(clip->url())->episodeId == 1001;
+    }));
     session->pause();
     session->seek(0.6);
     ASSERT_TRUE(waitUntil([&] { return std::abs(session->progress() - 0.6) < 0.05; }));
@@ -225,22 +227,28 @@ TEST_F(PlaybackSessionTest, TheEndOfAnItemGoesOnAsThePlayModeSays) {
     }
 }
 
-TEST_F(PlaybackSessionTest, AnUncertainMatchIsAskedAndTheChoicePlays) {
+TEST_F(PlaybackSessionTest, AnUncertainMatchIsAskedOverThePlayingVideoAndTheChoiceJoinsIt) {
     const FileRef clip = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("第2话.mp4"));
-    serve({episode(clip, 2002, {3.0, 4.0}, true), episode(clip, 2003, {5.0}, true)});
+    serve({catalogueEpisode(clip, 2002, {3.0, 4.0}, true), catalogueEpisode(clip, 2003, {5.0}, true)});
     QSignalSpy asked(session.get(), &PlaybackSession::matchNeeded);
     QSignalSpy began(session.get(), &PlaybackSession::playbackBegan);
+    QSignalSpy replaced(session.get(), &PlaybackSession::danmakuReplaced);
     session->openFiles({clip});
-    ASSERT_TRUE(asked.wait(10000));
+    ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty() && playing(); }));
     EXPECT_FALSE(asked.first().at(1).toBool());
-    EXPECT_TRUE(began.isEmpty());
+    EXPECT_EQ(began.first().at(1).toLongLong(), 0);
 
+    // The user may pause while choosing.
+    session->pause();
+    ASSERT_TRUE(waitUntil([&] { return session->state() == PlayerStatus::paused; }));
     // A choice for a file that is no longer the item is refused.
     EXPECT_FALSE(session->selectEpisode(mediaFile(QStringLiteral("red-blue.mkv")), 2002));
     EXPECT_TRUE(session->selectEpisode(clip, 2002));
-    ASSERT_TRUE(waitUntil([&] { return !began.isEmpty(); }));
-    EXPECT_EQ(began.first().at(1).toLongLong(), 2002);
+    ASSERT_TRUE(waitUntil([&] { return !replaced.isEmpty(); }));
+    EXPECT_EQ(replaced.first().first().toLongLong(), 2002);
     EXPECT_EQ(session->danmakuDic().size(), 2u);
+    EXPECT_EQ(began.size(), 1);
+    EXPECT_EQ(session->state(), PlayerStatus::paused);
 }
 
 TEST_F(PlaybackSessionTest, WhatCannotBePlayedIsSaidAndTheListGoesOn) {
@@ -285,8 +293,9 @@ TEST_F(PlaybackSessionTest, WithoutTheServiceTheVideoPlaysAndSaysWhatIsMissing) 
     ASSERT_TRUE(waitUntil([&] { return !began.isEmpty() && playing(); }));
     EXPECT_EQ(began.first().at(1).toLongLong(), 0);
     EXPECT_TRUE(session->danmakuDic().empty());
-    ASSERT_TRUE(session->loader()->missingDanmaku().has_value());
+    // The error comes after the picture.
     ASSERT_TRUE(waitUntil([&] { return !failed.isEmpty(); }));
+    ASSERT_TRUE(session->loader()->missingDanmaku().has_value());
 
     // Asked again once the service is back: the danmaku come without restarting the video.
     service.clearScripts();

@@ -85,13 +85,15 @@ TEST(GlobalSettingPanel, FreshPreferencesShowTheDefaults) {
     Panel p;
     EXPECT_EQ(p.panel->title(), "设置");
     EXPECT_EQ(p.panel->size(), QSize(500, 600));
-    ASSERT_EQ(p.table()->numberOfRows(), 5);
-    for (int row = 0; row < 5; ++row) EXPECT_EQ(p.table()->rowHeight(row), 70) << row;
+    ASSERT_EQ(p.table()->numberOfRows(), 6);
+    for (int row = 0; row < 6; ++row) EXPECT_EQ(p.table()->rowHeight(row), 70) << row;
 
     EXPECT_EQ(p.title(CellType::fastMatch), "快速匹配弹幕");
     EXPECT_EQ(p.detail(CellType::fastMatch), "关闭则手动关联");
     EXPECT_EQ(p.title(CellType::autoLoadCustomDanmaku), "自动加载本地弹幕");
     EXPECT_EQ(p.detail(CellType::autoLoadCustomDanmaku), "自动加载本地弹幕");
+    EXPECT_EQ(p.title(CellType::danmakuWaitBeforePlay), "弹幕加载完成后再播放");
+    EXPECT_EQ(p.detail(CellType::danmakuWaitBeforePlay), "关闭则先播放，弹幕随后加入");
     EXPECT_EQ(p.title(CellType::danmakuCacheDay), "弹幕缓存时间");
     EXPECT_EQ(p.detail(CellType::danmakuCacheDay), "7天");
     EXPECT_EQ(p.title(CellType::subtitleLoadOrder), "字幕加载顺序");
@@ -104,6 +106,11 @@ TEST(GlobalSettingPanel, FreshPreferencesShowTheDefaults) {
                     ->viewAtRow<SwitchDetailTableViewCell>(int(CellType::autoLoadCustomDanmaku))
                     ->aSwitch()
                     ->isOn());
+    // The picture comes first unless the user asks to wait for the danmaku.
+    EXPECT_FALSE(p.table()
+                     ->viewAtRow<SwitchDetailTableViewCell>(int(CellType::danmakuWaitBeforePlay))
+                     ->aSwitch()
+                     ->isOn());
 }
 
 TEST(GlobalSettingPanel, ShowsTheStoredValues) {
@@ -126,6 +133,8 @@ TEST(GlobalSettingPanel, SwitchesAreStoredAtOnce) {
     EXPECT_FALSE(Preferences::shared().fastMatch.get());
     p.table()->viewAtRow<SwitchDetailTableViewCell>(int(CellType::autoLoadCustomDanmaku))->aSwitch()->click();
     EXPECT_FALSE(Preferences::shared().autoLoadCustomDanmaku.get());
+    p.table()->viewAtRow<SwitchDetailTableViewCell>(int(CellType::danmakuWaitBeforePlay))->aSwitch()->click();
+    EXPECT_TRUE(Preferences::shared().danmakuWaitBeforePlay.get());
     // Clicks on the switch rows open nothing.
     bool opened = false;
     QObject::connect(p.panel.get(), &GlobalSettingViewController::alertWillRun, [&](TextFieldAlert* alert) {

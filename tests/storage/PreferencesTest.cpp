@@ -384,7 +384,8 @@ TEST(KeyName, RawValuesAreTheCaseNamesAndOnlyThoseParse) {
                                "danmakuShowBottom",
                                "danmakuShowColored",
                                "danmakuMergeDuplicates",
-                               "playerVolume"};
+                               "playerVolume",
+                               "danmakuWaitBeforePlay"};
     ASSERT_EQ(allKeyNames().size(), size_t(names.size()));
     for (int i = 0; i < names.size(); ++i) {
         const KeyName key = allKeyNames()[i];

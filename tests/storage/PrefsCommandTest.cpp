@@ -64,7 +64,8 @@ const char* const kDefaultList =
     "danmakuShowBottom\ttrue\n"
     "danmakuShowColored\ttrue\n"
     "danmakuMergeDuplicates\tfalse\n"
-    "playerVolume\t100\n";
+    "playerVolume\t100\n"
+    "danmakuWaitBeforePlay\tfalse\n";
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -170,9 +171,31 @@ bool FakeService::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
     record.body = request.body();
     record.headers = request.headers();
     requests_.append(record);
+    if (holding_) {
+        held_.append({record, QPointer<QTcpSocket>(socket)});
+    } else {
+        answer(record, socket);
+    }
+    emit requestReceived(static_cast<int>(requests_.size() - 1));
+    return true;
+}
 
-    const Answer answer =
-        scripts_.contains(record.path) ? scripts_.value(record.path) : catalogueAnswer(record);
+void FakeService::setHolding(bool holding) {
+    holding_ = holding;
+    if (holding) {
+        return;
+    }
+    const QList<Held> held = std::exchange(held_, {});
+    for (const Held& request : held) {
+        if (request.socket) {
+            answer(request.request, request.socket);
+        }
+    }
+}
+
+void FakeService::answer(const Request& record, QTcpSocket* socket) {
+    Answer answer = scripts_.contains(record.path) ? scripts_.value(record.path) : catalogueAnswer(record);
+    answer.delayMs += answerDelayMs_;
     if (answer.never) {
         // The socket stays open until the client gives up or the service goes.
     } else if (answer.trickleMs > 0) {
@@ -202,8 +225,6 @@ bool FakeService::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
             }
         });
     }
-    emit requestReceived(static_cast<int>(requests_.size() - 1));
-    return true;
 }
 
 void FakeService::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {

@@ -6,9 +6,9 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
-
-class QTcpSocket;
+#include <QTcpSocket>
 
 // A small danmaku service on 127.0.0.1 for tests and demos. It answers match, comment,
 // search and update requests from a catalogue, records every request, and can be told to
@@ -90,6 +90,12 @@ public:
     // Every later request for this decoded path gets this answer instead of the catalogue's.
     void script(const QString& path, const Answer& answer);
     void clearScripts();
+    // Every answer, scripted or from the catalogue, comes this much later (a slow service).
+    void setAnswerDelay(int milliseconds) { answerDelayMs_ = milliseconds; }
+    // While holding, requests are recorded and left unanswered; ending the hold answers them
+    // (as they would have been), so that a test decides when a slow service answers.
+    void setHolding(bool holding);
+    qsizetype heldCount() const { return held_.size(); }
 
     // Copies: keep what you take from them by value, a reference would outlive the copy.
     QList<Request> requests() const { return requests_; }
@@ -110,6 +116,11 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
+    struct Held {
+        Request request;
+        QPointer<QTcpSocket> socket;
+    };
+    void answer(const Request& request, QTcpSocket* socket);
     Answer catalogueAnswer(const Request& request) const;
     QJsonObject matchAnswer(const QJsonObject& body) const;
     QJsonObject commentAnswer(qint64 episodeId) const;
@@ -122,4 +133,7 @@ private:
     QHash<QString, Answer> scripts_;
     QList<Request> requests_;
     quint16 port_ = 0;
+    int answerDelayMs_ = 0;
+    bool holding_ = false;
+    QList<Held> held_;
 };

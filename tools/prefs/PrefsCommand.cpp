@@ -339,6 +339,7 @@ const std::vector<Entry>& entries() {
         wrapperEntry(KeyName::danmakuShowColored, &Preferences::danmakuShowColored),
         wrapperEntry(KeyName::danmakuMergeDuplicates, &Preferences::danmakuMergeDuplicates),
         wrapperEntry(KeyName::playerVolume, &Preferences::playerVolume),
+        wrapperEntry(KeyName::danmakuWaitBeforePlay, &Preferences::danmakuWaitBeforePlay),
     };
     return all;
 }

@@ -1,8 +1,10 @@
 // The fake danmaku service as a program, for demos and trying the player by hand:
 //   tovalu-sample-service --catalogue FILE [--port N] [--fault MODE --fault-on match|comment]
+//                         [--delay MS]
 // It listens on 127.0.0.1 only (port 0 or none: any free port) and prints the address, then
 // one line per request it receives ("request: METHOD PATH"). With --fault, the match request
-// or every episode's comment request gets that misbehaving answer instead of the catalogue's.
+// or every episode's comment request gets that misbehaving answer instead of the catalogue's
+// (noAnswer: a service that never answers). With --delay, every answer comes MS later.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -34,6 +36,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption faultOnOption(QStringLiteral("fault-on"),
                                            QStringLiteral("Which requests misbehave: match or comment."),
                                            QStringLiteral("REQUEST"), QStringLiteral("comment"));
+    const QCommandLineOption delayOption(QStringLiteral("delay"),
+                                         QStringLiteral("Answer every request this many milliseconds late."),
+                                         QStringLiteral("MS"), QStringLiteral("0"));
+    parser.addOption(delayOption);
     parser.addOption(catalogueOption);
     parser.addOption(portOption);
     parser.addOption(faultOption);
@@ -51,7 +57,15 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    bool delayOk = false;
+    const int delay = parser.value(delayOption).toInt(&delayOk);
+    if (!delayOk || delay < 0) {
+        std::fprintf(stderr, "tovalu-sample-service: --delay must be a number of milliseconds from 0\n");
+        return 2;
+    }
+
     FakeService service;
+    service.setAnswerDelay(delay);
     QString error;
     if (!service.loadCatalogue(parser.value(catalogueOption), &error)) {
         std::fprintf(stderr, "tovalu-sample-service: cannot read the catalogue %s: %s\n",

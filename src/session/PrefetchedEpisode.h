@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QList>
+
+#include "network/Comment.h"
+#include "network/Match.h"
+
+// An item's episode and its comments, had from the service before the item started.
+struct PrefetchedEpisode {
+    Match match;
+    QList<Comment> comments;
+};
