@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "network/Comment.h"
+#include "danmaku/Comment.h"
 
 class BaseDanmaku;
 class DanmakuManager;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "danmaku/BlockRule.h"
+#include "danmaku/Comment.h"
 #include "danmaku/CompiledPattern.h"
 #include "danmaku/DanmakuTable.h"
 #include "danmaku/TextMatcher.h"
-#include "network/Comment.h"
 
 class Preferences;
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "danmaku/Comment.h"
 #include "danmaku/DanmakuStyle.h"
 #include "danmaku/DanmakuTable.h"
 #include "files/FileManagerProtocol.h"
-#include "network/Comment.h"
 #include "support/Result.h"
 
 class BaseDanmaku;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "network/Comment.h"
+#include "danmaku/Comment.h"
 
 // Reads the entries of a local danmaku file: the root element's "d" children, each with a
 // "p" attribute of at least four comma-separated fields (time, mode code, unused, colour

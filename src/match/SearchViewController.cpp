@@ -8,6 +8,7 @@
 #include "match/MatchOutlineView.h"
 #include "match/MatchRows.h"
 #include "network/NetworkManager.h"
+#include "support/Deliver.h"
 #include "ui/ListMessageView.h"
 
 SearchViewController::SearchViewController(NetworkManager& network, QWidget* parent)
@@ -95,21 +96,9 @@ void SearchViewController::searchAction() {
     if (keyword.isEmpty()) {
         return;
     }
-    QPointer<SearchViewController> self(this);
     network_.searchWithKeyword(
-        keyword, [self](const std::optional<SearchResult>& result, const std::optional<Error>& error) {
-            if (!self) {
-                return;
-            }
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, result, error] {
-                    if (self) {
-                        self->handleAnswer(result, error);
-                    }
-                },
-                Qt::QueuedConnection);
-        });
+        keyword, deliverTo(this, [this](const std::optional<SearchResult>& result,
+                                        const std::optional<Error>& error) { handleAnswer(result, error); }));
 }
 
 void SearchViewController::handleAnswer(const std::optional<SearchResult>& result,

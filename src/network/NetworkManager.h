@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "files/FileHasher.h"
-#include "network/Comment.h"
+#include "network/CommentCollection.h"
 #include "network/FileHashCache.h"
 #include "network/Match.h"
 #include "network/MatchMode.h"

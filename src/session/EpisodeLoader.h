@@ -6,10 +6,10 @@
 #include <optional>
 #include <utility>
 
+#include "danmaku/Comment.h"
 #include "danmaku/DanmakuTable.h"
 #include "files/File.h"
 #include "media/SubtitleProtocol.h"
-#include "network/Comment.h"
 #include "network/Match.h"
 #include "session/PlayerServices.h"
 #include "session/PrefetchedEpisode.h"

@@ -1,6 +1,6 @@
 // A comment answer: JSON, its decoding, and every entry's "p" text.
 #include "fuzz/FuzzSupport.h"
-#include "network/Comment.h"
+#include "network/CommentCollection.h"
 #include "network/JsonReader.h"
 #include "network/Response.h"
 

@@ -3,7 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "network/Comment.h"
+#include "network/CommentCollection.h"
 #include "network/JsonReader.h"
 #include "network/Match.h"
 #include "network/NetworkManager.h"
@@ -64,7 +64,7 @@ TEST(CommentP, PartsAreReadAsListed) {
 }
 
 TEST(CommentP, SenderPartWithoutTwoPiecesKeepsMembersReadBefore) {
-    const Comment kept = Comment::fromJson(
+    const Comment kept = CommentCollection::commentFromJson(
         json(R"({"p": "1,1,0,[a]b]c", "userId": "from-json", "source": "src-json", "mode": 5, "time": 9})")
             .toObject());
     EXPECT_EQ(kept.userId, "from-json");
@@ -73,7 +73,8 @@ TEST(CommentP, SenderPartWithoutTwoPiecesKeepsMembersReadBefore) {
     EXPECT_DOUBLE_EQ(kept.time, 1);
     EXPECT_EQ(kept.mode, Comment::Mode::normal);
 
-    const Comment onlyTime = Comment::fromJson(json(R"({"p": "2.5", "mode": 4, "time": 9})").toObject());
+    const Comment onlyTime =
+        CommentCollection::commentFromJson(json(R"({"p": "2.5", "mode": 4, "time": 9})").toObject());
     EXPECT_DOUBLE_EQ(onlyTime.time, 2.5);
     EXPECT_EQ(onlyTime.mode, Comment::Mode::bottom);
 }

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QJsonObject>
-#include <QList>
 #include <QString>
 
 // One danmaku entry, from the service or from a local danmaku file.
@@ -23,18 +21,7 @@ struct Comment {
     // 0xRRGGBB as a colour (alpha 1); bits above the lowest 24 are ignored.
     static QColor colorFromCode(qint64 code);
 
-    // A comment of a service answer: "p", "m" (message) and "cid" (id), plus "mode", "time",
-    // "userId" and "source" when the object has them; then "p" is applied over those.
-    static Comment fromJson(const QJsonObject& object);
     // Sets time, mode, colour, source and user id from a "p" text of the form
     // "time,mode,colour,[source]userId" (parts beyond the fourth are ignored).
     void applyP(const QString& pText);
-};
-
-// The payload of a comment answer.
-struct CommentCollection {
-    QList<Comment> collection;  // JSON key "comments"
-
-    static CommentCollection fromJson(const QJsonObject& object);
-    QString description() const;
 };
