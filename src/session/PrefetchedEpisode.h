@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "network/Comment.h"
+#include "danmaku/Comment.h"
 #include "network/Match.h"
 
 // An item's episode and its comments, had from the service before the item started.

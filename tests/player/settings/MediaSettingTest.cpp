@@ -233,7 +233,9 @@ TEST(MediaSettingPanel, ListsAndPicksTheTracksOfTheTwoTrackClip) {
 
     // "无" switches the subtitles off, an explicitly chosen file as well as a track.
     const auto subtitlesOff = [&] {
-        const auto* track = dynamic_cast<const Subtitle*>(engine->currentSubtitle().get());
+        // Held while it is looked at: the engine hands out a new object at every call.
+        const auto current = engine->currentSubtitle();
+        const auto* track = dynamic_cast<const Subtitle*>(current.get());
         return track && track->index() == MediaSettingViewController::kTrackOff;
     };
     for (const bool fromFile : {false, true}) {
