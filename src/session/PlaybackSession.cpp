@@ -502,7 +502,11 @@ void PlaybackSession::preferenceChanged(KeyName key) {
 }
 
 void PlaybackSession::applyPlayMode() {
+    const PlayMode before = player_->playMode();
     player_->setPlayMode(services_.preferences.playerMode());
+    if (player_->playMode() == before) {
+        return;  // the same item comes next: what is being got ready stays
+    }
     prefetcher_->drop();
     prefetchNext();
 }

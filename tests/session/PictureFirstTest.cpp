@@ -160,15 +160,9 @@ TEST_F(PictureFirstTest, AChangeOfTheListOrTheModeDropsWhatIsBeingGotReady) {
     const Row rows[] = {
         {"list", [&](PlaybackSession& s) { s.player()->remove(b); },
          [&](PlaybackSession& s) { s.player()->add(b); }},
-        {"mode",
-         [](PlaybackSession& s) {
-             Preferences::shared().setPlayerMode(PlayerMode::repeatCurrentItem);
-             s.applyPlayMode();
-         },
-         [](PlaybackSession& s) {
-             Preferences::shared().setPlayerMode(PlayerMode::notRepeat);
-             s.applyPlayMode();
-         }},
+        // The session follows the stored mode, whoever stores it.
+        {"mode", [](PlaybackSession&) { Preferences::shared().setPlayerMode(PlayerMode::repeatCurrentItem); },
+         [](PlaybackSession&) { Preferences::shared().setPlayerMode(PlayerMode::notRepeat); }},
     };
     for (const Row& row : rows) {
         Preferences::shared().setPlayerMode(PlayerMode::notRepeat);
