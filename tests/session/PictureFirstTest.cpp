@@ -15,6 +15,7 @@
 #include "session/EpisodeLoader.h"
 #include "session/NextItemPrefetcher.h"
 #include "session/PlaybackSession.h"
+#include "session/SessionFixture.h"
 #include "storage/Preferences.h"
 #include "support/CatalogueEpisodes.h"
 #include "support/FakeService.h"
@@ -25,28 +26,9 @@ using namespace tovalu::test;
 
 namespace {
 
-class PictureFirstTest : public testing::Test {
+class PictureFirstTest : public SessionFixture {
 protected:
-    void SetUp() override {
-        MediaPlayer::setInstanceArguments({QStringLiteral("--aout=dummy")});
-        ASSERT_TRUE(service.start());
-        Preferences::shared().host.set(service.hostUrl());
-        folder = TestProfile::makeDir(QStringLiteral("videos"));
-        session = std::make_unique<PlaybackSession>(PlayerServices::shared());
-    }
-
-    void TearDown() override {
-        session.reset();
-        service.setHolding(false);
-    }
-
-    void serve(const QJsonArray& episodes) { service.setCatalogue(QJsonObject{{"episodes", episodes}}); }
-    bool playing() { return session->state() == PlayerStatus::playing && session->length() > 0; }
     int requestCount() { return static_cast<int>(service.requests().size()); }
-
-    FakeService service;
-    QString folder;
-    std::unique_ptr<PlaybackSession> session;
 };
 
 TEST_F(PictureFirstTest, TheVideoPlaysWhileTheServiceIsSilentAndItsDanmakuJoinAtTheCurrentTime) {

@@ -15,6 +15,7 @@
 #include "network/NetworkError.h"
 #include "network/NetworkManager.h"
 #include "session/PlaybackSession.h"
+#include "session/SessionFixture.h"
 #include "storage/HistoryManager.h"
 #include "storage/Preferences.h"
 #include "support/CatalogueEpisodes.h"
@@ -26,32 +27,14 @@ using namespace tovalu::test;
 
 namespace {
 
-class PlaybackSessionTest : public testing::Test {
+class PlaybackSessionTest : public SessionFixture {
 protected:
-    void SetUp() override {
-        MediaPlayer::setInstanceArguments({QStringLiteral("--aout=dummy")});
-        ASSERT_TRUE(service.start());
-        Preferences::shared().host.set(service.hostUrl());
-        folder = TestProfile::makeDir(QStringLiteral("videos"));
-        session = std::make_unique<PlaybackSession>(PlayerServices::shared());
-    }
-
-    void TearDown() override { session.reset(); }
-
     // An episode the file's hash matches exactly (or, matchedByName, only its name), with a
     // comment at each time.
     QJsonObject episode(const FileRef& file, qint64 episodeId, const QList<double>& times,
                         bool matchedByName = false) {
         return tovalu::test::catalogueEpisode(file, episodeId, times, matchedByName);
     }
-
-    void serve(const QJsonArray& episodes) { service.setCatalogue(QJsonObject{{"episodes", episodes}}); }
-
-    bool playing() { return session->state() == PlayerStatus::playing && session->length() > 0; }
-
-    FakeService service;
-    QString folder;
-    std::unique_ptr<PlaybackSession> session;
 };
 
 TEST_F(PlaybackSessionTest, AClipIsMatchedPlaysWithItsDanmakuAndFollowsEveryCommand) {
