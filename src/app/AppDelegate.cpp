@@ -9,7 +9,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
@@ -207,7 +206,7 @@ void AppDelegate::handleUpdateResponse(const Response<UpdateInfo>& response) {
         return;
     }
     const UpdateInfo info = *response.result;
-    QTimer::singleShot(0, this, [this, info] { presentVersionPanel(info); });
+    deliverTo(this, [this, info] { presentVersionPanel(info); })();
 }
 
 void AppDelegate::presentVersionPanel(const UpdateInfo& info) {

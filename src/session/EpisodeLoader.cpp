@@ -79,17 +79,11 @@ void EpisodeLoader::load(const FileRef& file, std::optional<PrefetchedEpisode> a
     }
     if (ahead) {
         // Later than this call, as every step is.
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation = generation_, ahead = std::move(*ahead)] {
-                if (generation != generation_) {
-                    return;
-                }
-                match_ = ahead.match;
-                emit commentsAnswered(true);
-                prepareDanmaku(ahead.match.episodeId, ahead.comments);
-            },
-            Qt::QueuedConnection);
+        current([this, ahead = std::move(*ahead)] {
+            match_ = ahead.match;
+            emit commentsAnswered(true);
+            prepareDanmaku(ahead.match.episodeId, ahead.comments);
+        })();
         return;
     }
     if (useRememberedChoice()) {
@@ -215,23 +209,17 @@ bool EpisodeLoader::useRememberedChoice() {
         return false;
     }
     // Later than this call, as every step is.
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation = generation_, choice = *choice] {
-            if (generation != generation_) {
-                return;
-            }
-            if (!choice.isEpisode()) {
-                playWithoutService();
-                return;
-            }
-            Match match;
-            match.episodeId = choice.episodeId;
-            match.animeTitle = choice.animeTitle;
-            match.episodeTitle = choice.episodeTitle;
-            fetchEpisode(choice.episodeId, match);
-        },
-        Qt::QueuedConnection);
+    current([this, choice = *choice] {
+        if (!choice.isEpisode()) {
+            playWithoutService();
+            return;
+        }
+        Match match;
+        match.episodeId = choice.episodeId;
+        match.animeTitle = choice.animeTitle;
+        match.episodeTitle = choice.episodeTitle;
+        fetchEpisode(choice.episodeId, match);
+    })();
     return true;
 }
 
