@@ -167,10 +167,11 @@ void MatchsViewController::startRequestData() {
     QPointer<MatchsViewController> self(this);
     network_.matchWithFile(
         *file_, MatchMode::hashAndFileName, [](double) {},
-        [self, loading](const std::optional<MatchCollection>& result, const std::optional<Error>& error) {
+        [self, loading](const Response<MatchCollection>& answer) {
             if (!self) {
                 return;
             }
+            const auto& [result, error] = answer;
             if (result) {
                 self->dataSource_ = MatchRows::fromMatchCollection(*result);
                 self->reloadData();

@@ -97,12 +97,11 @@ void SearchViewController::searchAction() {
         return;
     }
     network_.searchWithKeyword(
-        keyword, deliverTo(this, [this](const std::optional<SearchResult>& result,
-                                        const std::optional<Error>& error) { handleAnswer(result, error); }));
+        keyword, deliverTo(this, [this](const Response<SearchResult>& answer) { handleAnswer(answer); }));
 }
 
-void SearchViewController::handleAnswer(const std::optional<SearchResult>& result,
-                                        const std::optional<Error>& error) {
+void SearchViewController::handleAnswer(const Response<SearchResult>& answer) {
+    const auto& [result, error] = answer;
     if (error) {
         // The previous results stay: a refused search is no reason to lose them.
         if (dataSource_.isEmpty()) {

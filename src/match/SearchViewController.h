@@ -6,6 +6,8 @@
 
 #include "match/MatchItem.h"
 #include "match/SearchViewControllerDelegate.h"
+#include "network/Response.h"
+#include "network/Search.h"
 #include "ui/ViewController.h"
 #include "ui/WeakDelegate.h"
 
@@ -56,7 +58,7 @@ protected:
     void viewDidLoad() override;
 
 private:
-    void handleAnswer(const std::optional<SearchResult>& result, const std::optional<Error>& error);
+    void handleAnswer(const Response<SearchResult>& answer);
     void updateChooseButton();
 
     QPointer<QLineEdit> searchField_;

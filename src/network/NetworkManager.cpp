@@ -241,6 +241,9 @@ void NetworkManager::perform(Method method, const QString& urlText, const std::o
                              int deadline, const Operation& operation,
                              std::function<void(const QByteArray&, const Response<T>&)> beforeCompletion,
                              std::function<void(const Response<T>&)> completion) {
+    if (!completion) {
+        completion = [](const Response<T>&) {};
+    }
     send(method, urlText, jsonBody, deadline,
          [operation, beforeCompletion = std::move(beforeCompletion), completion = std::move(completion)](
              const QByteArray& body, int httpStatus, const std::optional<Error>& transportError) {
@@ -302,7 +305,7 @@ void NetworkManager::matchWithHash(const File& file, const Result<QString>& hash
     }
     if (!hash) {
         if (completion) {
-            completion(std::nullopt, hash.error());
+            completion(Response<MatchCollection>::failure(hash.error()));
         }
         HTTP_LOG(kMatchFunction,
                  QStringLiteral("根据文件返回匹配的结果 失败 error: ") + hash.error().description());
@@ -333,11 +336,7 @@ void NetworkManager::sendMatchRequest(const File& file, const QString& hash, Mat
     };
     perform<MatchCollection>(Method::post, baseAddress() + QStringLiteral("/match"),
                              QJsonDocument(body).toJson(QJsonDocument::Compact), deadline_, operation, {},
-                             [completion = std::move(completion)](const Response<MatchCollection>& response) {
-                                 if (completion) {
-                                     completion(response.result, response.error);
-                                 }
-                             });
+                             std::move(completion));
 }
 
 void NetworkManager::danmakuWithFile(const File& file, ProgressCallBack progress,
@@ -351,14 +350,15 @@ void NetworkManager::danmakuWithFile(const File& file, ProgressCallBack progress
     };
     matchWithFile(
         file, MatchMode::hashAndFileName, [report](double fraction) { report(fraction / 2); },
-        [this, report, matchCompletion, danmakuCompletion, matchedCallBack](
-            const std::optional<MatchCollection>& result, const std::optional<Error>& error) {
-            if (error) {
+        [this, report, matchCompletion, danmakuCompletion,
+         matchedCallBack](const Response<MatchCollection>& response) {
+            const std::optional<MatchCollection>& result = response.result;
+            if (const std::optional<Error>& error = response.error) {
                 HTTP_LOG(kDanmakuWithFileFunction,
                          QStringLiteral("根据文件直接搜索弹幕 请求失败 error: ") + error->description());
                 report(1.0);
                 if (matchCompletion) {
-                    matchCompletion(result, error);
+                    matchCompletion(response);
                 }
                 return;
             }
@@ -374,18 +374,17 @@ void NetworkManager::danmakuWithFile(const File& file, ProgressCallBack progress
                 }
                 danmakuWithEpisodeId(
                     episodeId, std::nullopt, true, std::nullopt,
-                    [report, danmakuCompletion, episodeId](const std::optional<CommentCollection>& comments,
-                                                           const std::optional<Error>& commentError) {
+                    [report, danmakuCompletion, episodeId](const Response<CommentCollection>& comments) {
                         report(1.0);
                         if (danmakuCompletion) {
-                            danmakuCompletion(comments, episodeId, commentError);
+                            danmakuCompletion(comments, episodeId);
                         }
                     });
                 return;
             }
             report(1.0);
             if (matchCompletion) {
-                matchCompletion(result, std::nullopt);
+                matchCompletion(response);
             }
             HTTP_LOG(kDanmakuWithFileFunction,
                      QStringLiteral("根据文件直接搜索弹幕 请求成功 collection数量: ") +
@@ -429,7 +428,7 @@ void NetworkManager::danmakuWithEpisodeId(qint64 episodeId, std::optional<qint64
             HTTP_LOG(kCommentFunction, QStringLiteral("根据文件下载弹幕 匹配到缓存 episodeId: %1 md5Str: %2")
                                            .arg(QString::number(episodeId), key));
             if (completion) {
-                completion(response->result, std::nullopt);
+                completion(Response<CommentCollection>::success(*response->result));
             }
             return;
         }
@@ -448,11 +447,7 @@ void NetworkManager::danmakuWithEpisodeId(qint64 episodeId, std::optional<qint64
                 cache->storeData(episodeId, key, body);
             }
         },
-        [completion = std::move(completion)](const Response<CommentCollection>& response) {
-            if (completion) {
-                completion(response.result, response.error);
-            }
-        });
+        std::move(completion));
 }
 
 void NetworkManager::searchWithKeyword(const QString& keyword, SearchCompletion completion) {
@@ -462,12 +457,7 @@ void NetworkManager::searchWithKeyword(const QString& keyword, SearchCompletion 
     HTTP_LOG(kSearchFunction, QStringLiteral("搜索 parameters: ") + parameterTableText(parameters));
     const QString url = baseAddress() + QStringLiteral("/search/episodes") + QLatin1Char('?') +
                         percentEncodedQuery(parameters);
-    perform<SearchResult>(Method::get, url, std::nullopt, deadline_, operation, {},
-                          [completion = std::move(completion)](const Response<SearchResult>& response) {
-                              if (completion) {
-                                  completion(response.result, response.error);
-                              }
-                          });
+    perform<SearchResult>(Method::get, url, std::nullopt, deadline_, operation, {}, std::move(completion));
 }
 
 void NetworkManager::checkUpdate(UpdateCompletion completion) {
@@ -477,10 +467,5 @@ void NetworkManager::checkUpdate(UpdateCompletion completion) {
     HTTP_LOG(kUpdateFunction, QStringLiteral("检查更新"));
     // Plain concatenation: this address has no "api/v2" and the host is not parsed first.
     const QString url = preferences_->host.get() + QStringLiteral("/api/v1/update/linux");
-    perform<UpdateInfo>(Method::get, url, std::nullopt, deadline_, operation, {},
-                        [completion = std::move(completion)](const Response<UpdateInfo>& response) {
-                            if (completion) {
-                                completion(response);
-                            }
-                        });
+    perform<UpdateInfo>(Method::get, url, std::nullopt, deadline_, operation, {}, std::move(completion));
 }

@@ -32,14 +32,14 @@ class QNetworkAccessManager;
 class NetworkManager {
 public:
     using ProgressCallBack = std::function<void(double fraction)>;
-    using MatchCompletion =
-        std::function<void(const std::optional<MatchCollection>& result, const std::optional<Error>& error)>;
-    using CommentCompletion = std::function<void(const std::optional<CommentCollection>& result,
-                                                 const std::optional<Error>& error)>;
-    using DanmakuCompletion = std::function<void(const std::optional<CommentCollection>& comments,
-                                                 qint64 episodeId, const std::optional<Error>& error)>;
-    using SearchCompletion =
-        std::function<void(const std::optional<SearchResult>& result, const std::optional<Error>& error)>;
+    // Every service call completes with the one shape of a service answer, Response<T>: a
+    // payload, an error, or both (a refusal that still carries its payload).
+    using MatchCompletion = std::function<void(const Response<MatchCollection>& response)>;
+    using CommentCompletion = std::function<void(const Response<CommentCollection>& response)>;
+    // The comments of the one episode the file matched, with that episode's id.
+    using DanmakuCompletion =
+        std::function<void(const Response<CommentCollection>& response, qint64 episodeId)>;
+    using SearchCompletion = std::function<void(const Response<SearchResult>& response)>;
     using UpdateCompletion = std::function<void(const Response<UpdateInfo>& response)>;
     // Request parameters in the order they are encoded and logged.
     using Parameters = std::map<QString, QString>;

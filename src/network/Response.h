@@ -16,6 +16,9 @@ struct Response {
     std::optional<T> result;
     std::optional<Error> error;
 
+    static Response failure(Error error) { return Response{std::nullopt, std::move(error)}; }
+    static Response success(T value) { return Response{std::move(value), std::nullopt}; }
+
     // The payload T is read from the answer's top-level object itself (T::fromJson);
     // a value that is not an object gives no result and the dataFormat error.
     static Response decode(const QJsonValue& value) {

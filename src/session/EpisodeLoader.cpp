@@ -158,7 +158,8 @@ void EpisodeLoader::retry() {
 void EpisodeLoader::requestMatch() {
     services_.network.danmakuWithFile(
         *file_, current([this](double progress) { emit progressChanged(progress); }),
-        current([this](const std::optional<MatchCollection>& collection, const std::optional<Error>& error) {
+        current([this](const Response<MatchCollection>& answer) {
+            const auto& [collection, error] = answer;
             emit matchAnswered();
             if (error) {
                 failedEpisode_.reset();
@@ -172,8 +173,8 @@ void EpisodeLoader::requestMatch() {
                 emit roadEnded();
             }
         }),
-        current([this](const std::optional<CommentCollection>& comments, qint64 episodeId,
-                       const std::optional<Error>& error) {
+        current([this](const Response<CommentCollection>& answer, qint64 episodeId) {
+            const auto& [comments, error] = answer;
             emit commentsAnswered(!error);
             if (error) {
                 failedEpisode_.reset();
@@ -241,8 +242,8 @@ void EpisodeLoader::selectEpisode(qint64 episodeId, const std::optional<Match>& 
 void EpisodeLoader::fetchEpisode(qint64 episodeId, const std::optional<Match>& choice) {
     services_.network.danmakuWithEpisodeId(
         episodeId, std::nullopt, true, std::nullopt,
-        current([this, episodeId, choice](const std::optional<CommentCollection>& comments,
-                                          const std::optional<Error>& error) {
+        current([this, episodeId, choice](const Response<CommentCollection>& answer) {
+            const auto& [comments, error] = answer;
             if (!error) {
                 match_ = choice ? choice : std::optional<Match>(Match{});
                 match_->episodeId = episodeId;

@@ -39,8 +39,8 @@ void NextItemPrefetcher::prefetch() {
     // The match as the item's own road asks for it, so that the service answers the same.
     services_.network.matchWithFile(
         *next, MatchMode::hashAndFileName, {},
-        deliverTo(this, [this, generation, next](const std::optional<MatchCollection>& result,
-                                                 const std::optional<Error>& error) {
+        deliverTo(this, [this, generation, next](const Response<MatchCollection>& answer) {
+            const auto& [result, error] = answer;
             if (generation != generation_) {
                 return;
             }
@@ -72,8 +72,8 @@ void NextItemPrefetcher::prefetch() {
 void NextItemPrefetcher::fetchComments(quint64 generation, const Match& match) {
     services_.network.danmakuWithEpisodeId(
         match.episodeId, std::nullopt, true, std::nullopt,
-        deliverTo(this, [this, generation, match](const std::optional<CommentCollection>& comments,
-                                                  const std::optional<Error>& error) {
+        deliverTo(this, [this, generation, match](const Response<CommentCollection>& answer) {
+            const auto& [comments, error] = answer;
             if (generation != generation_ || error) {
                 return;
             }

@@ -12,7 +12,8 @@
 // context lives. Completions handed to services and dialogs go through this instead of
 // guarding the owner by hand in every lambda: a call after the context is gone does nothing.
 //
-//     network.danmakuWithEpisodeId(id, ..., deliverTo(this, [this](const auto& comments, ...) { ... }));
+//     network.danmakuWithEpisodeId(id, ..., deliverTo(this, [this](const Response<CommentCollection>& answer)
+//     { ... }));
 template <class F>
 auto deliverTo(QObject* context, F&& function) {
     return [context = QPointer<QObject>(context), function = std::forward<F>(function)](auto&&... args) {

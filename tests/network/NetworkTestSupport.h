@@ -145,14 +145,13 @@ template <class T>
 class Probe {
 public:
     auto completion() const {
-        return [state = state_, returned = returned_](const std::optional<T>& result,
-                                                      const std::optional<Error>& error) {
+        return [state = state_, returned = returned_](const Response<T>& response) {
             state->called = true;
             ++state->calls;
             state->insideCall = !*returned;
             state->onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-            state->result = result;
-            state->error = error;
+            state->result = response.result;
+            state->error = response.error;
         };
     }
     void returned() const { *returned_ = true; }
@@ -218,12 +217,11 @@ inline DanmakuRun danmakuWithFile(const File& file) {
     NetworkManager::shared().danmakuWithFile(
         file, [p = run.progress](double fraction) { p->append(fraction); }, run.matchProbe.completion(),
         [calls = run.danmakuCalls, comments = run.comments, episodeId = run.episodeId,
-         error = run.danmakuError](const std::optional<CommentCollection>& c, qint64 id,
-                                   const std::optional<Error>& e) {
+         error = run.danmakuError](const Response<CommentCollection>& answer, qint64 id) {
             ++*calls;
-            *comments = c;
+            *comments = answer.result;
             *episodeId = id;
-            *error = e;
+            *error = answer.error;
         });
     run.matchProbe.returned();
     static_cast<void>(
