@@ -1,26 +1,17 @@
 #include "session/PlaybackSession.h"
 
-#include "danmaku/render/DanmakuEngine.h"
 #include "files/URLFilterType.h"
 #include "media/MediaPlayer.h"
 #include "network/NetworkError.h"
 #include "session/FolderOpener.h"
 #include "session/NextItemPrefetcher.h"
 #include "session/PlayerRules.h"
+#include "session/Transport.h"
 #include "session/WatchPositionKeeper.h"
 #include "storage/Preferences.h"
-#include "support/Background.h"
 #include "support/OmkLog.h"
 
 namespace {
-
-qsizetype countOf(const DanmakuTable& table) {
-    qsizetype count = 0;
-    for (const auto& [second, items] : table) {
-        count += static_cast<qsizetype>(items.size());
-    }
-    return count;
-}
 
 // When the picture began and when its danmaku came, in the log at once: a benchmark and a
 // report after a crash read them there.
@@ -36,17 +27,20 @@ PlaybackSession::PlaybackSession(PlayerServices services, QObject* parent)
     : QObject(parent),
       services_(services),
       player_(new MediaPlayer(this)),
-      engine_(new DanmakuEngine(this)),
+      danmaku_(new PlayingDanmaku(services, this)),
       loader_(new EpisodeLoader(services, this)),
       opener_(new FolderOpener(this)),
       prefetcher_(new NextItemPrefetcher(services, player_, this)),
       watchPosition_(new WatchPositionKeeper(services.history, loader_, this)),
-      feeder_(std::make_unique<DanmakuFeeder>(engine_, services.preferences, services.danmaku)),
-      volume_(PlayerRules::storedVolume(services.preferences.playerVolume.get())) {
-    engine_->setOffsetTime(static_cast<double>(services_.preferences.danmakuOffsetTime.get()));
-    feeder_->applyFilterPreferences();
+      transport_(new Transport(player_, danmaku_, services.preferences, this)) {
     player_->setPlayMode(services_.preferences.playerMode());
     connect(&services_.preferences, &Preferences::changed, this, &PlaybackSession::preferenceChanged);
+    connect(transport_, &Transport::positionChanged, this, &PlaybackSession::positionChanged);
+    connect(transport_, &Transport::positionJumped, this, &PlaybackSession::positionJumped);
+    connect(transport_, &Transport::volumeChanged, this, &PlaybackSession::volumeChanged);
+    connect(transport_, &Transport::volumeStepped, this, &PlaybackSession::volumeStepped);
+    connect(transport_, &Transport::rateChanged, this, &PlaybackSession::rateChanged);
+    connect(danmaku_, &PlayingDanmaku::shownChanged, this, &PlaybackSession::danmakuVisibleChanged);
     connect(opener_, &FolderOpener::filesFound, this, &PlaybackSession::openFiles);
     connect(watchPosition_, &WatchPositionKeeper::resumeOffered, this, &PlaybackSession::resumeOffered);
     connectEngine();
@@ -92,10 +86,9 @@ void PlaybackSession::connectLoader() {
     connect(loader_, &EpisodeLoader::danmakuReady, this,
             [this](const FileRef& file, qint64 episodeId, const DanmakuTable& table,
                    EpisodeLoader::Origin origin) {
-                nowPlaying_.noteDanmaku(origin, table);
                 announceTitle();
                 // Before the service answered (picture first), the danmaku come later.
-                beginPlayback(file, episodeId, table);
+                beginPlayback(file, episodeId, table, origin);
                 loader_->loadSubtitles();
                 if (origin == EpisodeLoader::Origin::localFile) {
                     emit localDanmakuLoaded();
@@ -105,14 +98,11 @@ void PlaybackSession::connectLoader() {
             });
     connect(loader_, &EpisodeLoader::danmakuReplaced, this,
             [this](qint64 episodeId, const DanmakuTable& table, EpisodeLoader::Origin origin) {
-                nowPlaying_.noteDanmaku(origin, table);
                 noteEpisode(episodeId);
-                // From the current time on, without restarting the video: the seconds already
-                // past are not flung onto the screen, only what would be on its way by now.
-                feeder_->setTable(table);
-                feeder_->seek(engine_->time() + engine_->offsetTime());
+                // From the current time on, without restarting the video.
+                danmaku_->replace(table, origin, danmaku_->engine()->time());
                 logDanmaku(QStringLiteral("弹幕加入 %1 条 视频时间 %2 ms")
-                               .arg(countOf(table))
+                               .arg(danmaku_->count())
                                .arg(qMax<qint64>(0, player_->time())));
                 if (!table.empty() && origin == EpisodeLoader::Origin::service) {
                     countDanmaku();
@@ -125,10 +115,7 @@ void PlaybackSession::connectLoader() {
         prefetchNext();
     });
     connect(loader_, &EpisodeLoader::danmakuFileLoaded, this, [this](const DanmakuTable& table) {
-        // The renderer's clock and the last second stay: the new danmaku start with the next
-        // second handed over.
-        feeder_->setTable(table);
-        nowPlaying_.noteDanmaku(EpisodeLoader::Origin::localFile, table);
+        danmaku_->replaceFromFile(table);
         emit localDanmakuLoaded();
     });
     connect(loader_, &EpisodeLoader::subtitleReady, this, [this](const SubtitleRef& subtitle) {
@@ -156,34 +143,12 @@ bool PlaybackSession::isPlaying() const {
     return player_->isPlaying();
 }
 
-double PlaybackSession::position() const {
-    const qint64 ms = player_->time();
-    return ms > 0 ? static_cast<double>(ms) / 1000.0 : 0.0;
-}
-
-double PlaybackSession::length() const {
-    return player_->length();
-}
-
-double PlaybackSession::progress() const {
-    const float p = player_->position();
-    return p > 0 ? p : 0.0;
-}
-
-double PlaybackSession::rate() const {
-    return services_.preferences.playerSpeed.get();
-}
-
 const FileList& PlaybackSession::playList() const {
     return player_->playList();
 }
 
 QString PlaybackSession::danmakuSourceText() const {
-    return nowPlaying_.sourceText(loader_->match(), loader_->localDanmakuName());
-}
-
-void PlaybackSession::setDensityRandomSource(DanmakuScheduler::RandomSource source) {
-    feeder_->setDensityRandomSource(std::move(source));
+    return danmaku_->sourceText(loader_->match(), loader_->localDanmakuName());
 }
 
 void PlaybackSession::announceTitle() {
@@ -216,20 +181,17 @@ void PlaybackSession::prefetchNext() {
 
 void PlaybackSession::onStatusChanged(PlayerStatus status) {
     if (status == PlayerStatus::playing) {
-        // The audio output may only now exist: it takes the kept volume.
-        if (player_->volume() != volume_) {
-            player_->setVolume(volume_);
-        }
-        engine_->start();
+        transport_->applyKeptVolume();
+        danmaku_->start();
     } else {
-        engine_->pause();
+        danmaku_->pause();
     }
     state_ = status;
     emit stateChanged(status);
 }
 
 void PlaybackSession::onTimeChanged() {
-    feeder_->feed();
+    danmaku_->feed();
     emit positionChanged(position());
 }
 
@@ -295,7 +257,7 @@ void PlaybackSession::playFile(const FileRef& file) {
     std::optional<PrefetchedEpisode> ahead = prefetcher_->take(file);
     prefetcher_->drop();
     loader_->load(file, std::move(ahead));
-    nowPlaying_.reset();
+    danmaku_->reset();
     announceTitle();
 }
 
@@ -326,21 +288,17 @@ void PlaybackSession::rematch() {
     }
 }
 
-void PlaybackSession::beginPlayback(const FileRef& file, qint64 episodeId, DanmakuTable danmaku) {
-    feeder_->restart(std::move(danmaku));
+void PlaybackSession::beginPlayback(const FileRef& file, qint64 episodeId, DanmakuTable danmaku,
+                                    EpisodeLoader::Origin origin) {
+    danmaku_->begin(std::move(danmaku), origin);
     player_->play(file);
-    // The speed chosen last time holds for every item until changed.
-    const double speed = rate();
-    player_->setRate(static_cast<float>(speed));
-    engine_->setRate(speed);
-    player_->setVolume(volume_);
+    transport_->applyKept();
 
     const auto item = playItemMap_.value(file->url());
     if (item) {
         item->episodeId = episodeId;
     }
-    logDanmaku(
-        QStringLiteral("开始播放 %1 弹幕 %2 条").arg(file->url().fileName()).arg(countOf(danmakuDic())));
+    logDanmaku(QStringLiteral("开始播放 %1 弹幕 %2 条").arg(file->url().fileName()).arg(danmaku_->count()));
     emit playbackBegan(file->url(), episodeId);
     if (item) {
         watchPosition_->offerResume(episodeId);
@@ -348,20 +306,13 @@ void PlaybackSession::beginPlayback(const FileRef& file, qint64 episodeId, Danma
 }
 
 void PlaybackSession::countDanmaku() {
-    // Counting what the rules block walks the whole table: tens of milliseconds for a long
-    // episode, so not on the GUI thread. The count belongs to the item it was made for.
+    // The count belongs to the item it was made for.
     const quint64 generation = loader_->generation();
-    Background::run(
-        this,
-        // No filter yet while a long block list is still being made: nothing counts as blocked.
-        [filter = feeder_->filter(), table = feeder_->sharedTable()] {
-            return filter ? filter->count(*table) : DanmakuFilter().count(*table);
-        },
-        [this, generation](const DanmakuFilter::Count& count) {
-            if (isCurrent(generation)) {
-                emit danmakuCounted(count);
-            }
-        });
+    danmaku_->countBlocked([this, generation](const DanmakuFilter::Count& count) {
+        if (isCurrent(generation)) {
+            emit danmakuCounted(count);
+        }
+    });
 }
 
 void PlaybackSession::saveWatchPosition() {
@@ -382,50 +333,9 @@ void PlaybackSession::resume(double position, quint64 generation) {
 
 // MARK: - Commands
 
-void PlaybackSession::play() {
-    player_->play();
-}
-
-void PlaybackSession::pause() {
-    player_->pause();
-}
-
-void PlaybackSession::togglePlay() {
-    if (player_->isAtEnd()) {
-        // Again from the beginning, the danmaku with it.
-        seek(0);
-        player_->play();
-    } else if (player_->isPlaying()) {
-        player_->pause();
-    } else {
-        player_->play();
-    }
-}
-
 void PlaybackSession::stop() {
     saveWatchPosition();
     player_->stop();
-}
-
-void PlaybackSession::seek(double progress) {
-    const double p = PlayerRules::clampProgress(progress);
-    const double seconds = length() * p;
-    player_->setPosition(static_cast<float>(p));
-    if (p > 0.99) {
-        player_->itemDidEnd();
-    }
-    feeder_->seek(seconds);
-    emit positionChanged(position());
-    emit positionJumped(seconds);
-}
-
-void PlaybackSession::jump(double seconds) {
-    const double total = length();
-    if (total == 0) {
-        seek(0);
-        return;
-    }
-    seek(PlayerRules::jumpProgress(total, position(), seconds));
 }
 
 void PlaybackSession::playNext() {
@@ -443,61 +353,9 @@ void PlaybackSession::playNextAfter(const FileRef& item) {
     }
 }
 
-void PlaybackSession::setVolume(int volume) {
-    const int kept = PlayerRules::storedVolume(volume);
-    // libVLC reports 0 until it has an audio output, so the kept value, not libVLC's, is the
-    // one the next step starts from.
-    player_->setVolume(kept);
-    if (kept == volume_) {
-        return;
-    }
-    volume_ = kept;
-    services_.preferences.playerVolume.set(kept);
-    emit volumeChanged(kept);
-}
-
-void PlaybackSession::changeVolume(double delta) {
-    setVolume(PlayerRules::volumeAfter(volume_, delta));
-    emit volumeStepped(volume_);
-}
-
-void PlaybackSession::setRate(double rate) {
-    // Applied when the preferences say it changed, as a change from anywhere else is.
-    services_.preferences.playerSpeed.set(rate);
-}
-
-void PlaybackSession::applyRate() {
-    const double speed = rate();
-    player_->setRate(static_cast<float>(speed));
-    engine_->setRate(speed);
-    emit rateChanged(speed);
-}
-
 void PlaybackSession::preferenceChanged(KeyName key) {
-    Preferences& preferences = services_.preferences;
-    switch (key) {
-        case KeyName::playerSpeed:
-            applyRate();
-            break;
-        case KeyName::playerMode:
-            applyPlayMode();
-            break;
-        case KeyName::showDanmaku:
-            setDanmakuVisible(preferences.isShowDanmaku.get());
-            break;
-        case KeyName::danmakuOffsetTime:
-            setDanmakuOffset(static_cast<int>(preferences.danmakuOffsetTime.get()));
-            break;
-        case KeyName::danmakuBlockList:
-        case KeyName::danmakuShowScroll:
-        case KeyName::danmakuShowTop:
-        case KeyName::danmakuShowBottom:
-        case KeyName::danmakuShowColored:
-        case KeyName::danmakuMergeDuplicates:
-            applyFilterPreferences();
-            break;
-        default:
-            break;
+    if (key == KeyName::playerMode) {
+        applyPlayMode();
     }
 }
 
@@ -509,16 +367,4 @@ void PlaybackSession::applyPlayMode() {
     }
     prefetcher_->drop();
     prefetchNext();
-}
-
-void PlaybackSession::setDanmakuVisible(bool visible) {
-    if (visible == feeder_->isShown()) {
-        return;
-    }
-    feeder_->setShown(visible);
-    emit danmakuVisibleChanged(visible);
-}
-
-void PlaybackSession::setDanmakuOffset(int seconds) {
-    engine_->setOffsetTime(static_cast<double>(seconds));
 }

@@ -13,23 +13,22 @@
 #include "media/PlayerStatus.h"
 #include "media/SubtitleProtocol.h"
 #include "network/Match.h"
-#include "session/DanmakuFeeder.h"
 #include "session/EpisodeLoader.h"
-#include "session/NowPlaying.h"
 #include "session/PlayItem.h"
 #include "session/PlayerServices.h"
+#include "session/PlayingDanmaku.h"
+#include "session/Transport.h"
 #include "support/Error.h"
 
 enum class KeyName;
-class DanmakuEngine;
 class FolderOpener;
 class MediaPlayer;
 class NextItemPrefetcher;
 class WatchPositionKeeper;
 
 // Playback without a screen: the libVLC engine with its play queue, the road of each item from
-// its file to its danmaku (EpisodeLoader), the danmaku handed to the renderer's engine second by
-// second (DanmakuFeeder), the kept volume and speed, and where the user left each episode.
+// its file to its danmaku (EpisodeLoader), the danmaku of the playing item (PlayingDanmaku), the
+// kept volume and speed, and where the user left each episode.
 // Whatever wants to play (the player screen, the menus, the desktop bus, a second start) drives
 // this object; the screen binds to its state and shows it.
 //
@@ -54,7 +53,8 @@ public:
     const PlayerServices& services() const { return services_; }
     MediaPlayer* player() const { return player_; }
     // The renderer's clock and items; whoever draws the danmaku draws this engine.
-    DanmakuEngine* danmakuEngine() const { return engine_; }
+    DanmakuEngine* danmakuEngine() const { return danmaku_->engine(); }
+    PlayingDanmaku* danmaku() const { return danmaku_; }
     EpisodeLoader* loader() const { return loader_; }
     FolderOpener* folderOpener() const { return opener_; }
     // Gets the next item ready while one plays.
@@ -69,29 +69,31 @@ public:
     bool isPlaying() const;
     // libVLC's time in seconds (0 when it has none), the media length in seconds, and the
     // position 0…1.
-    double position() const;
-    double length() const;
-    double progress() const;
+    double position() const { return transport_->position(); }
+    double length() const { return transport_->length(); }
+    double progress() const { return transport_->progress(); }
     // The volume kept across restarts (0…100), whatever libVLC reports before it has an audio
     // output.
-    int volume() const { return volume_; }
+    int volume() const { return transport_->volume(); }
     // The speed of the video and the danmaku, kept across items and restarts.
-    double rate() const;
-    bool isDanmakuVisible() const { return feeder_->isShown(); }
+    double rate() const { return transport_->rate(); }
+    bool isDanmakuVisible() const { return danmaku_->isShown(); }
     // The engine's play list.
     const FileList& playList() const;
     const QHash<QUrl, std::shared_ptr<PlayItem>>& playItemMap() const { return playItemMap_; }
     // The playing item's danmaku as they came, and the last second handed to the renderer.
-    const DanmakuTable& danmakuDic() const { return feeder_->table(); }
+    const DanmakuTable& danmakuDic() const { return danmaku_->table(); }
     // What the danmaku are filtered by now (none before the block list was first read).
-    const DanmakuFilter* danmakuFilter() const { return feeder_->filter().get(); }
-    std::optional<quint64> danmakuTime() const { return feeder_->danmakuTime(); }
+    const DanmakuFilter* danmakuFilter() const { return danmaku_->filter(); }
+    std::optional<quint64> danmakuTime() const { return danmaku_->lastSecond(); }
     // Where the danmaku come from, with how many there are (for the danmaku settings panel).
     QString danmakuSourceText() const;
     // Whether an offer to resume (resumeOffered) still concerns the loaded item.
     bool isCurrent(quint64 generation) const { return generation == loader_->generation(); }
     // For tests: the source of the density draws (uniform values below 2^24).
-    void setDensityRandomSource(DanmakuScheduler::RandomSource source);
+    void setDensityRandomSource(DanmakuScheduler::RandomSource source) {
+        danmaku_->setDensityRandomSource(std::move(source));
+    }
 
 public slots:
     // Adds the files to the play list and plays the first.
@@ -103,16 +105,16 @@ public slots:
     void openPicked(const FileList& files);
     // Stops what plays, matches the file, loads its danmaku and plays it.
     void playFile(const FileRef& file);
-    void play();
-    void pause();
+    void play() { transport_->play(); }
+    void pause() { transport_->pause(); }
     // At the end, again from the beginning.
-    void togglePlay();
+    void togglePlay() { transport_->togglePlay(); }
     // Keeps the position and stops.
     void stop();
     // To a progress 0…1; the danmaku follow.
-    void seek(double progress);
+    void seek(double progress) { transport_->seek(progress); }
     // By seconds (negative: back).
-    void jump(double seconds);
+    void jump(double seconds) { transport_->jump(seconds); }
     void playNext();
     // The entry after item in the play list, when there is one.
     void playNextAfter(const FileRef& item);
@@ -129,20 +131,21 @@ public slots:
     void loadDanmakuFile(const FileRef& file) { loader_->loadDanmakuFile(file); }
     void loadSubtitleFile(const FileRef& file) { loader_->loadSubtitleFile(file); }
     // Clamps, stores and tells libVLC.
-    void setVolume(int volume);
+    void setVolume(int volume) { transport_->setVolume(volume); }
     // A step from the keys, the wheel or a menu (announced by volumeStepped).
-    void changeVolume(double delta);
+    void changeVolume(double delta) { transport_->changeVolume(delta); }
     // Stores; the stored rate applies to the video and the danmaku.
-    void setRate(double rate);
+    void setRate(double rate) { transport_->setRate(rate); }
     // The stored play mode applies.
     void applyPlayMode();
-    void setDanmakuVisible(bool visible);
-    void setDanmakuOffset(int seconds);
+    void setDanmakuVisible(bool visible) { danmaku_->setShown(visible); }
+    void setDanmakuOffset(int seconds) { danmaku_->setOffset(seconds); }
     // The block list, the kinds shown and merging as the preferences say now.
-    void applyFilterPreferences() { feeder_->applyFilterPreferences(); }
+    void applyFilterPreferences() { danmaku_->applyFilterPreferences(); }
     void saveWatchPosition();
     // Plays file with these danmaku, as the end of its road does.
-    void beginPlayback(const FileRef& file, qint64 episodeId, DanmakuTable danmaku);
+    void beginPlayback(const FileRef& file, qint64 episodeId, DanmakuTable danmaku,
+                       EpisodeLoader::Origin origin = EpisodeLoader::Origin::service);
     // Back to where the user left off, if the offer still concerns the loaded item.
     void resume(double position, quint64 generation);
 
@@ -185,7 +188,6 @@ signals:
 private:
     // Applies what the user changed in the settings, wherever they changed it.
     void preferenceChanged(KeyName key);
-    void applyRate();
     void connectEngine();
     void onStatusChanged(PlayerStatus status);
     void onTimeChanged();
@@ -200,16 +202,14 @@ private:
 
     PlayerServices services_;
     MediaPlayer* player_;
-    DanmakuEngine* engine_;
+    PlayingDanmaku* danmaku_;
     EpisodeLoader* loader_;
     FolderOpener* opener_;
     NextItemPrefetcher* prefetcher_;
     WatchPositionKeeper* watchPosition_;
-    std::unique_ptr<DanmakuFeeder> feeder_;
     QHash<QUrl, std::shared_ptr<PlayItem>> playItemMap_;
-    NowPlaying nowPlaying_;
     PlayerStatus state_ = PlayerStatus::stopped;
     // The loaded item's road has ended: the next item may be got ready.
     bool roadEnded_ = false;
-    int volume_;
+    Transport* transport_;
 };
