@@ -32,6 +32,8 @@
 #include "storage/Preferences.h"
 #include "support/Background.h"
 #include "support/Deliver.h"
+#include "support/Diagnostic.h"
+#include "support/LogCategories.h"
 #include "support/OmkLog.h"
 #include "ui/Hud.h"
 #include "ui/PickFileDialog.h"
@@ -257,7 +259,7 @@ void AppDelegate::openLaunchPaths() {
         const QString refused = tr("一次最多打开 %1 个路径，其余 %2 个未打开")
                                     .arg(kMaxOpenedPaths)
                                     .arg(launchPaths_.size() - kMaxOpenedPaths);
-        std::fprintf(stderr, "tovalu: %s\n", qPrintable(refused));
+        writeDiagnostic(lcApp(), QStringLiteral("tovalu: ") + refused);
         if (player) {
             showError(player, Error(QStringLiteral("AppDelegate"), 1, refused));
         }
@@ -272,10 +274,10 @@ void AppDelegate::openLaunchPaths() {
             // Not always missing: a folder above it may be closed to the user. Named by at most
             // the start of its path.
             const std::optional<Error> why = PathAccess::readError(url);
-            std::fprintf(
-                stderr, "tovalu: %s\n",
-                qPrintable(why ? why->description()
-                               : LocalPath::shown(url) + QStringLiteral(": no such file or folder")));
+            writeDiagnostic(lcApp(),
+                            QStringLiteral("tovalu: ") +
+                                (why ? why->description()
+                                     : LocalPath::shown(url) + QStringLiteral(": no such file or folder")));
             continue;
         }
         if (S_ISDIR(st.st_mode) && !url.path().endsWith(QLatin1Char('/'))) {

@@ -8,6 +8,8 @@
 #include "desktop/ScreenSaverInhibitor.h"
 #include "media/MediaPlayer.h"
 #include "session/PlaybackSession.h"
+#include "support/Diagnostic.h"
+#include "support/LogCategories.h"
 
 namespace {
 constexpr double kMicroseconds = 1e6;
@@ -41,8 +43,8 @@ bool DesktopBridge::start() {
     if (service_->start()) {
         return true;
     }
-    std::fprintf(stderr, "tovalu: no media-player interface on the session bus: %s\n",
-                 qPrintable(service_->errorText()));
+    writeDiagnostic(lcApp(), QStringLiteral("tovalu: no media-player interface on the session bus: ") +
+                                 service_->errorText());
     return false;
 }
 

@@ -9,13 +9,13 @@
 #include "files/LocalError.h"
 #include "files/LocalFile.h"
 #include "storage/Store.h"
+#include "support/Diagnostic.h"
+#include "support/LogCategories.h"
 
 namespace {
 
 void writeReadFailure(const Error& error) {
-    const QByteArray line = (QStringLiteral("读取文件出错: ") + error.description()).toUtf8() + '\n';
-    std::fputs(line.constData(), stderr);
-    std::fflush(stderr);
+    writeDiagnostic(lcFiles(), QStringLiteral("读取文件出错: ") + error.description());
 }
 
 // The folder where the store lives; listings leave it out. A folder of the same name

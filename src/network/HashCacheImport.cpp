@@ -12,12 +12,13 @@
 #include "storage/CorruptFile.h"
 #include "storage/LegacyBackup.h"
 #include "storage/LibraryStore.h"
+#include "support/Diagnostic.h"
+#include "support/LogCategories.h"
 
 namespace {
 
 void diagnostic(const QString& line) {
-    std::fprintf(stderr, "FileHashCache: %s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
+    writeDiagnostic(lcStorage(), QStringLiteral("FileHashCache: ") + line);
 }
 
 // The lists this run has given up on: the list is looked for at every lookup, and a failure

@@ -5,6 +5,8 @@
 
 #include "files/MediaCollector.h"
 #include "support/Background.h"
+#include "support/Diagnostic.h"
+#include "support/LogCategories.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ void FolderOpener::startNext() {
         [this](const Found& found) {
             running_ = false;
             for (const Error& error : found.refused) {
-                std::fprintf(stderr, "tovalu: %s\n", qPrintable(error.description()));
+                writeDiagnostic(lcSession(), QStringLiteral("tovalu: ") + error.description());
             }
             if (!found.refused.isEmpty()) {
                 emit refused(found.refused.front());

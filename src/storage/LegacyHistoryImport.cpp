@@ -10,12 +10,13 @@
 #include "storage/HistoryManager.h"
 #include "storage/LegacyBackup.h"
 #include "storage/LibraryStore.h"
+#include "support/Diagnostic.h"
+#include "support/LogCategories.h"
 
 namespace {
 
 void diagnostic(const QString& line) {
-    std::fprintf(stderr, "HistoryManager: %s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
+    writeDiagnostic(lcStorage(), QStringLiteral("HistoryManager: ") + line);
 }
 
 bool isNumber(const QVariant& value) {

@@ -7,58 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "storage/KeyName.h"
+#include "storage/PlayerMode.h"
 #include "storage/Store.h"
-
-enum class KeyName {
-    fastMatch,
-    subtitleSafeArea,
-    danmakuCacheDay,
-    danmakuFontSize,
-    danmakuSpeed,
-    danmakuAlpha,
-    danmakuStoreProportion,
-    showHomePageTips,
-    playerSpeed,
-    playerMode,
-    checkUpdate,
-    sendDanmakuType,
-    sendDanmakuColor,
-    showDanmaku,
-    autoLoadCustomDanmaku,
-    danmakuOffsetTime,
-    smbLoginInfo,
-    webDavLoginInfo,
-    ftpLoginInfo,
-    subtitleLoadOrder,
-    danmakuDensity,
-    host,
-    lastUpdateVersion,
-    danmakuBlockList,
-    danmakuShowScroll,
-    danmakuShowTop,
-    danmakuShowBottom,
-    danmakuShowColored,
-    danmakuMergeDuplicates,
-    playerVolume,
-    danmakuWaitBeforePlay,
-};
-
-QString rawValue(KeyName key);
-std::optional<KeyName> keyNameFromString(const QString& raw);
-// The key the value is stored under ("danmakuDensity_v2" for danmakuDensity).
-QString persistedKey(KeyName key);
-const std::vector<KeyName>& allKeyNames();
-
-enum class PlayerMode : int {
-    notRepeat = 0,
-    repeatCurrentItem = 1,
-    repeatAllItem = 2,
-};
-
-int rawValue(PlayerMode mode);
-std::optional<PlayerMode> playerModeFromRaw(qint64 raw);
-QString title(PlayerMode mode);  // localised
-const std::vector<PlayerMode>& allPlayerModes();
 
 // The values a numeric preference takes: the ends are included.
 struct PreferenceRange {

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "storage/CorruptFile.h"
+#include "support/Diagnostic.h"
+#include "support/LogCategories.h"
 
 namespace {
 
@@ -37,8 +39,7 @@ void SqliteFile::close() {
 }
 
 void SqliteFile::diagnostic(const QString& line) const {
-    std::fprintf(stderr, "%s: %s\n", owner_.toLocal8Bit().constData(), line.toLocal8Bit().constData());
-    std::fflush(stderr);
+    writeDiagnostic(lcStorage(), owner_ + QStringLiteral(": ") + line);
 }
 
 int SqliteFile::exec(const char* sql) {

@@ -16,6 +16,8 @@
 
 #include "storage/CorruptFile.h"
 #include "storage/SqliteFile.h"
+#include "support/Diagnostic.h"
+#include "support/LogCategories.h"
 
 namespace {
 
@@ -47,8 +49,7 @@ const std::array<const char*, kStatementCount> kStatementSql = {
 };
 
 void diagnostic(const QString& line) {
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
+    writeDiagnostic(lcStorage(), line);
 }
 
 bool isCorruption(int code) {

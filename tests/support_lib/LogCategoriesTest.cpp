@@ -1,6 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryFile>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "support/Diagnostic.h"
 #include "support/LogCategories.h"
+
+namespace {
+
+// What the call wrote to the standard error.
+template <class Call>
+QByteArray stderrOf(Call call) {
+    QTemporaryFile capture;
+    EXPECT_TRUE(capture.open());
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(capture.handle(), STDERR_FILENO);
+    call();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    capture.seek(0);
+    return capture.readAll();
+}
+
+}  // namespace
 
 // Each subsystem's diagnostics: quiet in a normal run, on when a rule asks.
 TEST(LogCategories, DebugIsOffUntilARuleTurnsItOn) {
@@ -13,6 +39,8 @@ TEST(LogCategories, DebugIsOffUntilARuleTurnsItOn) {
         {lcNetwork, "tovalu.network"},  // the service client
         {lcPlayer, "tovalu.player"},    // the player screen
         {lcStorage, "tovalu.storage"},  // caches and stores
+        {lcFiles, "tovalu.files"},      // reading local files
+        {lcSession, "tovalu.session"},  // playback without a screen
     };
     for (const Case& c : cases) {
         const QLoggingCategory& category = c.category();
@@ -25,4 +53,16 @@ TEST(LogCategories, DebugIsOffUntilARuleTurnsItOn) {
     for (const Case& c : cases) EXPECT_TRUE(c.category().isDebugEnabled()) << c.name;
     QLoggingCategory::setFilterRules(QString());
     for (const Case& c : cases) EXPECT_FALSE(c.category().isDebugEnabled()) << c.name;
+}
+
+// A diagnostic line keeps its text, and a rule silences its subsystem's lines alone.
+TEST(LogCategories, DiagnosticLinesKeepTheirTextAndFollowTheRules) {
+    const auto write = [] {
+        writeDiagnostic(lcStorage(), QStringLiteral("FileHashCache: 读不了"));
+        writeDiagnostic(lcFiles(), QStringLiteral("读取文件出错: x"));
+    };
+    EXPECT_EQ(stderrOf(write), QByteArray("FileHashCache: 读不了\n读取文件出错: x\n"));
+    QLoggingCategory::setFilterRules(QStringLiteral("tovalu.storage.warning=false"));
+    EXPECT_EQ(stderrOf(write), QByteArray("读取文件出错: x\n"));
+    QLoggingCategory::setFilterRules(QString());
 }

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "danmaku/render/FixedDanmaku.h"
-#include "danmaku/render/RowSpans.h"
 #include "danmaku/render/ScrollDanmaku.h"
 
 namespace {
@@ -18,11 +17,6 @@ namespace {
 constexpr double kSameTime = 1e-3;
 // Longest wait between two checks while only future items are held.
 constexpr double kLongestWaitMs = 1000;
-
-// Device rows drawn together: a band of a 1920-pixel-wide target (1 MB) stays in cache
-// while it is cleared and every item over it is blended, instead of going to memory once
-// per item.
-constexpr int kBandRows = 128;
 
 }  // namespace
 
@@ -186,47 +180,17 @@ void DanmakuEngine::renderTo(QImage& target, double atTime) {
     viewSize_ = QSizeF(logical);
     targetDpr_ = dpr;
     advance(atTime);
-
-    // Nobody touched the image since the last frame: only what that frame drew needs
-    // clearing, not the whole picture.
-    const bool zeroIsTransparent =
-        target.format() == QImage::Format_ARGB32_Premultiplied || target.format() == QImage::Format_ARGB32;
-    const bool incremental =
-        zeroIsTransparent && target.cacheKey() == lastRender_.key && target.size() == lastRender_.size;
-    if (incremental) {
-        RowSpans::spansOf(lastRender_.rects, target.rect(), lastRender_.rows);
-    } else {
-        target.fill(Qt::transparent);
-    }
-
-    std::vector<Blit>& blits = lastRender_.blits;
-    blits.clear();
-    collect(atTime, dpr, blits);
-    QPainter painter(&target);
-    blitBands(painter, blits, dpr, target.height(), [&](int top, int bottom) {
-        if (incremental) {
-            RowSpans::clearRows(target, lastRender_.rows, top, bottom);
-        }
-    });
-    painter.end();
-    lastRender_.rects.clear();
-    for (const Blit& blit : blits) {
-        lastRender_.rects.push_back(blit.rect);
-    }
-    lastRender_.key = target.cacheKey();
-    lastRender_.size = target.size();
+    collect(atTime, dpr, blitter_.nextFrame());
+    blitter_.renderTo(target, opacity_, lanes_.size().width());
 }
 
 void DanmakuEngine::paint(QPainter& painter, qreal devicePixelRatio) {
     targetDpr_ = devicePixelRatio;
     const double now = time();
     advance(now);
-    draw(painter, now, devicePixelRatio);
-    lastRender_.drawnRows.clear();
-    for (const Blit& blit : lastRender_.blits) {
-        lastRender_.drawnRows.emplace_back(blit.rect.top() / devicePixelRatio,
-                                           (blit.rect.bottom() + 1) / devicePixelRatio);
-    }
+    collect(now, devicePixelRatio, blitter_.nextFrame());
+    const int deviceHeight = static_cast<int>(std::ceil(lanes_.size().height() * devicePixelRatio));
+    blitter_.paint(painter, devicePixelRatio, deviceHeight, opacity_, lanes_.size().width());
     stats_.countFrame(static_cast<int>(active_.size()), isStarted());
 }
 
@@ -251,47 +215,6 @@ void DanmakuEngine::collect(double now, qreal devicePixelRatio, std::vector<Blit
     }
 }
 
-void DanmakuEngine::blitBands(QPainter& painter, const std::vector<Blit>& blits, qreal devicePixelRatio,
-                              int deviceHeight, const std::function<void(int, int)>& beforeBand) const {
-    painter.setOpacity(opacity_);
-    const qreal dpr = devicePixelRatio;
-    for (int top = 0; top < deviceHeight; top += kBandRows) {
-        const int bottom = std::min(deviceHeight, top + kBandRows);
-        if (beforeBand) {
-            beforeBand(top, bottom);
-        }
-        // Items within the band first, then those across its edges, clipped to it (and
-        // drawn again in the next band). Rows never change, so neither does this order.
-        bool straddlers = false;
-        for (const Blit& blit : blits) {
-            if (blit.rect.top() >= top && blit.rect.bottom() < bottom) {
-                painter.drawImage(QPointF(blit.rect.topLeft()) / dpr, *blit.image);
-            } else if (blit.rect.top() < bottom && blit.rect.bottom() >= top) {
-                straddlers = true;
-            }
-        }
-        if (!straddlers) {
-            continue;
-        }
-        painter.setClipRect(QRectF(0, top / dpr, lanes_.size().width() + 1, (bottom - top) / dpr));
-        for (const Blit& blit : blits) {
-            const bool inside = blit.rect.top() >= top && blit.rect.bottom() < bottom;
-            if (!inside && blit.rect.top() < bottom && blit.rect.bottom() >= top) {
-                painter.drawImage(QPointF(blit.rect.topLeft()) / dpr, *blit.image);
-            }
-        }
-        painter.setClipping(false);
-    }
-}
-
-void DanmakuEngine::draw(QPainter& painter, double now, qreal devicePixelRatio) {
-    std::vector<Blit>& blits = lastRender_.blits;
-    blits.clear();
-    collect(now, devicePixelRatio, blits);
-    const int deviceHeight = static_cast<int>(std::ceil(lanes_.size().height() * devicePixelRatio));
-    blitBands(painter, blits, devicePixelRatio, deviceHeight, nullptr);
-}
-
 bool DanmakuEngine::layoutPending() const {
     if (viewSize_ != lanes_.size() || lanes_.scrollArea() != scrollAreaProportion_ || arrivals_.hasDue()) {
         return true;
@@ -310,7 +233,7 @@ QRegion DanmakuEngine::changingRegion() const {
     if (layoutPending()) {
         return QRegion(view);
     }
-    std::vector<std::pair<double, double>> rows = lastRender_.drawnRows;
+    std::vector<std::pair<double, double>> rows = blitter_.drawnRows();
     rows.reserve(rows.size() + active_.size());
     for (const Active& active : active_) {
         rows.emplace_back(active.y, active.y + active.h);

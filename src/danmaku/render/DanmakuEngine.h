@@ -13,6 +13,7 @@
 
 #include "danmaku/render/BaseDanmaku.h"
 #include "danmaku/render/DanmakuArrivals.h"
+#include "danmaku/render/DanmakuBlitter.h"
 #include "danmaku/render/DanmakuClock.h"
 #include "danmaku/render/DanmakuHolder.h"
 #include "danmaku/render/DanmakuLanes.h"
@@ -166,17 +167,8 @@ signals:
 private:
     using Active = DanmakuLanes::Placed;
 
-    // One sprite to draw, in device pixels of the target.
-    struct Blit {
-        QRect rect;
-        const QImage* image;
-    };
+    using Blit = DanmakuBlitter::Blit;
     void collect(double now, qreal devicePixelRatio, std::vector<Blit>& blits);
-    void draw(QPainter& painter, double now, qreal devicePixelRatio);
-    // Draws the sprites band by band of device rows; beforeBand(top, bottom) runs first
-    // for each band.
-    void blitBands(QPainter& painter, const std::vector<Blit>& blits, qreal devicePixelRatio,
-                   int deviceHeight, const std::function<void(int, int)>& beforeBand) const;
     void onFrameTimer();
     void reschedule();
     void requestPaint();
@@ -214,12 +206,5 @@ private:
     DanmakuArrivals arrivals_;
     DanmakuSpriteCache sprites_;
 
-    struct LastRender {
-        qint64 key = 0;
-        QSize size;
-        std::vector<QRect> rects;                            // what it drew, device pixels
-        std::vector<std::vector<std::pair<int, int>>> rows;  // scratch: those rects as row spans
-        std::vector<Blit> blits;                             // scratch: this frame's sprites
-        std::vector<std::pair<double, double>> drawnRows;    // what paint() drew, points
-    } lastRender_;
+    DanmakuBlitter blitter_;
 };
