@@ -226,6 +226,9 @@ void PlaybackSession::onStatusChanged(PlayerStatus status) {
     }
     state_ = status;
     emit stateChanged(status);
+    if (status == PlayerStatus::stopped && player_->isAtEnd()) {
+        emit playbackLeft();
+    }
 }
 
 void PlaybackSession::onTimeChanged() {
@@ -405,6 +408,15 @@ void PlaybackSession::togglePlay() {
 void PlaybackSession::stop() {
     saveWatchPosition();
     player_->stop();
+    emit playbackLeft();
+}
+
+void PlaybackSession::replacePlayList(const FileList& files) {
+    saveWatchPosition();
+    for (const FileRef& old : FileList(player_->playList())) {
+        player_->remove(old);
+    }
+    openFiles(files);
 }
 
 void PlaybackSession::seek(double progress) {

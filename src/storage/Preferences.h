@@ -41,6 +41,7 @@ enum class KeyName {
     danmakuMergeDuplicates,
     playerVolume,
     danmakuWaitBeforePlay,
+    libraryFolders,
 };
 
 QString rawValue(KeyName key);
@@ -177,6 +178,12 @@ public:
     // absent when none is stored.
     std::optional<QByteArray> danmakuBlockListData() const;
 
+    // The folders the media library shows, as absolute local paths in the order they were
+    // added; a JSON array of strings in the store. Empty when none is stored or, with a
+    // diagnostic line, when what is stored is no such array.
+    QStringList libraryFolders() const;
+    void setLibraryFolders(const QStringList& folders);
+
     Store& store() const { return *store_; }
 
 signals:
@@ -204,4 +211,5 @@ private:
     mutable std::optional<PlayerMode> playerMode_;
     mutable std::optional<std::optional<QByteArray>> subtitleLoadOrderData_;
     mutable std::optional<std::optional<QByteArray>> danmakuBlockListData_;
+    mutable std::optional<std::optional<QByteArray>> libraryFoldersData_;
 };
