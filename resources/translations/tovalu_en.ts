@@ -460,6 +460,17 @@ runs, they go to that player, and its window comes to the front.
     </message>
 </context>
 <context>
+    <name>LibraryItemDelegate</name>
+    <message>
+        <source>已看完</source>
+        <translation>Watched</translation>
+    </message>
+    <message>
+        <source>（另一版本）</source>
+        <translation> (another release)</translation>
+    </message>
+</context>
+<context>
     <name>LibraryModel</name>
     <message>
         <source>继续观看</source>
@@ -486,6 +497,70 @@ runs, they go to that player, and its window comes to the front.
     <message>
         <source>无法读取媒体库文件夹：%1</source>
         <translation>Cannot read the library folder: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryView</name>
+    <message>
+        <source>媒体库</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>添加文件夹…</source>
+        <translation>Add Folder…</translation>
+    </message>
+    <message>
+        <source>重新扫描</source>
+        <translation>Rescan</translation>
+    </message>
+    <message>
+        <source>返回播放</source>
+        <translation>Back to Player</translation>
+    </message>
+    <message>
+        <source>继续观看</source>
+        <translation>Continue Watching</translation>
+    </message>
+    <message>
+        <source>媒体库还是空的。
+添加一个存放动画的文件夹，或者把视频拖进窗口直接播放。</source>
+        <translation>The library is empty.
+Add a folder that holds your anime, or drop a video on the window to play it.</translation>
+    </message>
+    <message>
+        <source>播放</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>标记为未看</source>
+        <translation>Mark as Unwatched</translation>
+    </message>
+    <message>
+        <source>标记为已看完</source>
+        <translation>Mark as Watched</translation>
+    </message>
+    <message>
+        <source>全部标记为已看完</source>
+        <translation>Mark All as Watched</translation>
+    </message>
+    <message>
+        <source>从媒体库移除</source>
+        <translation>Remove from Library</translation>
+    </message>
+    <message>
+        <source>打开所在文件夹</source>
+        <translation>Open Containing Folder</translation>
+    </message>
+    <message>
+        <source>正在扫描媒体库…</source>
+        <translation>Scanning the library…</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个视频</source>
+        <translation>
+            <numerusform>%n video</numerusform>
+            <numerusform>%n videos</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -644,6 +719,10 @@ Playback by libVLC, interface by Qt.</translation>
     <message>
         <source>关闭</source>
         <translation>Close</translation>
+    </message>
+    <message>
+        <source>媒体库</source>
+        <translation>Library</translation>
     </message>
 </context>
 <context>

@@ -226,14 +226,19 @@ void PlaybackSession::onStatusChanged(PlayerStatus status) {
     }
     state_ = status;
     emit stateChanged(status);
-    if (status == PlayerStatus::stopped && player_->isAtEnd()) {
-        emit playbackLeft();
+    if (status == PlayerStatus::playing) {
+        leftAtEnd_ = false;
     }
 }
 
 void PlaybackSession::onTimeChanged() {
     feeder_->feed();
     emit positionChanged(position());
+    // The engine settles at the end of the play list when nothing follows: playback is left.
+    if (player_->isAtEnd() && !leftAtEnd_) {
+        leftAtEnd_ = true;
+        emit playbackLeft();
+    }
 }
 
 // MARK: - Opening files

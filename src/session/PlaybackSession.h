@@ -215,5 +215,7 @@ private:
     PlayerStatus state_ = PlayerStatus::stopped;
     // The loaded item's road has ended: the next item may be got ready.
     bool roadEnded_ = false;
+    // playbackLeft was told for the end the engine is at.
+    bool leftAtEnd_ = false;
     int volume_;
 };
