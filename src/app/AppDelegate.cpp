@@ -24,6 +24,7 @@
 #include "files/LocalFileManager.h"
 #include "files/LocalPath.h"
 #include "files/PathAccess.h"
+#include "library/LibraryMatcher.h"
 #include "library/MediaLibrary.h"
 #include "network/NetworkManager.h"
 #include "network/UpdateDecision.h"
@@ -171,6 +172,7 @@ WindowController* AppDelegate::mainWindowController() {
     controller->setContentViewController(player);
     library_ = new MediaLibrary(services_.preferences, services_.library, this);
     library_->attach(session_);
+    new LibraryMatcher(services_.network, services_.library, library_, session_, library_);
     libraryView_ = new LibraryView(library_, session_, player);
     controller->setWindowTitle(InfoPlistUtils::appName());
     controller->setReleasedWhenClosed(true);
