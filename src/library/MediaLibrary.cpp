@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSet>
 
 #include "files/LocalFile.h"
@@ -12,7 +13,29 @@
 #include "storage/Preferences.h"
 #include "support/Background.h"
 
+// Off unless asked for (QT_LOGGING_RULES="tovalu.library.debug=true"): the library as grouped
+// after each change, one line per series.
+Q_LOGGING_CATEGORY(lcLibrary, "tovalu.library", QtInfoMsg)
+
 namespace {
+
+void logContent(const LibraryContent& content) {
+    if (!lcLibrary().isDebugEnabled()) {
+        return;
+    }
+    for (const LibrarySeries& series : content.series) {
+        QStringList episodes;
+        for (const LibraryEpisode& e : series.episodes) {
+            const char* state = e.progress() == LibraryEpisode::Progress::watched  ? "watched"
+                                : e.progress() == LibraryEpisode::Progress::partly ? "partly"
+                                                                                   : "new";
+            episodes.append(QStringLiteral("%1 (%2)").arg(e.title, QLatin1String(state)));
+        }
+        qCDebug(lcLibrary).noquote() << (series.matched ? "matched" : "unmatched") << series.title << "|"
+                                     << episodes.join(QStringLiteral(" | "));
+    }
+    qCDebug(lcLibrary).noquote() << "continue:" << content.continueWatching.size();
+}
 
 QString cleanFolder(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -212,6 +235,7 @@ void MediaLibrary::finishWork(ScanOutcome outcome) {
     working_ = false;
     loaded_ = true;
     const int count = outcome.content.episodeCount;
+    logContent(outcome.content);
     model_.setContent(std::move(outcome.content));
     emit contentChanged();
     if (outcome.scanned) {
