@@ -70,3 +70,23 @@ TEST(LibraryScreen, PlaysAnEpisodeWithItsSeriesAndComesBackWhereItWas) {
     item->trigger();
     EXPECT_TRUE(screen->isVisible());
 }
+
+// A file opened from elsewhere (a drop, the command line) joins the library, and the screen
+// steps aside for it.
+TEST(LibraryScreen, AFileOpenedFromElsewhereJoinsTheLibrary) {
+    MediaPlayer::setInstanceArguments({QStringLiteral("--aout=dummy")});
+    Preferences::shared().host.set(QStringLiteral("http://127.0.0.1:9"));
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    LibraryModel* model = delegate.library()->model();
+    QTRY_VERIFY_WITH_TIMEOUT(delegate.library()->isLoaded(), 20000);
+    EXPECT_EQ(model->content().episodeCount, 0);
+    EXPECT_TRUE(delegate.libraryView()->isVisible());
+
+    const QString folder = TestProfile::makeDir(QStringLiteral("downloads"));
+    delegate.session()->openFiles({copyMedia(QStringLiteral("ten-seconds.mp4"), folder,
+                                             QStringLiteral("[G] Dropped - 03 [720p].mp4"))});
+    QTRY_COMPARE_WITH_TIMEOUT(model->content().episodeCount, 1, 20000);
+    EXPECT_EQ(model->content().series.first().title, "Dropped");
+    EXPECT_FALSE(delegate.libraryView()->isVisible());
+}
