@@ -460,6 +460,110 @@ runs, they go to that player, and its window comes to the front.
     </message>
 </context>
 <context>
+    <name>LibraryItemDelegate</name>
+    <message>
+        <source>已看完</source>
+        <translation>Watched</translation>
+    </message>
+    <message>
+        <source>（另一版本）</source>
+        <translation> (another release)</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryModel</name>
+    <message>
+        <source>继续观看</source>
+        <translation>Continue Watching</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 集</source>
+        <translation>
+            <numerusform>%n episode</numerusform>
+            <numerusform>%n episodes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>未匹配 · %1</source>
+        <translation>Unmatched · %1</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryScanner</name>
+    <message>
+        <source>媒体库文件夹不存在或未挂载：%1</source>
+        <translation>The library folder is missing or not mounted: %1</translation>
+    </message>
+    <message>
+        <source>无法读取媒体库文件夹：%1</source>
+        <translation>Cannot read the library folder: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryView</name>
+    <message>
+        <source>媒体库</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>添加文件夹…</source>
+        <translation>Add Folder…</translation>
+    </message>
+    <message>
+        <source>重新扫描</source>
+        <translation>Rescan</translation>
+    </message>
+    <message>
+        <source>返回播放</source>
+        <translation>Back to Player</translation>
+    </message>
+    <message>
+        <source>继续观看</source>
+        <translation>Continue Watching</translation>
+    </message>
+    <message>
+        <source>媒体库还是空的。
+添加一个存放动画的文件夹，或者把视频拖进窗口直接播放。</source>
+        <translation>The library is empty.
+Add a folder that holds your anime, or drop a video on the window to play it.</translation>
+    </message>
+    <message>
+        <source>播放</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>标记为未看</source>
+        <translation>Mark as Unwatched</translation>
+    </message>
+    <message>
+        <source>标记为已看完</source>
+        <translation>Mark as Watched</translation>
+    </message>
+    <message>
+        <source>全部标记为已看完</source>
+        <translation>Mark All as Watched</translation>
+    </message>
+    <message>
+        <source>从媒体库移除</source>
+        <translation>Remove from Library</translation>
+    </message>
+    <message>
+        <source>打开所在文件夹</source>
+        <translation>Open Containing Folder</translation>
+    </message>
+    <message>
+        <source>正在扫描媒体库…</source>
+        <translation>Scanning the library…</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个视频</source>
+        <translation>
+            <numerusform>%n video</numerusform>
+            <numerusform>%n videos</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>LoadingProgressHud</name>
     <message>
         <source>即将开始播放</source>
@@ -615,6 +719,10 @@ Playback by libVLC, interface by Qt.</translation>
     <message>
         <source>关闭</source>
         <translation>Close</translation>
+    </message>
+    <message>
+        <source>媒体库</source>
+        <translation>Library</translation>
     </message>
 </context>
 <context>
@@ -999,6 +1107,7 @@ subtitleLoadOrder 为由字符串组成的 JSON 数组，例如 [&quot;简体&qu
 未设置时显示为空行。
 danmakuBlockList 为由屏蔽规则组成的 JSON 数组，例如 [&quot;剧透&quot;,&quot;/^2{3,}$/&quot;,&quot;user:abc&quot;]：
 普通文字（不区分大小写与全角半角）、/正则表达式/ 或 user:用户 ID；无效的规则不会保存。
+libraryFolders 为媒体库文件夹的绝对路径组成的 JSON 数组，例如 [&quot;/home/me/Anime&quot;]。
 host 为带主机名的 http 或 https 地址。数值设置只接受括号中的范围。
 
 KEY：</source>
@@ -1015,6 +1124,7 @@ subtitleLoadOrder is a JSON array of strings, e.g. [&quot;Simplified&quot;,&quot
 shown as an empty line when not set.
 danmakuBlockList is a JSON array of block rules, e.g. [&quot;spoiler&quot;,&quot;/^2{3,}$/&quot;,&quot;user:abc&quot;]:
 plain text (letter case and full or half width ignored), /regular expression/ or user:user ID; invalid rules are not saved.
+libraryFolders is a JSON array of the media library&apos;s folders as absolute paths, e.g. [&quot;/home/me/Anime&quot;].
 host is an http or https address with a host name. Numbers take only the range in brackets.
 
 KEY: </translation>
@@ -1063,6 +1173,29 @@ KEY: </translation>
     <message>
         <source>换一个标题试试：正式名称、简称、原名或其中的几个字。</source>
         <translation>Try another title: the full name, a short name, the original name, or a few words of it.</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesGrouping</name>
+    <message>
+        <source> 第 %1 季</source>
+        <translation> Season %1</translation>
+    </message>
+    <message>
+        <source> 第 %1 部分</source>
+        <translation> Part %1</translation>
+    </message>
+    <message>
+        <source>特别篇 %1</source>
+        <translation>Special %1</translation>
+    </message>
+    <message>
+        <source>特别篇</source>
+        <translation>Special</translation>
+    </message>
+    <message>
+        <source>第 %1 话</source>
+        <translation>Episode %1</translation>
     </message>
 </context>
 <context>

@@ -24,9 +24,12 @@
 #include "files/LocalFileManager.h"
 #include "files/LocalPath.h"
 #include "files/PathAccess.h"
+#include "library/LibraryMatcher.h"
+#include "library/MediaLibrary.h"
 #include "network/NetworkManager.h"
 #include "network/UpdateDecision.h"
 #include "player/PlayerViewController.h"
+#include "player/library/LibraryView.h"
 #include "session/PlaybackSession.h"
 #include "settings/GlobalSettingViewController.h"
 #include "storage/Preferences.h"
@@ -83,12 +86,18 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (QMainWindow* window = controller->window()) {
         controller->showWindow();
         controller->center();
+        // Nothing plays yet: the library is what the window shows.
+        if (libraryView_) {
+            libraryView_->showLibrary();
+        }
         if (launchFullScreen_) {
             window->showFullScreen();
         }
     }
 
     DanmakuStatsLog::startFromEnvironment(session_->danmakuEngine(), this);
+    // What changed on disk while the player was closed.
+    library_->rescan();
     startDesktopBridge();
     // Switched off, the service hears nothing of this start.
     if (services_.preferences.checkUpdate.get()) {
@@ -139,6 +148,9 @@ void AppDelegate::buildMainMenu() {
     }
     menu_ = new MainMenu(services_.preferences, recentFiles_, this);
     menu_->showPreferences = [this] { onGlobalSettingItemDidClick(); };
+    menu_->toggleLibrary = [this] {
+        if (libraryView_) libraryView_->toggle();
+    };
 }
 
 WindowController* AppDelegate::mainWindowController() {
@@ -160,6 +172,10 @@ WindowController* AppDelegate::mainWindowController() {
     connect(player, &PlayerViewController::serviceSettingRequested, this,
             &AppDelegate::showServiceAddressSetting);
     controller->setContentViewController(player);
+    library_ = new MediaLibrary(services_.preferences, services_.library, this);
+    library_->attach(session_);
+    new LibraryMatcher(services_.network, services_.library, library_, session_, library_);
+    libraryView_ = new LibraryView(library_, session_, player);
     controller->setWindowTitle(InfoPlistUtils::appName());
     controller->setReleasedWhenClosed(true);
     controller->setFrameAutosaveName(QStringLiteral("MainWindow"));
@@ -167,6 +183,10 @@ WindowController* AppDelegate::mainWindowController() {
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     };
     return controller;
+}
+
+LibraryView* AppDelegate::libraryView() const {
+    return libraryView_.data();
 }
 
 PlayerViewController* AppDelegate::playerViewController() const {

@@ -14,6 +14,8 @@
 
 class AppVersionViewController;
 class DesktopBridge;
+class LibraryView;
+class MediaLibrary;
 class PlaybackSession;
 class PlayerViewController;
 class QAction;
@@ -52,6 +54,9 @@ public:
     PlayerViewController* playerViewController() const;
     // What plays, made with the main window; the screen, the menus and the bus drive it.
     PlaybackSession* session() const { return session_; }
+    // The media library and its screen over the player, made with the main window.
+    MediaLibrary* library() const { return library_; }
+    LibraryView* libraryView() const;
     // The player on the session bus, once launched.
     DesktopBridge* desktopBridge() const { return desktop_; }
 
@@ -96,5 +101,7 @@ private:
     WindowController* mainWindowController_ = nullptr;
     PlaybackSession* session_ = nullptr;
     QPointer<PlayerViewController> screen_;
+    MediaLibrary* library_ = nullptr;
+    QPointer<LibraryView> libraryView_;
     DesktopBridge* desktop_ = nullptr;
 };

@@ -163,6 +163,9 @@ void MainMenu::buildViewMenu() {
     // own binding is often none at all).
     fullScreen->setShortcuts(
         {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_F11)});
+    add(menu, tr("媒体库"), Item::library, [this] {
+        if (toggleLibrary) toggleLibrary();
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
 }
 
 void MainMenu::buildHelpMenu() {

@@ -47,6 +47,7 @@ public:
         fullScreen,
         shortcuts,
         about,
+        library,
     };
 
     MainMenu(Preferences& preferences, RecentFiles& recentFiles, QObject* parent = nullptr);
@@ -61,6 +62,8 @@ public:
 
     // Opens the global settings (the application's own business).
     std::function<void()> showPreferences;
+    // Shows or hides the media library over the player.
+    std::function<void()> toggleLibrary;
 
     // What the items act on: the session plays (what plays from now on is remembered as
     // recent), the screen takes the open item over and shows the panels.

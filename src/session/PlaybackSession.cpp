@@ -188,11 +188,19 @@ void PlaybackSession::onStatusChanged(PlayerStatus status) {
     }
     state_ = status;
     emit stateChanged(status);
+    if (status == PlayerStatus::playing) {
+        leftAtEnd_ = false;
+    }
 }
 
 void PlaybackSession::onTimeChanged() {
     danmaku_->feed();
     emit positionChanged(position());
+    // The engine settles at the end of the play list when nothing follows: playback is left.
+    if (player_->isAtEnd() && !leftAtEnd_) {
+        leftAtEnd_ = true;
+        emit playbackLeft();
+    }
 }
 
 // MARK: - Opening files
@@ -336,6 +344,15 @@ void PlaybackSession::resume(double position, quint64 generation) {
 void PlaybackSession::stop() {
     saveWatchPosition();
     player_->stop();
+    emit playbackLeft();
+}
+
+void PlaybackSession::replacePlayList(const FileList& files) {
+    saveWatchPosition();
+    for (const FileRef& old : FileList(player_->playList())) {
+        player_->remove(old);
+    }
+    openFiles(files);
 }
 
 void PlaybackSession::playNext() {

@@ -98,6 +98,8 @@ public:
 public slots:
     // Adds the files to the play list and plays the first.
     void openFiles(const FileList& files);
+    // The play list becomes files, and the first plays (a series chosen in the library).
+    void replacePlayList(const FileList& files);
     // Named files and folders: their videos are found on a worker and then opened as openFiles
     // does, each call's in turn.
     void openUrls(const QList<QUrl>& urls);
@@ -164,6 +166,8 @@ signals:
     void danmakuVisibleChanged(bool visible);
     // An item was added to or removed from the play list.
     void playListChanged();
+    // Playback was left: the user stopped it, or the play list came to its end.
+    void playbackLeft();
     // Playback of the file at url began (libVLC told to play): with its danmaku, or (episode 0)
     // before the service answered, its danmaku to come with danmakuReplaced.
     void playbackBegan(const QUrl& url, qint64 episodeId);
@@ -211,5 +215,7 @@ private:
     PlayerStatus state_ = PlayerStatus::stopped;
     // The loaded item's road has ended: the next item may be got ready.
     bool roadEnded_ = false;
+    // playbackLeft was told for the end the engine is at.
+    bool leftAtEnd_ = false;
     Transport* transport_;
 };

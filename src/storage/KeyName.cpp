@@ -40,6 +40,7 @@ constexpr KeyNameEntry kKeyNames[] = {
     {KeyName::danmakuMergeDuplicates, "danmakuMergeDuplicates"},
     {KeyName::playerVolume, "playerVolume"},
     {KeyName::danmakuWaitBeforePlay, "danmakuWaitBeforePlay"},
+    {KeyName::libraryFolders, "libraryFolders"},
 };
 
 }  // namespace

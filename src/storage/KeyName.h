@@ -37,6 +37,7 @@ enum class KeyName {
     danmakuMergeDuplicates,
     playerVolume,
     danmakuWaitBeforePlay,
+    libraryFolders,
 };
 
 QString rawValue(KeyName key);

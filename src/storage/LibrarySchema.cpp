@@ -40,6 +40,25 @@ const char* const kVersion1 =
     " position REAL NOT NULL,"
     " saved_at INTEGER NOT NULL);";
 
+// Version 1 → 2. The media library: the files found in the user's library folders, and the
+// files played from elsewhere, with what the library shows of them. The match and the hash
+// stay in `files` (joined by url_key); this table holds what only the library needs. A file
+// the user removes from the library keeps its row, hidden, so a rescan does not bring it back.
+const char* const kVersion2 =
+    "CREATE TABLE library_items ("
+    " url_key TEXT PRIMARY KEY NOT NULL,"  // as in files
+    " url TEXT NOT NULL,"
+    " root TEXT,"  // the library folder it was found in; NULL for a file played from elsewhere
+    " size INTEGER,"
+    " modified INTEGER,"  // ms since the epoch
+    " progress REAL,"     // fraction of the length the user reached, NULL before any play
+    " length REAL,"       // seconds, once known
+    " watched INTEGER NOT NULL DEFAULT 0,"
+    " played_at INTEGER,"
+    " hidden INTEGER NOT NULL DEFAULT 0,"
+    " added_at INTEGER NOT NULL);"
+    "CREATE INDEX library_items_by_root ON library_items(root);";
+
 struct Step {
     int to;
     const char* sql;
@@ -47,6 +66,7 @@ struct Step {
 
 const Step kSteps[] = {
     {1, kVersion1},
+    {2, kVersion2},
 };
 
 }  // namespace

@@ -139,6 +139,11 @@ bool LibraryStore::inTransaction(const std::function<bool()>& body) {
     return transaction.active() && body() && transaction.commit();
 }
 
+bool LibraryStore::withDatabase(const std::function<bool(sqlite3*)>& body) {
+    QMutexLocker lock(&impl_->mutex);
+    return impl_->db() != nullptr && body(impl_->db());
+}
+
 std::optional<LibraryStore::HashRecord> LibraryStore::hashRecord(const QString& urlKey) {
     QMutexLocker lock(&impl_->mutex);
     SqliteStatement read(impl_->db(), "SELECT hash, size, modified, tag FROM files WHERE url_key = ?1");

@@ -13,6 +13,8 @@
 #include "storage/MatchChoice.h"
 #include "storage/SourceStamp.h"
 
+struct sqlite3;
+
 // Everything the player remembers about the files it has opened, in one SQLite database
 // ("library.db" beside the key-value store): per file its address, stamp and content hash,
 // the service's automatic match, the user's own choice, the watch position, and room for
@@ -88,6 +90,9 @@ public:
     // Runs `body` inside one write transaction: its writes through this library join it and
     // land together when it gives true, or not at all.
     bool inTransaction(const std::function<bool()>& body);
+    // Runs `body` on the open database under the library's lock (false when none is open), for
+    // the tables a class of its own looks after (LibraryItemStore).
+    bool withDatabase(const std::function<bool(sqlite3*)>& body);
 
 private:
     struct Impl;

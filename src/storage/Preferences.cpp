@@ -17,6 +17,7 @@ namespace {
 const QString kPlayerModeKey = QStringLiteral("playerMode");
 const QString kSubtitleLoadOrderKey = QStringLiteral("subtitleLoadOrder");
 const QString kDanmakuBlockListKey = QStringLiteral("danmakuBlockList");
+const QString kLibraryFoldersKey = QStringLiteral("libraryFolders");
 
 struct RangeEntry {
     KeyName key;
@@ -231,6 +232,7 @@ Preferences::Preferences(Store& store)
     };
     keepData(KeyName::subtitleLoadOrder, &subtitleLoadOrderData_);
     keepData(KeyName::danmakuBlockList, &danmakuBlockListData_);
+    keepData(KeyName::libraryFolders, &libraryFoldersData_);
     // Direct: a write is seen by the very next read, whoever made it.
     connect(store_, &Store::written, this, &Preferences::storeWrote, Qt::DirectConnection);
     connect(store_, &Store::changedElsewhere, this, &Preferences::storeChangedElsewhere,
@@ -373,4 +375,31 @@ void Preferences::setDanmakuBlockList(const QStringList& rules) {
         array.append(rule);
     }
     store_->setData(QJsonDocument(array).toJson(QJsonDocument::Compact), kDanmakuBlockListKey);
+}
+
+QStringList Preferences::libraryFolders() const {
+    const std::optional<QByteArray> bytes = keptData(kLibraryFoldersKey, libraryFoldersData_);
+    if (!bytes) {
+        return {};
+    }
+    QString error;
+    std::optional<QStringList> folders = decodeSubtitleLoadOrder(*bytes, &error);
+    if (!folders) {
+        writeDebugLine(QStringLiteral("读取 libraryFolders 失败 error: ") + error);
+        return {};
+    }
+    return *folders;
+}
+
+void Preferences::setLibraryFolders(const QStringList& folders) {
+    QJsonArray array;
+    for (const QString& folder : folders) {
+        if (!folder.isValidUtf16()) {
+            writeDebugLine(QStringLiteral("设置 libraryFolders 失败 error: ") +
+                           QStringLiteral("folder is not valid text"));
+            return;
+        }
+        array.append(folder);
+    }
+    store_->setData(QJsonDocument(array).toJson(QJsonDocument::Compact), kLibraryFoldersKey);
 }

@@ -128,6 +128,12 @@ public:
     // absent when none is stored.
     std::optional<QByteArray> danmakuBlockListData() const;
 
+    // The folders the media library shows, as absolute local paths in the order they were
+    // added; a JSON array of strings in the store. Empty when none is stored or, with a
+    // diagnostic line, when what is stored is no such array.
+    QStringList libraryFolders() const;
+    void setLibraryFolders(const QStringList& folders);
+
     Store& store() const { return *store_; }
 
 signals:
@@ -155,4 +161,5 @@ private:
     mutable std::optional<PlayerMode> playerMode_;
     mutable std::optional<std::optional<QByteArray>> subtitleLoadOrderData_;
     mutable std::optional<std::optional<QByteArray>> danmakuBlockListData_;
+    mutable std::optional<std::optional<QByteArray>> libraryFoldersData_;
 };

@@ -116,7 +116,7 @@ TEST(MainMenu, EveryMenuHoldsItsItemsWithTheirKeys) {
          {"显示弹幕||on", "弹幕设置…||on", "屏蔽设置…||on", "-", "重新匹配弹幕|Ctrl+M|off",
           "加载本地弹幕…||off"}},
         // Return as the screen always had it, and the desktop's usual F11.
-        {"视图", {"全屏|Return, Enter, F11|on"}},
+        {"视图", {"全屏|Return, Enter, F11|on", "媒体库|Ctrl+L|on"}},
         {"帮助", {"快捷键|F1|on", "关于 Tovalu||on"}},
     };
     const QList<QAction*> bar = app.delegate.mainMenu()->actions();

@@ -12,15 +12,16 @@ declare -A allowed=(
   [network]="support storage files danmaku"
   [media]="support storage files"
   [session]="support storage files network danmaku media"
+  [library]="support storage files network danmaku media session"
   [ui]="support storage files network danmaku media"
   [match]="support storage files network danmaku media ui"
   [settings]="support storage files network danmaku media ui"
-  [player]="support storage files network danmaku media session ui match settings"
+  [player]="support storage files network danmaku media session library ui match settings"
   [desktop]="support"
-  [app]="support storage files network danmaku media session ui match settings player desktop"
+  [app]="support storage files network danmaku media session library ui match settings player desktop"
 )
 # Folders that must stay free of widgets.
-core="support storage files network danmaku media session desktop"
+core="support storage files network danmaku media session library desktop"
 
 failed=0
 for folder in "${!allowed[@]}"; do

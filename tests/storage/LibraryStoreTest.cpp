@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "storage/HistoryManager.h"
+#include "storage/LibraryItemStore.h"
 #include "storage/LibrarySchema.h"
 #include "storage/LibraryStore.h"
 #include "storage/MatchChoices.h"
@@ -94,6 +95,17 @@ TEST(LibraryStore, EveryVersionOpensAtTheCurrentOneAndKeepsItsRows) {
              ASSERT_TRUE(library.storeHash("key", QUrl(), kHash, std::nullopt));
          },
          true},
+        // Version 1 as the release before the media library left it: its rows stay, the
+        // library's table comes.
+        {"version 1 without the media library",
+         [](const QString& path) {
+             {
+                 LibraryStore library(QFileInfo(path).absolutePath());
+                 ASSERT_TRUE(library.storeHash("key", QUrl(), kHash, std::nullopt));
+             }
+             ASSERT_EQ(execOn(path, "DROP TABLE library_items; PRAGMA user_version = 1"), SQLITE_OK);
+         },
+         true},
         // A later release only adds: its file is used as it is.
         {"a later version",
          [](const QString& path) {
@@ -116,6 +128,11 @@ TEST(LibraryStore, EveryVersionOpensAtTheCurrentOneAndKeepsItsRows) {
             ASSERT_TRUE(library.available());
             EXPECT_EQ(library.hashRecord("key").has_value(), c.keepsRow);
             expectUsable(library);
+            LibraryItemStore items(library);
+            EXPECT_TRUE(items.notePlayed({kUrl, 1, 2}));
+            EXPECT_TRUE(items.saveProgress(kUrl, 0.5, 60));
+            ASSERT_EQ(items.items().size(), 1);
+            EXPECT_EQ(items.items().first().hash, kHash);  // beside what the file row keeps
         }
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(versionOf(libraryFile(dir)),

@@ -385,7 +385,8 @@ TEST(KeyName, RawValuesAreTheCaseNamesAndOnlyThoseParse) {
                                "danmakuShowColored",
                                "danmakuMergeDuplicates",
                                "playerVolume",
-                               "danmakuWaitBeforePlay"};
+                               "danmakuWaitBeforePlay",
+                               "libraryFolders"};
     ASSERT_EQ(allKeyNames().size(), size_t(names.size()));
     for (int i = 0; i < names.size(); ++i) {
         const KeyName key = allKeyNames()[i];

@@ -65,7 +65,8 @@ const char* const kDefaultList =
     "danmakuShowColored\ttrue\n"
     "danmakuMergeDuplicates\tfalse\n"
     "playerVolume\t100\n"
-    "danmakuWaitBeforePlay\tfalse\n";
+    "danmakuWaitBeforePlay\tfalse\n"
+    "libraryFolders\t[]\n";
 
 }  // namespace
 
@@ -121,6 +122,7 @@ TEST_F(PrefsCommandTest, SetParsesByTypeGetPrintsItAndUnsetRestoresTheDefault) {
         {"danmakuBlockList", R"([" 剧透 ", "/^2{3,}$/", "user:42", "ＡＢＣ"])",
          R"(["剧透","/^2{3,}$/","user:42","ＡＢＣ"])"},
         {"danmakuBlockList", "[]", "[]"},
+        {"libraryFolders", R"(["/srv/动画", "/home/me/Anime"])", R"(["/srv/动画","/home/me/Anime"])"},
         {"danmakuShowScroll", "false", "false"},
         {"danmakuShowTop", "false", "false"},
         {"danmakuShowBottom", "false", "false"},

@@ -311,6 +311,28 @@ Entry danmakuBlockListEntry() {
     };
 }
 
+Entry libraryFoldersEntry() {
+    return Entry{
+        KeyName::libraryFolders,
+        [](const Preferences& prefs) {
+            return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(prefs.libraryFolders()))
+                                         .toJson(QJsonDocument::Compact));
+        },
+        [](const QString& text) -> std::variant<Write, Invalid> {
+            auto parsed = parseStringList(text);
+            if (auto* invalid = std::get_if<Invalid>(&parsed)) {
+                return *invalid;
+            }
+            const QStringList folders = std::get<QStringList>(parsed);
+            return Write([folders](Preferences& prefs) {
+                prefs.setLibraryFolders(folders);
+                return prefs.libraryFolders() == folders;
+            });
+        },
+        [](Preferences& prefs) { return removeKey(prefs, KeyName::libraryFolders); },
+    };
+}
+
 // In the order of the preference table, then the two computed settings, then the filters.
 const std::vector<Entry>& entries() {
     static const std::vector<Entry> all = {
@@ -340,6 +362,7 @@ const std::vector<Entry>& entries() {
         wrapperEntry(KeyName::danmakuMergeDuplicates, &Preferences::danmakuMergeDuplicates),
         wrapperEntry(KeyName::playerVolume, &Preferences::playerVolume),
         wrapperEntry(KeyName::danmakuWaitBeforePlay, &Preferences::danmakuWaitBeforePlay),
+        libraryFoldersEntry(),
     };
     return all;
 }
@@ -380,6 +403,7 @@ QString PrefsCommand::usage() {
               "未设置时显示为空行。\n"
               "danmakuBlockList 为由屏蔽规则组成的 JSON 数组，例如 [\"剧透\",\"/^2{3,}$/\",\"user:abc\"]：\n"
               "普通文字（不区分大小写与全角半角）、/正则表达式/ 或 user:用户 ID；无效的规则不会保存。\n"
+              "libraryFolders 为媒体库文件夹的绝对路径组成的 JSON 数组，例如 [\"/home/me/Anime\"]。\n"
               "host 为带主机名的 http 或 https 地址。数值设置只接受括号中的范围。\n"
               "\n"
               "KEY：") +

@@ -1,0 +1,1 @@
+target_link_libraries(bench_library PRIVATE tovalu_library tovalu_instances)

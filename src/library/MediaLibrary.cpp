@@ -1,0 +1,287 @@
+#include "library/MediaLibrary.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSet>
+
+#include "files/LocalFile.h"
+#include "library/LibraryScanner.h"
+#include "library/SeriesGrouping.h"
+#include "session/PlaybackSession.h"
+#include "storage/LibraryStore.h"
+#include "storage/Preferences.h"
+#include "support/Background.h"
+
+// Off unless asked for (QT_LOGGING_RULES="tovalu.library.debug=true"): the library as grouped
+// after each change, one line per series.
+Q_LOGGING_CATEGORY(lcLibrary, "tovalu.library", QtInfoMsg)
+
+namespace {
+
+void logContent(const LibraryContent& content) {
+    if (!lcLibrary().isDebugEnabled()) {
+        return;
+    }
+    for (const LibrarySeries& series : content.series) {
+        QStringList episodes;
+        for (const LibraryEpisode& e : series.episodes) {
+            const char* state = e.progress() == LibraryEpisode::Progress::watched  ? "watched"
+                                : e.progress() == LibraryEpisode::Progress::partly ? "partly"
+                                                                                   : "new";
+            episodes.append(QStringLiteral("%1 (%2)").arg(e.title, QLatin1String(state)));
+        }
+        qCDebug(lcLibrary).noquote() << (series.matched ? "matched" : "unmatched") << series.title << "|"
+                                     << episodes.join(QStringLiteral(" | "));
+    }
+    qCDebug(lcLibrary).noquote() << "continue:" << content.continueWatching.size();
+}
+
+QString cleanFolder(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool isInside(const QString& folder, const QString& other) {
+    return folder == other || folder.startsWith(other + QLatin1Char('/'));
+}
+
+}  // namespace
+
+struct MediaLibrary::ScanOutcome {
+    LibraryContent content;
+    QList<Error> errors;
+    QStringList watched;
+    bool scanned = false;
+};
+
+MediaLibrary::MediaLibrary(Preferences& preferences, LibraryStore& library, QObject* parent)
+    : QObject(parent), preferences_(preferences), library_(library), items_(library) {
+    watchDebounce_.setSingleShot(true);
+    watchDebounce_.setInterval(kWatchDebounceMs);
+    connect(&watchDebounce_, &QTimer::timeout, this, &MediaLibrary::rescan);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { watchDebounce_.start(); });
+    connect(&preferences_, &Preferences::changed, this, &MediaLibrary::preferenceChanged);
+}
+
+MediaLibrary::~MediaLibrary() = default;
+
+QStringList MediaLibrary::folders() const {
+    return preferences_.libraryFolders();
+}
+
+void MediaLibrary::attach(PlaybackSession* session) {
+    session_ = session;
+    connect(session, &PlaybackSession::itemChanged, this, [this](const FileRef& item) {
+        saveProgress();
+        progress_ = -1;
+        length_ = 0;
+        playing_ = item && item->url().isLocalFile() ? item->url() : QUrl();
+        if (playing_.isEmpty()) {
+            return;
+        }
+        const QFileInfo info(playing_.toLocalFile());
+        if (items_.notePlayed({playing_, info.size(), info.lastModified().toMSecsSinceEpoch()})) {
+            reload();
+        }
+    });
+    connect(session, &PlaybackSession::positionChanged, this, [this] {
+        if (session_ && session_->progress() >= 0 && session_->length() > 0) {
+            progress_ = session_->progress();
+            length_ = session_->length();
+        }
+    });
+    connect(session, &PlaybackSession::stateChanged, this, &MediaLibrary::stateChanged);
+    connect(session, &PlaybackSession::playbackLeft, this, [this] {
+        saveProgress();
+        reload();
+    });
+}
+
+void MediaLibrary::stateChanged(PlayerStatus state) {
+    if (state != PlayerStatus::playing) {
+        saveProgress();
+    }
+}
+
+void MediaLibrary::saveProgress() {
+    if (!playing_.isEmpty() && progress_ >= 0) {
+        items_.saveProgress(playing_, progress_, length_);
+    }
+}
+
+bool MediaLibrary::addFolder(const QString& path) {
+    const QString folder = cleanFolder(path);
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isReadable() || !info.isExecutable()) {
+        emit failed(LibraryScanner::error(
+            info.exists() ? LibraryScanner::folderUnreadable : LibraryScanner::folderMissing, folder));
+        return false;
+    }
+    QStringList list = folders();
+    for (const QString& known : std::as_const(list)) {
+        if (isInside(folder, known)) {
+            rescan();
+            return true;
+        }
+    }
+    // A folder above ones already kept takes their place: each file belongs to one folder.
+    list.removeIf([&folder](const QString& known) { return isInside(known, folder); });
+    list.append(folder);
+    preferences_.setLibraryFolders(list);
+    return true;
+}
+
+void MediaLibrary::removeFolder(const QString& path) {
+    QStringList list = folders();
+    if (list.removeAll(cleanFolder(path)) > 0) {
+        preferences_.setLibraryFolders(list);
+    }
+}
+
+void MediaLibrary::preferenceChanged(KeyName key) {
+    if (key == KeyName::libraryFolders) {
+        rescan();
+    }
+}
+
+void MediaLibrary::rescan() {
+    startWork(true);
+}
+
+void MediaLibrary::reload() {
+    startWork(false);
+}
+
+void MediaLibrary::setWatched(const QList<QUrl>& urls, bool watched) {
+    if (items_.setWatched(urls, watched)) {
+        reload();
+    }
+}
+
+void MediaLibrary::setHidden(const QList<QUrl>& urls, bool hidden) {
+    if (items_.setHidden(urls, hidden)) {
+        reload();
+    }
+}
+
+void MediaLibrary::play(const QModelIndex& episode) {
+    const QList<QUrl> urls = playListFor(episode);
+    if (urls.isEmpty() || !session_) {
+        return;
+    }
+    FileList files;
+    for (const QUrl& url : urls) {
+        files.push_back(LocalFile::make(url));
+    }
+    emit playStarted(urls.first());
+    session_->replacePlayList(files);
+}
+
+void MediaLibrary::startWork(bool scan) {
+    if (working_) {
+        (scan ? scanPending_ : reloadPending_) = true;
+        return;
+    }
+    working_ = true;
+    if (scan && !scanning_) {
+        scanning_ = true;
+        emit scanningChanged(true);
+    }
+    QStringList current;
+    for (const QString& folder : folders()) {
+        current.append(cleanFolder(folder));
+    }
+    LibraryStore* library = &library_;
+    Background::run(
+        this,
+        [library, current, scan] {
+            ScanOutcome outcome;
+            outcome.scanned = scan;
+            LibraryItemStore items(*library);
+            if (scan) {
+                // Folders no longer in the list leave with their files (played ones stay).
+                QSet<QString> roots;
+                for (const LibraryItemStore::Item& item : items.items()) {
+                    if (!item.root.isEmpty()) {
+                        roots.insert(item.root);
+                    }
+                }
+                for (const QString& root : std::as_const(roots)) {
+                    if (!current.contains(root)) {
+                        items.forgetFolder(root);
+                    }
+                }
+                for (const QString& folder : current) {
+                    const LibraryScanner::Result result = LibraryScanner::scan(folder);
+                    if (result.error) {
+                        outcome.errors.append(*result.error);
+                        continue;
+                    }
+                    items.syncFolder(folder, result.videos, result.unreadable);
+                    for (const QString& unreadable : result.unreadable) {
+                        outcome.errors.append(
+                            LibraryScanner::error(LibraryScanner::folderUnreadable, unreadable));
+                    }
+                    outcome.watched.append(result.folders);
+                }
+            }
+            outcome.content = SeriesGrouping::group(items.items());
+            return outcome;
+        },
+        [this](ScanOutcome outcome) { finishWork(std::move(outcome)); });
+}
+
+void MediaLibrary::finishWork(ScanOutcome outcome) {
+    working_ = false;
+    loaded_ = true;
+    const int count = outcome.content.episodeCount;
+    logContent(outcome.content);
+    model_.setContent(std::move(outcome.content));
+    emit contentChanged();
+    if (outcome.scanned) {
+        watch(outcome.watched);
+        for (const Error& error : std::as_const(outcome.errors)) {
+            emit failed(error);
+        }
+    }
+    if (scanPending_) {
+        scanPending_ = false;
+        reloadPending_ = false;
+        startWork(true);
+        return;
+    }
+    if (outcome.scanned) {
+        scanning_ = false;
+        emit scanningChanged(false);
+        emit scanFinished(count);
+    }
+    if (reloadPending_) {
+        reloadPending_ = false;
+        startWork(false);
+    }
+}
+
+void MediaLibrary::watch(const QStringList& folders) {
+    const QSet<QString> wanted(folders.begin(),
+                               folders.begin() + std::min<qsizetype>(folders.size(), kMaxWatchedFolders));
+    const QStringList now = watcher_.directories();
+    QStringList gone;
+    for (const QString& folder : now) {
+        if (!wanted.contains(folder)) {
+            gone.append(folder);
+        }
+    }
+    if (!gone.isEmpty()) {
+        watcher_.removePaths(gone);
+    }
+    const QSet<QString> had(now.begin(), now.end());
+    QStringList added;
+    for (const QString& folder : wanted) {
+        if (!had.contains(folder)) {
+            added.append(folder);
+        }
+    }
+    if (!added.isEmpty()) {
+        watcher_.addPaths(added);
+    }
+}
