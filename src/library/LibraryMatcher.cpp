@@ -69,8 +69,8 @@ void LibraryMatcher::next() {
     const FileRef file = LocalFile::make(url);
     network_.matchWithFile(
         *file, MatchMode::hashAndFileName, {},
-        deliverTo(this, [this, url](const std::optional<MatchCollection>& result,
-                                    const std::optional<Error>& error) {
+        deliverTo(this, [this, url](const Response<MatchCollection>& answer) {
+            const auto& [result, error] = answer;
             // A file that cannot be read is only that file's trouble; a failing service (or
             // the way to it) ends the round until the next scan.
             if (error && error->domain() != FileHasher::errorDomain) {
