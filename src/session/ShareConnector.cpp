@@ -1,0 +1,96 @@
+#include "session/ShareConnector.h"
+
+#include "files/PasswordVault.h"
+#include "files/ShareError.h"
+#include "files/webdav/WebDavFileManager.h"
+#include "session/ShareLoginAsker.h"
+#include "storage/ShareLocations.h"
+#include "support/Background.h"
+
+ShareConnector::ShareConnector(WebDavFileManager& manager, PasswordVault& vault, ShareLocations& locations,
+                               ShareLoginAsker& asker, QObject* parent)
+    : QObject(parent), manager_(manager), vault_(vault), locations_(locations), asker_(asker) {}
+
+QString ShareConnector::vaultKey(const QUrl& share) {
+    return ShareLogins::keyOf(share);
+}
+
+void ShareConnector::open(const QUrl& folder, const std::optional<QString>& typedPassword,
+                          ListedCallBack done) {
+    Attempt a{folder, true, false, QString(), std::move(done)};
+    if (typedPassword && !typedPassword->isEmpty()) {
+        manager_.logins().setPassword(folder, *typedPassword);
+        attempt(std::move(a));
+        return;
+    }
+    QPointer<ShareConnector> self(this);
+    vault_.read(vaultKey(folder), [self, a = std::move(a)](const Result<QString>& kept) mutable {
+        if (!self) return;
+        if (kept) {
+            self->manager_.logins().setPassword(a.folder, kept.value());
+            // Already kept: nothing to write back unless the user types another.
+            a.storeOnSuccess = false;
+        } else if (kept.error().code() == PasswordVault::unavailable) {
+            a.why = kept.error().description();
+        }
+        self->attempt(std::move(a));
+    });
+}
+
+void ShareConnector::list(const QUrl& folder, ListedCallBack done) {
+    attempt(Attempt{folder, false, false, QString(), std::move(done)});
+}
+
+void ShareConnector::attempt(Attempt a) {
+    const QUrl folder = a.folder;
+    WebDavFileManager* manager = &manager_;
+    Background::run(
+        this, [manager, folder] { return manager->list(folder); },
+        [this, a = std::move(a)](const Result<FileList>& result) mutable { listed(std::move(a), result); });
+}
+
+void ShareConnector::listed(Attempt a, const Result<FileList>& result) {
+    if (result) {
+        if (a.storeOnSuccess) {
+            locations_.remember({a.folder, a.folder.userName()});
+            if (const auto password = manager_.logins().password(a.folder)) {
+                QPointer<ShareConnector> self(this);
+                vault_.write(vaultKey(a.folder), *password, [self](const std::optional<Error>& error) {
+                    if (self && error) emit self->notice(error->description());
+                });
+            }
+        }
+        a.done(result);
+        return;
+    }
+    const Error& error = result.error();
+    if (error.is(ShareError::domain, ShareError::passwordNeeded)) {
+        ask(std::move(a), false);
+        return;
+    }
+    if (error.is(ShareError::domain, ShareError::authenticationFailed) && !a.askedAgain) {
+        ask(std::move(a), true);
+        return;
+    }
+    if (error.is(ShareError::domain, ShareError::authenticationFailed)) {
+        // A password the server refused is of no use to the next listing either.
+        manager_.logins().forget(a.folder);
+    }
+    a.done(result);
+}
+
+void ShareConnector::ask(Attempt a, bool again) {
+    ShareLoginAsker::Request request{a.folder, a.why, again};
+    if (again) a.askedAgain = true;
+    QPointer<ShareConnector> self(this);
+    asker_.askPassword(request, [self, a = std::move(a)](std::optional<QString> password) mutable {
+        if (!self) return;
+        if (!password) {
+            a.done(ShareError::make(ShareError::passwordNeeded, a.folder));
+            return;
+        }
+        self->manager_.logins().setPassword(a.folder, *password);
+        a.storeOnSuccess = true;
+        self->attempt(std::move(a));
+    });
+}
