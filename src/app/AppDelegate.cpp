@@ -18,6 +18,7 @@
 #include "app/DesktopBridge.h"
 #include "app/InfoPlistUtils.h"
 #include "app/MainMenu.h"
+#include "app/NetworkShares.h"
 #include "danmaku/DanmakuFilter.h"
 #include "danmaku/render/DanmakuStatsLog.h"
 #include "files/LocalFile.h"
@@ -137,6 +138,9 @@ void AppDelegate::buildMainMenu() {
     }
     menu_ = new MainMenu(services_.preferences, recentFiles_, this);
     menu_->showPreferences = [this] { onGlobalSettingItemDidClick(); };
+    menu_->openNetworkLocation = [this] { openNetworkLocation(); };
+    // Share files may come before the dialog does (a recent file, the command line).
+    if (!shares_) shares_ = new NetworkShares(services_.preferences, this);
 }
 
 WindowController* AppDelegate::mainWindowController() {
@@ -288,4 +292,12 @@ void AppDelegate::openLaunchPaths() {
     if (session_ && !urls.empty()) {
         session_->openUrls(urls);
     }
+}
+
+void AppDelegate::openNetworkLocation() {
+    if (!shares_) shares_ = new NetworkShares(services_.preferences, this);
+    QWidget* owner = mainWindowController()->window();
+    shares_->openLocation(owner, [this](const FileList& videos) {
+        if (session_) session_->openFiles(videos);
+    });
 }

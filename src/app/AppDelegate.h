@@ -14,6 +14,7 @@
 
 class AppVersionViewController;
 class DesktopBridge;
+class NetworkShares;
 class PlaybackSession;
 class PlayerViewController;
 class QAction;
@@ -81,6 +82,9 @@ signals:
     void versionPanelPresented(AppVersionViewController* panel);
 
 private:
+    // 打开网络位置: the share dialog, whose videos the session plays.
+    void openNetworkLocation();
+    NetworkShares* shares_ = nullptr;
     void buildMainMenu();
     void presentVersionPanel(const UpdateInfo& info);
     void openLaunchPaths();

@@ -47,6 +47,7 @@ public:
         fullScreen,
         shortcuts,
         about,
+        openNetworkLocation,
     };
 
     MainMenu(Preferences& preferences, RecentFiles& recentFiles, QObject* parent = nullptr);
@@ -61,6 +62,8 @@ public:
 
     // Opens the global settings (the application's own business).
     std::function<void()> showPreferences;
+    // Opens the 打开网络位置 dialog.
+    std::function<void()> openNetworkLocation;
 
     // What the items act on: the session plays (what plays from now on is remembered as
     // recent), the screen takes the open item over and shows the panels.
