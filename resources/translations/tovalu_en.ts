@@ -616,6 +616,10 @@ Playback by libVLC, interface by Qt.</translation>
         <source>关闭</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>打开网络位置…</source>
+        <translation>Open Network Location…</translation>
+    </message>
 </context>
 <context>
     <name>MatchsViewController</name>
@@ -793,6 +797,17 @@ Playback by libVLC, interface by Qt.</translation>
     <message>
         <source>当前没有弹幕</source>
         <translation>No danmaku now</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordVault</name>
+    <message>
+        <source>系统钥匙串不可用（%1），密码不会被保存，每次打开都需要输入。</source>
+        <translation>The system keyring is not available (%1). The password is not saved and will be asked for each time.</translation>
+    </message>
+    <message>
+        <source>没有可用的系统钥匙串，密码不会被保存，每次打开都需要输入。</source>
+        <translation>No system keyring is available. The password is not saved and will be asked for each time.</translation>
     </message>
 </context>
 <context>
@@ -1063,6 +1078,115 @@ KEY: </translation>
     <message>
         <source>换一个标题试试：正式名称、简称、原名或其中的几个字。</source>
         <translation>Try another title: the full name, a short name, the original name, or a few words of it.</translation>
+    </message>
+</context>
+<context>
+    <name>ShareBrowserDialog</name>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>上一级</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <source>打开网络位置</source>
+        <translation>Open Network Location</translation>
+    </message>
+    <message>
+        <source>例如 https://nas.local/dav/</source>
+        <translation>e.g. https://nas.local/dav/</translation>
+    </message>
+    <message>
+        <source>已保存或不需要时留空</source>
+        <translation>Leave empty if saved or not needed</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>用户名</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>密码</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>播放</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>请输入以 http:// 或 https:// 开头的网络位置地址</source>
+        <translation>Enter a network location starting with http:// or https://</translation>
+    </message>
+    <message>
+        <source>正在连接…</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>正在读取…</source>
+        <translation>Reading…</translation>
+    </message>
+    <message>
+        <source>这个文件夹是空的</source>
+        <translation>This folder is empty</translation>
+    </message>
+</context>
+<context>
+    <name>ShareError</name>
+    <message>
+        <source>无法连接到“%1”：%2</source>
+        <translation>Cannot connect to “%1”: %2</translation>
+    </message>
+    <message>
+        <source>“%1”需要登录，请输入用户名和密码</source>
+        <translation>“%1” needs a login: enter a user and password</translation>
+    </message>
+    <message>
+        <source>“%1”拒绝了用户名或密码</source>
+        <translation>“%1” refused the user or password</translation>
+    </message>
+    <message>
+        <source>“%1”的证书不受信任：%2</source>
+        <translation>The certificate of “%1” is not trusted: %2</translation>
+    </message>
+    <message>
+        <source>“%1”不存在</source>
+        <translation>“%1” does not exist</translation>
+    </message>
+    <message>
+        <source>服务器拒绝了对“%1”的请求：%2</source>
+        <translation>The server refused the request for “%1”: %2</translation>
+    </message>
+    <message>
+        <source>无法读取“%1”的目录：服务器的回答无法识别</source>
+        <translation>Cannot list “%1”: the server's answer cannot be read</translation>
+    </message>
+    <message>
+        <source>“%1”在读取时被改动了</source>
+        <translation>“%1” changed while it was being read</translation>
+    </message>
+    <message>
+        <source>服务器没有回应</source>
+        <translation>The server does not answer</translation>
+    </message>
+</context>
+<context>
+    <name>ShareLoginDialog</name>
+    <message>
+        <source>登录网络位置</source>
+        <translation>Log In to Network Location</translation>
+    </message>
+    <message>
+        <source>密码不正确，请再输入一次“%1”的密码：</source>
+        <translation>The password was wrong. Enter the password for “%1” again:</translation>
+    </message>
+    <message>
+        <source>请输入“%1”的密码：</source>
+        <translation>Enter the password for “%1”:</translation>
     </message>
 </context>
 <context>
