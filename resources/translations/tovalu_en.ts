@@ -1119,10 +1119,6 @@ KEY: </translation>
         <translation>Play</translation>
     </message>
     <message>
-        <source>请输入以 http:// 或 https:// 开头的网络位置地址</source>
-        <translation>Enter a network location starting with http:// or https://</translation>
-    </message>
-    <message>
         <source>正在连接…</source>
         <translation>Connecting…</translation>
     </message>
@@ -1133,6 +1129,10 @@ KEY: </translation>
     <message>
         <source>这个文件夹是空的</source>
         <translation>This folder is empty</translation>
+    </message>
+    <message>
+        <source>请输入以 http://、https:// 或 smb:// 开头的网络位置地址</source>
+        <translation>Enter a network location starting with http://, https:// or smb://</translation>
     </message>
 </context>
 <context>
@@ -1163,7 +1163,7 @@ KEY: </translation>
     </message>
     <message>
         <source>无法读取“%1”的目录：服务器的回答无法识别</source>
-        <translation>Cannot list “%1”: the server's answer cannot be read</translation>
+        <translation>Cannot list “%1”: the server&apos;s answer cannot be read</translation>
     </message>
     <message>
         <source>“%1”在读取时被改动了</source>

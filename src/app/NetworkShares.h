@@ -11,9 +11,10 @@ class QWidget;
 class ShareConnector;
 class ShareLocations;
 class ShareLoginDialog;
+class SmbFileManager;
 class WebDavFileManager;
 
-// The program's network shares: the WebDAV file manager (registered for its schemes while
+// The program's network shares: the WebDAV and SMB file managers (registered for its schemes while
 // this lives), the keyring, the recent locations and the login flow, and the 打开网络位置
 // dialog over them.
 class NetworkShares : public QObject {
@@ -33,7 +34,9 @@ signals:
 private:
     std::unique_ptr<WebDavFileManager> manager_;
     std::unique_ptr<PasswordVault> vault_;
+    std::unique_ptr<SmbFileManager> smb_;
     std::unique_ptr<ShareLocations> locations_;
+    std::unique_ptr<ShareLocations> smbLocations_;
     std::unique_ptr<ShareLoginDialog> asker_;
     ShareConnector* connector_;
 };

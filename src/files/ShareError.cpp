@@ -3,8 +3,12 @@
 #include <QCoreApplication>
 
 QString ShareError::shown(const QUrl& address) {
-    return address.adjusted(QUrl::RemovePassword | QUrl::RemoveQuery | QUrl::RemoveFragment)
-        .toDisplayString(QUrl::PreferLocalFile);
+    QUrl url = address.adjusted(QUrl::RemovePassword | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    // A share is shown as the address the user typed for it.
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("webdav")) url.setScheme(QStringLiteral("http"));
+    if (scheme == QLatin1String("webdavs")) url.setScheme(QStringLiteral("https"));
+    return url.toDisplayString(QUrl::PreferLocalFile);
 }
 
 Error ShareError::make(Code code, const QUrl& address, const QString& detail) {

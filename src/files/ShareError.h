@@ -25,6 +25,6 @@ public:
 
     // detail is the system's or the server's own wording, added where it helps.
     static Error make(Code code, const QUrl& address, const QString& detail = QString());
-    // The address as shown to the user: no password, no query.
+    // The address as shown to the user, as http(s) for a WebDAV share: no password, no query.
     static QString shown(const QUrl& address);
 };

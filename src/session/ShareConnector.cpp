@@ -2,14 +2,28 @@
 
 #include "files/PasswordVault.h"
 #include "files/ShareError.h"
-#include "files/webdav/WebDavFileManager.h"
+#include "files/ShareFileManager.h"
 #include "session/ShareLoginAsker.h"
 #include "storage/ShareLocations.h"
 #include "support/Background.h"
 
-ShareConnector::ShareConnector(WebDavFileManager& manager, PasswordVault& vault, ShareLocations& locations,
+ShareConnector::ShareConnector(ShareFileManager& manager, PasswordVault& vault, ShareLocations& locations,
                                ShareLoginAsker& asker, QObject* parent)
     : QObject(parent), manager_(manager), vault_(vault), locations_(locations), asker_(asker) {}
+
+void ShareConnector::addKind(const QString& scheme, ShareFileManager& manager, ShareLocations& locations) {
+    kinds_.insert(scheme.toLower(), {&manager, &locations});
+}
+
+ShareFileManager& ShareConnector::managerFor(const QUrl& url) const {
+    const auto kind = kinds_.constFind(url.scheme().toLower());
+    return kind == kinds_.constEnd() ? manager_ : *kind->first;
+}
+
+ShareLocations& ShareConnector::locationsFor(const QUrl& url) const {
+    const auto kind = kinds_.constFind(url.scheme().toLower());
+    return kind == kinds_.constEnd() ? locations_ : *kind->second;
+}
 
 QString ShareConnector::vaultKey(const QUrl& share) {
     return ShareLogins::keyOf(share);
@@ -19,7 +33,7 @@ void ShareConnector::open(const QUrl& folder, const std::optional<QString>& type
                           ListedCallBack done) {
     Attempt a{folder, true, false, QString(), std::move(done)};
     if (typedPassword && !typedPassword->isEmpty()) {
-        manager_.logins().setPassword(folder, *typedPassword);
+        managerFor(a.folder).logins().setPassword(folder, *typedPassword);
         attempt(std::move(a));
         return;
     }
@@ -27,7 +41,7 @@ void ShareConnector::open(const QUrl& folder, const std::optional<QString>& type
     vault_.read(vaultKey(folder), [self, a = std::move(a)](const Result<QString>& kept) mutable {
         if (!self) return;
         if (kept) {
-            self->manager_.logins().setPassword(a.folder, kept.value());
+            self->managerFor(a.folder).logins().setPassword(a.folder, kept.value());
             // Already kept: nothing to write back unless the user types another.
             a.storeOnSuccess = false;
         } else if (kept.error().code() == PasswordVault::unavailable) {
@@ -43,7 +57,7 @@ void ShareConnector::list(const QUrl& folder, ListedCallBack done) {
 
 void ShareConnector::attempt(Attempt a) {
     const QUrl folder = a.folder;
-    WebDavFileManager* manager = &manager_;
+    ShareFileManager* manager = &managerFor(folder);
     Background::run(
         this, [manager, folder] { return manager->list(folder); },
         [this, a = std::move(a)](const Result<FileList>& result) mutable { listed(std::move(a), result); });
@@ -52,8 +66,8 @@ void ShareConnector::attempt(Attempt a) {
 void ShareConnector::listed(Attempt a, const Result<FileList>& result) {
     if (result) {
         if (a.storeOnSuccess) {
-            locations_.remember({a.folder, a.folder.userName()});
-            if (const auto password = manager_.logins().password(a.folder)) {
+            locationsFor(a.folder).remember({a.folder, a.folder.userName()});
+            if (const auto password = managerFor(a.folder).logins().password(a.folder)) {
                 QPointer<ShareConnector> self(this);
                 vault_.write(vaultKey(a.folder), *password, [self](const std::optional<Error>& error) {
                     if (self && error) emit self->notice(error->description());
@@ -74,7 +88,7 @@ void ShareConnector::listed(Attempt a, const Result<FileList>& result) {
     }
     if (error.is(ShareError::domain, ShareError::authenticationFailed)) {
         // A password the server refused is of no use to the next listing either.
-        manager_.logins().forget(a.folder);
+        managerFor(a.folder).logins().forget(a.folder);
     }
     a.done(result);
 }
@@ -89,7 +103,7 @@ void ShareConnector::ask(Attempt a, bool again) {
             a.done(ShareError::make(ShareError::passwordNeeded, a.folder));
             return;
         }
-        self->manager_.logins().setPassword(a.folder, *password);
+        self->managerFor(a.folder).logins().setPassword(a.folder, *password);
         a.storeOnSuccess = true;
         self->attempt(std::move(a));
     });

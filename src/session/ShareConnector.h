@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -11,9 +12,9 @@
 class PasswordVault;
 class ShareLocations;
 class ShareLoginAsker;
-class WebDavFileManager;
+class ShareFileManager;
 
-// Logs in to a WebDAV share and lists its folders, widget-free. The password comes from the
+// Logs in to a network share (WebDAV, SMB) and lists its folders, widget-free. The password comes from the
 // user's typing, else the keyring, else the user is asked (and told why when there is no
 // keyring); it is handed to the file manager's in-memory logins and, once the server took it,
 // to the keyring. A refused password is asked for again once; refused twice, the listing
@@ -24,8 +25,11 @@ class ShareConnector : public QObject {
     Q_OBJECT
 
 public:
-    ShareConnector(WebDavFileManager& manager, PasswordVault& vault, ShareLocations& locations,
+    // The manager and recent locations serve every scheme not added apart.
+    ShareConnector(ShareFileManager& manager, PasswordVault& vault, ShareLocations& locations,
                    ShareLoginAsker& asker, QObject* parent = nullptr);
+    // Another kind of share, for the URLs of its scheme, with its own recent locations.
+    void addKind(const QString& scheme, ShareFileManager& manager, ShareLocations& locations);
 
     using ListedCallBack = std::function<void(const Result<FileList>&)>;
     // Lists the folder (a webdav(s):// address with its user). A typed password is tried
@@ -54,9 +58,12 @@ private:
     void attempt(Attempt a);
     void ask(Attempt a, bool again);
     void listed(Attempt a, const Result<FileList>& result);
+    ShareFileManager& managerFor(const QUrl& url) const;
+    ShareLocations& locationsFor(const QUrl& url) const;
 
-    WebDavFileManager& manager_;
+    ShareFileManager& manager_;
     PasswordVault& vault_;
     ShareLocations& locations_;
+    QHash<QString, std::pair<ShareFileManager*, ShareLocations*>> kinds_;
     ShareLoginAsker& asker_;
 };

@@ -184,13 +184,14 @@ TEST_F(WebDavShare, LoginsAreGivenAsTheServerAsksAndARefusedOneSaysSo) {
 
 TEST_F(WebDavShare, AServerThatStopsMidReadGivesAClearErrorAndNoHang) {
     startServer();
-    server_->put(QStringLiteral("ep.mkv"), videoBytes(4 * 1024 * 1024));
+    // Longer than the window the first read brings, so that the next read must ask the server.
+    server_->put(QStringLiteral("ep.mkv"), videoBytes(3 * WebDavDevice::kReadAhead));
     auto opened = file(QStringLiteral("ep.mkv"))->open();
     ASSERT_TRUE(opened.ok());
     QIODevice& device = *opened.value();
     EXPECT_EQ(device.read(1000).size(), 1000);
     server_->stop();
-    ASSERT_TRUE(device.seek(3 * 1024 * 1024));
+    ASSERT_TRUE(device.seek(2 * WebDavDevice::kReadAhead + 10));
     char buffer[1000];
     EXPECT_EQ(device.read(buffer, sizeof buffer), -1);
     auto* share = dynamic_cast<WebDavDevice*>(&device);

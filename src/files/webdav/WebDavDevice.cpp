@@ -43,7 +43,10 @@ qint64 WebDavDevice::readData(char* data, qint64 maxSize) {
     if (at >= size_ || maxSize <= 0) return 0;
     const qint64 windowEnd = windowStart_ + window_.size();
     if (at < windowStart_ || at >= windowEnd) {
-        const qint64 length = std::min(std::clamp(maxSize, kMinFetch, kMaxFetch), size_ - at);
+        const qint64 wanted = std::max(maxSize, kMinFetch);
+        qint64 end = at + wanted;
+        if (at == windowEnd) end = (end + kReadAhead - 1) / kReadAhead * kReadAhead;
+        const qint64 length = std::min({end - at, kMaxFetch, size_ - at});
         if (!fetch(at, length)) return -1;
     }
     const qint64 offset = at - windowStart_;

@@ -11,10 +11,12 @@
 class ShareLogins;
 
 // A file on a WebDAV share read with random access: each read the window in memory cannot
-// serve fetches the bytes from the position on by one ranged GET, at least kMinFetch (so a
-// player's small reads cost one request per window) and no more than the read asked for
-// beyond that, up to kMaxFetch. Reading the first N bytes in reads of any size therefore asks
-// the server for at most N + kMinFetch bytes.
+// serve fetches bytes from the position on by one ranged GET. A read that goes on where the
+// last window ended (reading front to back, as the hash and a player do) fetches up to the
+// next kReadAhead boundary, so that few requests carry the bytes; any other read fetches what
+// it asked for, at least kMinFetch. Either way no more than kMaxFetch at once. Reading the
+// first N bytes front to back, N a multiple of kReadAhead (the 16 MiB hash), therefore asks the
+// server for N bytes and no more.
 //
 // Reads block the calling thread (a worker's or libVLC's, never the GUI's) for as long as
 // the request takes, and fail (-1, errorString() and error() tell why) when the connection
@@ -23,6 +25,7 @@ class ShareLogins;
 class WebDavDevice final : public QIODevice {
 public:
     static constexpr qint64 kMinFetch = 64 * 1024;
+    static constexpr qint64 kReadAhead = 4 * 1024 * 1024;
     static constexpr qint64 kMaxFetch = 8 * 1024 * 1024;
 
     // Opened for reading at once; size is the file's size as its listing gave it.

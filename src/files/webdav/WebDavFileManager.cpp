@@ -41,7 +41,7 @@ FilesCompletion keepOnly(bool (*predicate)(const QUrl&), const FilesCompletion& 
 Result<FileList> WebDavFileManager::list(const QUrl& folder) {
     QUrl address = folder;
     if (!address.path().endsWith(QLatin1Char('/'))) address.setPath(address.path() + QLatin1Char('/'));
-    Result<std::vector<WebDavEntry>> entries = propfind(logins_, address, true);
+    Result<std::vector<WebDavEntry>> entries = propfind(logins(), address, true);
     if (!entries) return entries.error();
     FileList files;
     files.reserve(entries.value().size());
@@ -53,7 +53,7 @@ Result<FileList> WebDavFileManager::list(const QUrl& folder) {
 }
 
 Result<WebDavEntry> WebDavFileManager::describe(const QUrl& address) const {
-    Result<std::vector<WebDavEntry>> entries = propfind(logins_, address, false);
+    Result<std::vector<WebDavEntry>> entries = propfind(logins(), address, false);
     if (!entries) return entries.error();
     if (entries.value().empty()) return ShareError::make(ShareError::badAnswer, address);
     return entries.value().front();

@@ -2,22 +2,18 @@
 
 #include <QObject>
 
-#include "files/FileManagerProtocol.h"
-#include "files/ShareLogins.h"
+#include "files/ShareFileManager.h"
 #include "files/webdav/WebDavListing.h"
 
 // The files of WebDAV shares, for the "webdav" and "webdavs" schemes (register it for both
 // where the program starts). Listing a folder is one PROPFIND of depth 1 waited for on the
 // calling thread: call the folder operations from a worker. The passwords of the shares in
 // use are kept in its logins(); nothing here stores them. Nothing is ever written to a share.
-class WebDavFileManager final : public FileManagerProtocol {
+class WebDavFileManager final : public ShareFileManager {
 public:
-    ShareLogins& logins() { return logins_; }
-    const ShareLogins& logins() const { return logins_; }
-
     // The entries of a folder (itself left out), in the server's order; a refused login, a
     // bad certificate, a missing folder or an unreadable answer is an error.
-    Result<FileList> list(const QUrl& folder);
+    Result<FileList> list(const QUrl& folder) override;
     // The entry for one address (PROPFIND of depth 0).
     Result<WebDavEntry> describe(const QUrl& address) const;
 
@@ -38,6 +34,5 @@ public:
                    bool includeAll, const FilesCompletion& completion) override;
 
 private:
-    ShareLogins logins_;
     PickDialogCallBack pickDialog_;
 };

@@ -1,4 +1,4 @@
-#include "ui/ShareBrowserDialog.h"
+#include "player/shares/ShareBrowserDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -14,14 +14,15 @@
 #include "files/ShareError.h"
 #include "files/URLFilterType.h"
 #include "files/webdav/WebDavAddress.h"
+#include "player/shares/ShareFolderModel.h"
 #include "session/ShareConnector.h"
 #include "storage/ShareLocations.h"
-#include "ui/ShareFolderModel.h"
 
-ShareBrowserDialog::ShareBrowserDialog(ShareConnector& connector, ShareLocations& locations, QWidget* parent)
+ShareBrowserDialog::ShareBrowserDialog(ShareConnector& connector, std::vector<ShareLocations*> locations,
+                                       QWidget* parent)
     : QDialog(parent),
       connector_(connector),
-      locations_(locations),
+      locations_(std::move(locations)),
       address_(new QComboBox(this)),
       user_(new QLineEdit(this)),
       password_(new QLineEdit(this)),
@@ -84,10 +85,10 @@ ShareBrowserDialog::ShareBrowserDialog(ShareConnector& connector, ShareLocations
     setBusy(false);
 }
 
-void ShareBrowserDialog::present(QWidget* owner, ShareConnector& connector, ShareLocations& locations,
-                                 ChosenCallBack chosen) {
+void ShareBrowserDialog::present(QWidget* owner, ShareConnector& connector,
+                                 std::vector<ShareLocations*> locations, ChosenCallBack chosen) {
     if (!owner || !owner->window()) return;
-    auto* dialog = new ShareBrowserDialog(connector, locations, owner->window());
+    auto* dialog = new ShareBrowserDialog(connector, std::move(locations), owner->window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QDialog::accepted, dialog, [dialog, chosen = std::move(chosen)] {
@@ -99,9 +100,13 @@ void ShareBrowserDialog::present(QWidget* owner, ShareConnector& connector, Shar
 
 void ShareBrowserDialog::fillRecent() {
     address_->clear();
-    for (const ShareLocation& location : locations_.recent()) {
-        QUrl shown = WebDavAddress::httpAddress(location.address);
-        address_->addItem(shown.toDisplayString(), location.user);
+    for (ShareLocations* kind : locations_) {
+        for (const ShareLocation& location : kind->recent()) {
+            const QUrl shown = WebDavAddress::isWebDav(location.address)
+                                   ? WebDavAddress::httpAddress(location.address)
+                                   : location.address;
+            address_->addItem(shown.toDisplayString(), location.user);
+        }
     }
     if (address_->count() > 0) recentChosen(0);
     address_->setCurrentIndex(address_->count() > 0 ? 0 : -1);
@@ -122,9 +127,18 @@ void ShareBrowserDialog::setBusy(bool busy, const QString& status) {
 }
 
 void ShareBrowserDialog::connectToTyped() {
-    const QUrl folder = WebDavAddress::fromTyped(address_->currentText(), user_->text().trimmed());
+    const QString typed = address_->currentText().trimmed();
+    QUrl folder;
+    if (typed.startsWith(QLatin1String("smb://"), Qt::CaseInsensitive)) {
+        folder = QUrl(typed, QUrl::TolerantMode).adjusted(QUrl::RemovePassword | QUrl::RemoveQuery);
+        if (!user_->text().trimmed().isEmpty()) folder.setUserName(user_->text().trimmed());
+        if (!folder.path().endsWith(QLatin1Char('/'))) folder.setPath(folder.path() + QLatin1Char('/'));
+        if (folder.host().isEmpty()) folder = QUrl();
+    } else {
+        folder = WebDavAddress::fromTyped(typed, user_->text().trimmed());
+    }
     if (folder.isEmpty()) {
-        status_->setText(tr("请输入以 http:// 或 https:// 开头的网络位置地址"));
+        status_->setText(tr("请输入以 http://、https:// 或 smb:// 开头的网络位置地址"));
         return;
     }
     const QString password = password_->text();

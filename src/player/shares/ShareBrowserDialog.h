@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QUrl>
 #include <functional>
+#include <vector>
 
 #include "files/File.h"
 
@@ -15,20 +16,21 @@ class ShareConnector;
 class ShareFolderModel;
 class ShareLocations;
 
-// 打开网络位置: an address (the recent ones offered), a user and a password, then the share's
-// folders to walk through and its videos to play. Listing goes through the connector (on a
-// worker; the dialog only shows what comes back), which asks again for a refused password and
+// 打开网络位置: an address (http(s):// for WebDAV, smb:// for SMB) (the recent ones offered), a user and a
+// password, then the share's folders to walk through and its videos to play. Listing goes through the
+// connector (on a worker; the dialog only shows what comes back), which asks again for a refused password and
 // remembers the location once it lists. Playing a video plays it and the folder's videos after
 // it; playing with nothing chosen plays the whole folder.
 class ShareBrowserDialog : public QDialog {
     Q_OBJECT
 
 public:
-    ShareBrowserDialog(ShareConnector& connector, ShareLocations& locations, QWidget* parent);
+    // locations: the recent ones of each kind of share, offered in the address field.
+    ShareBrowserDialog(ShareConnector& connector, std::vector<ShareLocations*> locations, QWidget* parent);
 
     using ChosenCallBack = std::function<void(const FileList&)>;
     // Opens the dialog over the owner's window; chosen gets the videos to play.
-    static void present(QWidget* owner, ShareConnector& connector, ShareLocations& locations,
+    static void present(QWidget* owner, ShareConnector& connector, std::vector<ShareLocations*> locations,
                         ChosenCallBack chosen);
 
     // The folder shown, empty before the first listing.
@@ -54,7 +56,7 @@ private:
     void activated(const QModelIndex& index);
 
     ShareConnector& connector_;
-    ShareLocations& locations_;
+    std::vector<ShareLocations*> locations_;
     QComboBox* address_;
     QLineEdit* user_;
     QLineEdit* password_;

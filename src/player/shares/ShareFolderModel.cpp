@@ -1,4 +1,4 @@
-#include "ui/ShareFolderModel.h"
+#include "player/shares/ShareFolderModel.h"
 
 #include <QApplication>
 #include <QCollator>

@@ -1,4 +1,4 @@
-#include "ui/ShareLoginDialog.h"
+#include "player/shares/ShareLoginDialog.h"
 
 #include <QCoreApplication>
 #include <QDialog>
