@@ -904,6 +904,17 @@ Playback by libVLC, interface by Qt.</translation>
     </message>
 </context>
 <context>
+    <name>PasswordVault</name>
+    <message>
+        <source>系统钥匙串不可用（%1），密码不会被保存，每次打开都需要输入。</source>
+        <translation>The system keyring is not available (%1). The password is not saved and will be asked for each time.</translation>
+    </message>
+    <message>
+        <source>没有可用的系统钥匙串，密码不会被保存，每次打开都需要输入。</source>
+        <translation>No system keyring is available. The password is not saved and will be asked for each time.</translation>
+    </message>
+</context>
+<context>
     <name>PathAccess</name>
     <message>
         <source>无法读取“%1”：%2</source>

@@ -18,6 +18,7 @@
 #include "app/DesktopBridge.h"
 #include "app/InfoPlistUtils.h"
 #include "app/MainMenu.h"
+#include "app/NetworkShares.h"
 #include "danmaku/DanmakuFilter.h"
 #include "danmaku/render/DanmakuStatsLog.h"
 #include "files/LocalFile.h"
@@ -151,6 +152,9 @@ void AppDelegate::buildMainMenu() {
     menu_->toggleLibrary = [this] {
         if (libraryView_) libraryView_->toggle();
     };
+    menu_->openNetworkLocation = [this] { openNetworkLocation(); };
+    // Share files may come before the dialog does (a recent file, the command line).
+    if (!shares_) shares_ = new NetworkShares(services_.preferences, this);
 }
 
 WindowController* AppDelegate::mainWindowController() {
@@ -310,4 +314,12 @@ void AppDelegate::openLaunchPaths() {
     if (session_ && !urls.empty()) {
         session_->openUrls(urls);
     }
+}
+
+void AppDelegate::openNetworkLocation() {
+    if (!shares_) shares_ = new NetworkShares(services_.preferences, this);
+    QWidget* owner = mainWindowController()->window();
+    shares_->openLocation(owner, [this](const FileList& videos) {
+        if (session_) session_->openFiles(videos);
+    });
 }

@@ -16,6 +16,7 @@ class AppVersionViewController;
 class DesktopBridge;
 class LibraryView;
 class MediaLibrary;
+class NetworkShares;
 class PlaybackSession;
 class PlayerViewController;
 class QAction;
@@ -86,6 +87,9 @@ signals:
     void versionPanelPresented(AppVersionViewController* panel);
 
 private:
+    // 打开网络位置: the share dialog, whose videos the session plays.
+    void openNetworkLocation();
+    NetworkShares* shares_ = nullptr;
     void buildMainMenu();
     void presentVersionPanel(const UpdateInfo& info);
     void openLaunchPaths();

@@ -86,6 +86,10 @@ void MainMenu::buildFileMenu() {
     open->setShortcuts({QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_N)});
     open->setEnabled(false);
 
+    add(fileMenu_, tr("打开网络位置…"), Item::openNetworkLocation, [this] {
+        if (openNetworkLocation) openNetworkLocation();
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+
     recentMenu_ = fileMenu_->addMenu(tr("最近打开"));
     recentMenu_->menuAction()->setData(static_cast<int>(Item::recent));
     recentMenu_->setToolTipsVisible(true);

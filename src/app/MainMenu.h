@@ -48,6 +48,7 @@ public:
         shortcuts,
         about,
         library,
+        openNetworkLocation,
     };
 
     MainMenu(Preferences& preferences, RecentFiles& recentFiles, QObject* parent = nullptr);
@@ -64,6 +65,8 @@ public:
     std::function<void()> showPreferences;
     // Shows or hides the media library over the player.
     std::function<void()> toggleLibrary;
+    // Opens the 打开网络位置 dialog.
+    std::function<void()> openNetworkLocation;
 
     // What the items act on: the session plays (what plays from now on is remembered as
     // recent), the screen takes the open item over and shows the panels.

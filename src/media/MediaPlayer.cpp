@@ -124,7 +124,7 @@ void MediaPlayer::loadCurrentItem() {
     const FileRef item = queue_.current();
     // No preparse: libVLC opens the file as it starts playing, and what the container says
     // (length, tracks, picture size) comes with the events of that start.
-    vlc_->replaceMedia(item ? item->playAddress() : QUrl());
+    vlc_->replaceMedia(item);
 }
 
 void MediaPlayer::settleAtEnd() {
@@ -146,7 +146,7 @@ void MediaPlayer::reloadAt(float position, bool paused) {
     // A seek right after the start gets lost, and libVLC started paused shows no picture: the
     // media starts where it was asked to, and pauses once its clock runs (reloadClockRuns).
     const FileRef item = queue_.current();
-    vlc_->replaceMedia(item ? item->playAddress() : QUrl(), length * double(position));
+    vlc_->replaceMedia(item, length * double(position));
     reload_ = Reload{position, paused};
     libvlc_media_player_play(mp);
     evaluateStatus();

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "files/LocalPath.h"
+#include "media/FileMediaSource.h"
 #include "media/VideoFrameSink.h"
 #include "support/LogCategories.h"
 
@@ -149,22 +150,39 @@ QStringList VlcHandles::instanceArguments() {
 }
 
 libvlc_media_t* VlcHandles::replaceMedia(const QUrl& url, double startSeconds) {
-    decltype(media_) media;
+    libvlc_media_t* made = nullptr;
     if (!url.isEmpty() && instance_) {
         if (url.isLocalFile()) {
             // The path's own bytes: a name that is not UTF-8 opens too.
-            media.reset(libvlc_media_new_path(instance_.get(), LocalPath::toNative(url).constData()));
+            made = libvlc_media_new_path(instance_.get(), LocalPath::toNative(url).constData());
         } else {
-            media.reset(libvlc_media_new_location(instance_.get(),
-                                                  url.toString(QUrl::FullyEncoded).toUtf8().constData()));
+            made = libvlc_media_new_location(instance_.get(),
+                                             url.toString(QUrl::FullyEncoded).toUtf8().constData());
         }
     }
+    return setMedia(made, nullptr, startSeconds);
+}
+
+libvlc_media_t* VlcHandles::replaceMedia(const FileRef& file, double startSeconds) {
+    if (!file || !file->playAddress().isEmpty() || !instance_) {
+        return replaceMedia(file ? file->playAddress() : QUrl(), startSeconds);
+    }
+    auto source = std::make_unique<FileMediaSource>(file);
+    libvlc_media_t* made = source->makeMedia(instance_.get());
+    return setMedia(made, std::move(source), startSeconds);
+}
+
+libvlc_media_t* VlcHandles::setMedia(libvlc_media_t* made, std::unique_ptr<FileMediaSource> source,
+                                     double startSeconds) {
+    decltype(media_) media(made);
     if (media && startSeconds > 0) {
         const QByteArray option = QStringLiteral(":start-time=%1").arg(startSeconds, 0, 'f', 3).toUtf8();
         libvlc_media_add_option(media.get(), option.constData());
     }
+    // Setting the media ends the input of the one before, and so its last read of its source.
     if (player_) libvlc_media_player_set_media(player_.get(), media.get());
     media_ = std::move(media);
+    source_ = std::move(source);
     videoMedia_ = media_.get();
     sink_->setMediaPicture(QSize(), 1.0);
     return media_.get();

@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "files/File.h"
+
+class FileMediaSource;
 class VideoFrameSink;
 
 // Every libVLC handle one engine owns, each in an RAII owner: the shared instance, the player
@@ -44,6 +47,8 @@ public:
     // Hands the player a new media for the URL (none for an empty URL), to start at the given
     // second, and releases the old one. Call with the player stopped.
     libvlc_media_t* replaceMedia(const QUrl& url, double startSeconds = 0);
+    // The same for a file: by its play address, or read through the File where it has none.
+    libvlc_media_t* replaceMedia(const FileRef& file, double startSeconds = 0);
     // GUI thread: tells the frame sink the picture the playing video track names, once it
     // names one; says whether it did.
     bool exposeMediaPicture();
@@ -53,6 +58,9 @@ public:
     std::vector<Track> subtitleTracks() const;
 
 private:
+    libvlc_media_t* setMedia(libvlc_media_t* made, std::unique_ptr<FileMediaSource> source,
+                             double startSeconds);
+
     // libVLC's video output thread, as it sets the video format up.
     static unsigned videoSetup(void** opaque, char* chroma, unsigned* width, unsigned* height,
                                unsigned* pitches, unsigned* lines);
@@ -65,9 +73,13 @@ private:
     };
 
     // Member order is release order reversed: the media before the player, the player (and
-    // so every video callback) before the frame sink, all before the instance.
+    // so every video callback and every read of a File) before the source it reads and the
+    // frame sink, all before the instance.
     std::shared_ptr<libvlc_instance_t> instance_;
     std::shared_ptr<VideoFrameSink> sink_;
+    // What the player's media reads through, when it reads a File: kept past the player, which
+    // may read until it is released.
+    std::unique_ptr<FileMediaSource> source_;
     std::unique_ptr<libvlc_media_player_t, Releaser<libvlc_media_player_t, libvlc_media_player_release>>
         player_;
     std::unique_ptr<libvlc_media_t, Releaser<libvlc_media_t, libvlc_media_release>> media_;

@@ -84,7 +84,8 @@ TEST(EnglishInterfaceTest, SettingsWindowMenuAndButtonsSpeakEnglish) {
     QStringList menus;
     for (QAction* menu : app.delegate.mainMenu()->actions()) menus.append(menu->text());
     EXPECT_EQ(menus, (QStringList{"File", "Playback", "Danmaku", "View", "Help"}));
-    EXPECT_EQ(app.fileMenuTexts(), (QStringList{"Open…", "Open Recent", "Preferences", "Quit"}));
+    EXPECT_EQ(app.fileMenuTexts(),
+              (QStringList{"Open…", "Open Network Location…", "Open Recent", "Preferences", "Quit"}));
 
     TextFieldAlert alert(GlobalSettingViewController::tr("请求域名"), QString(), QSize(250, 25));
     EXPECT_EQ(alert.okButton()->text(), QStringLiteral("OK"));
@@ -124,6 +125,6 @@ TEST(EnglishInterfaceTest, ChineseLocaleKeepsTheChineseTexts) {
     startUnder(QStringLiteral("zh_CN.UTF-8"));
     Launched app;
     EXPECT_EQ(app.settingsWindowTitle(), QStringLiteral("设置"));
-    EXPECT_EQ(app.fileMenuTexts(), (QStringList{"打开…", "最近打开", "偏好设置", "退出"}));
+    EXPECT_EQ(app.fileMenuTexts(), (QStringList{"打开…", "打开网络位置…", "最近打开", "偏好设置", "退出"}));
     EXPECT_EQ(GlobalSettingViewController::cacheDayText(7), QStringLiteral("7天"));
 }

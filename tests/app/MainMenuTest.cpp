@@ -16,10 +16,10 @@
 #include "files/LocalFile.h"
 #include "media/MediaPlayer.h"
 #include "player/PlayerViewController.h"
-#include "session/PlaybackSession.h"
 #include "player/ui/PlayerSlider.h"
 #include "player/ui/PlayerUIBottomView.h"
 #include "player/ui/PlayerUIView.h"
+#include "session/PlaybackSession.h"
 #include "storage/Preferences.h"
 #include "storage/RecentFiles.h"
 #include "support/AppIdentity.h"
@@ -107,7 +107,9 @@ TEST(MainMenu, EveryMenuHoldsItsItemsWithTheirKeys) {
     };
     const Menu menus[] = {
         // Ctrl+N opens as it always did, beside the usual Ctrl+O.
-        {"文件", {"打开…|Ctrl+O, Ctrl+N|on", "最近打开>", "-", "偏好设置|Ctrl+,|on", "-", "退出|Ctrl+Q|on"}},
+        {"文件",
+         {"打开…|Ctrl+O, Ctrl+N|on", "打开网络位置…|Ctrl+L|on", "最近打开>", "-", "偏好设置|Ctrl+,|on", "-",
+          "退出|Ctrl+Q|on"}},
         // What needs something to play waits for it; the volume is kept for the next item.
         {"播放",
          {"播放/暂停|Space|off", "下一个||off", "-", "快进 5 秒|Right|off", "快退 5 秒|Left|off", "-",

@@ -185,3 +185,43 @@ quit_player() {
   xdotool key --clearmodifiers ctrl+q
   wait_until 20 bash -c "! kill -0 $player_pid 2>/dev/null" || fail "the player did not quit on Ctrl+Q"
 }
+
+# Serves the folder as a WebDAV share (Apache's mod_dav) on 127.0.0.1 behind a Basic login
+# (user "viewer", password "open sesame"); sets share_url (http://127.0.0.1:PORT/) and
+# share_log (each GET with the bytes of its body).
+start_webdav_share() {
+  local folder=$1 dir="$work/webdav" port modules=/usr/lib/apache2/modules
+  mkdir -p "$dir"
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  printf 'viewer:{SHA}%s\n' "$(printf '%s' 'open sesame' | openssl dgst -binary -sha1 | base64)" >"$dir/users"
+  chmod 755 "$work" "$dir" "$folder"
+  chmod 644 "$dir/users"
+  {
+    for m in mpm_event authz_core authn_core authn_file authz_user auth_basic dav dav_fs; do
+      echo "LoadModule ${m}_module $modules/mod_$m.so"
+    done
+    echo "ServerRoot \"$dir\""
+    echo "ServerName 127.0.0.1"
+    echo "Listen 127.0.0.1:$port"
+    echo "PidFile \"$dir/httpd.pid\""
+    echo "DefaultRuntimeDir \"$dir\""
+    echo "Mutex file:$dir default"
+    echo "ErrorLog \"$dir/error.log\""
+    echo 'LogFormat "%m %U %>s %B" counted'
+    echo "CustomLog \"$dir/access.log\" counted"
+    echo "DocumentRoot \"$folder\""
+    echo "<Directory \"$folder\">"
+    echo "  Dav On"
+    echo "  AuthType Basic"
+    echo "  AuthName \"share\""
+    echo "  AuthUserFile \"$dir/users\""
+    echo "  Require valid-user"
+    echo "</Directory>"
+    if [ "$(id -u)" = 0 ]; then echo "User www-data"; echo "Group www-data"; fi
+  } >"$dir/httpd.conf"
+  /usr/sbin/apache2 -f "$dir/httpd.conf" -DFOREGROUND >"$work/webdav.log" 2>&1 &
+  pids+=($!)
+  wait_until 20 bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" 2>/dev/null || fail "the WebDAV share did not start"
+  share_url="http://127.0.0.1:$port/"
+  share_log="$dir/access.log"
+}

@@ -1,0 +1,132 @@
+#include "files/smb/SmbContext.h"
+
+#include <libsmbclient.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "files/ShareError.h"
+#include "files/ShareLogins.h"
+
+namespace {
+
+struct Login {
+    QByteArray user;
+    QByteArray password;
+};
+
+void giveLogin(SMBCCTX* context, const char*, const char*, char*, int, char* user, int userLength,
+               char* password, int passwordLength) {
+    const auto* login = static_cast<const Login*>(smbc_getOptionUserData(context));
+    if (!login) return;
+    std::strncpy(user, login->user.constData(), size_t(userLength) - 1);
+    user[userLength - 1] = '\0';
+    std::strncpy(password, login->password.constData(), size_t(passwordLength) - 1);
+    password[passwordLength - 1] = '\0';
+}
+
+}  // namespace
+
+SmbContext::SmbContext(const QUrl& address, const ShareLogins& logins) : address_(address), logins_(logins) {
+    context_ = smbc_new_context();
+    if (!context_) return;
+    const std::optional<QString> password = logins_.password(address);
+    passwordKnown_ = password.has_value();
+    auto* login = new Login{address.userName().toUtf8(), password.value_or(QString()).toUtf8()};
+    smbc_setOptionUserData(context_, login);
+    smbc_setFunctionAuthDataWithContext(context_, giveLogin);
+    smbc_setOptionUseKerberos(context_, 0);
+    smbc_setOptionFallbackAfterKerberos(context_, 0);
+    smbc_setOptionNoAutoAnonymousLogin(context_, 1);
+    smbc_setTimeout(context_, kTimeoutMSecs);
+    smbc_setPort(context_, address.port(445));
+    if (!smbc_init_context(context_)) {
+        delete login;
+        smbc_setOptionUserData(context_, nullptr);
+        smbc_free_context(context_, 1);
+        context_ = nullptr;
+    }
+}
+
+SmbContext::~SmbContext() {
+    if (!context_) return;
+    delete static_cast<Login*>(smbc_getOptionUserData(context_));
+    smbc_free_context(context_, 1);
+}
+
+QByteArray SmbContext::pathOf(const QUrl& address) {
+    QUrl plain = address.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePort | QUrl::RemoveQuery);
+    plain.setScheme(QStringLiteral("smb"));
+    // libsmbclient takes the path as UTF-8 text, not percent-encoded.
+    return plain.toString(QUrl::PrettyDecoded).toUtf8();
+}
+
+Error SmbContext::failure(const QUrl& address, int error) const {
+    // Without a password the server's refusal comes in more than one form.
+    if (!passwordKnown_ && (error == EACCES || error == EPERM || error == EINVAL)) {
+        return ShareError::make(ShareError::passwordNeeded, address);
+    }
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return ShareError::make(
+                passwordKnown_ ? ShareError::authenticationFailed : ShareError::passwordNeeded, address);
+        case ENOENT:
+        case ENOTDIR:
+            return ShareError::make(ShareError::notFound, address);
+        case ETIMEDOUT:
+        case ECONNREFUSED:
+        case ECONNRESET:
+        case EHOSTUNREACH:
+        case ENETUNREACH:
+        case EPIPE:
+        case EIO:
+            return ShareError::make(ShareError::unreachable, address,
+                                    QString::fromLocal8Bit(std::strerror(error)));
+        default:
+            return ShareError::make(ShareError::serverError, address,
+                                    QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+Result<std::vector<SmbContext::Entry>> SmbContext::list(const QUrl& folder) {
+    if (!context_) return failure(folder, EIO);
+    SMBCFILE* dir = smbc_getFunctionOpendir(context_)(context_, pathOf(folder).constData());
+    if (!dir) return failure(folder, errno);
+    std::vector<Entry> entries;
+    struct stat st {};
+    while (const libsmb_file_info* info = smbc_getFunctionReaddirPlus2(context_)(context_, dir, &st)) {
+        Entry entry{QString::fromUtf8(info->name), S_ISDIR(st.st_mode), st};
+        if (entry.name == QLatin1String(".") || entry.name == QLatin1String("..")) continue;
+        entries.push_back(std::move(entry));
+    }
+    smbc_getFunctionClosedir(context_)(context_, dir);
+    return entries;
+}
+
+Result<struct stat> SmbContext::stat(const QUrl& address) {
+    if (!context_) return failure(address, EIO);
+    struct stat st {};
+    if (smbc_getFunctionStat(context_)(context_, pathOf(address).constData(), &st) < 0)
+        return failure(address, errno);
+    return st;
+}
+
+Result<SMBCFILE*> SmbContext::open(const QUrl& address) {
+    if (!context_) return failure(address, EIO);
+    SMBCFILE* file = smbc_getFunctionOpen(context_)(context_, pathOf(address).constData(), O_RDONLY, 0);
+    if (!file) return failure(address, errno);
+    return file;
+}
+
+Result<qint64> SmbContext::read(SMBCFILE* file, qint64 offset, char* data, qint64 length) {
+    if (smbc_getFunctionLseek(context_)(context_, file, off_t(offset), SEEK_SET) < 0)
+        return failure(address_, errno);
+    const ssize_t got = smbc_getFunctionRead(context_)(context_, file, data, size_t(length));
+    if (got < 0) return failure(address_, errno);
+    return qint64(got);
+}
+
+void SmbContext::close(SMBCFILE* file) {
+    if (context_ && file) smbc_getFunctionClose(context_)(context_, file);
+}

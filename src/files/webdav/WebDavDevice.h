@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QIODevice>
+#include <QUrl>
+#include <atomic>
+#include <optional>
+
+#include "files/webdav/WebDavClient.h"
+#include "support/Error.h"
+
+class ShareLogins;
+
+// A file on a WebDAV share read with random access: each read the window in memory cannot
+// serve fetches bytes from the position on by one ranged GET. A read that goes on where the
+// last window ended (reading front to back, as the hash and a player do) fetches up to the
+// next kReadAhead boundary, so that few requests carry the bytes; any other read fetches what
+// it asked for, at least kMinFetch. Either way no more than kMaxFetch at once. Reading the
+// first N bytes front to back, N a multiple of kReadAhead (the 16 MiB hash), therefore asks the
+// server for N bytes and no more.
+//
+// Reads block the calling thread (a worker's or libVLC's, never the GUI's) for as long as
+// the request takes, and fail (-1, errorString() and error() tell why) when the connection
+// breaks or stalls for WebDavClient::kStallMSecs. Open, read and destroy it on one thread at
+// a time.
+class WebDavDevice final : public QIODevice {
+public:
+    static constexpr qint64 kMinFetch = 64 * 1024;
+    static constexpr qint64 kReadAhead = 4 * 1024 * 1024;
+    static constexpr qint64 kMaxFetch = 8 * 1024 * 1024;
+
+    // Opened for reading at once; size is the file's size as its listing gave it.
+    WebDavDevice(const QUrl& address, qint64 size, const ShareLogins& logins);
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return size_; }
+    // Why the last read failed.
+    const std::optional<Error>& error() const { return error_; }
+    // Bytes received from the server so far.
+    qint64 bytesFetched() const { return fetched_; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    bool fetch(qint64 at, qint64 length);
+
+    QUrl address_;
+    qint64 size_;
+    WebDavClient client_;
+    QByteArray window_;
+    qint64 windowStart_ = 0;
+    qint64 fetched_ = 0;
+    std::optional<Error> error_;
+};

@@ -1,0 +1,170 @@
+// Logging in to a real WebDAV share: typed, kept in a vault, asked for, refused.
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <deque>
+
+#include "files/PasswordVault.h"
+#include "files/ShareError.h"
+#include "files/webdav/WebDavFileManager.h"
+#include "session/ShareConnector.h"
+#include "session/ShareLoginAsker.h"
+#include "storage/ShareLocations.h"
+#include "storage/Store.h"
+#include "support/TestProfile.h"
+#include "support/WebDavServer.h"
+
+using namespace tovalu::test;
+
+namespace {
+
+// Answers each question with the next scripted password (nothing: the user gives up).
+class ScriptedAsker final : public ShareLoginAsker {
+public:
+    void askPassword(const Request& request, std::function<void(std::optional<QString>)> done) override {
+        asked.push_back(request);
+        std::optional<QString> answer;
+        if (!answers.empty()) {
+            answer = answers.front();
+            answers.pop_front();
+        }
+        done(answer);
+    }
+    std::deque<std::optional<QString>> answers;
+    std::vector<Request> asked;
+};
+
+// A keyring in memory.
+class MemoryVault final : public PasswordVault {
+public:
+    void read(const QString& key, std::function<void(const Result<QString>&)> done) override {
+        if (kept.contains(key)) {
+            done(kept.value(key));
+        } else {
+            done(Error(errorDomain, notFound, QString()));
+        }
+    }
+    void write(const QString& key, const QString& password,
+               std::function<void(const std::optional<Error>&)> done) override {
+        kept.insert(key, password);
+        done(std::nullopt);
+    }
+    void remove(const QString& key) override { kept.remove(key); }
+    QHash<QString, QString> kept;
+};
+
+class ShareLogin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.errorText().toStdString();
+        server.put(QStringLiteral("anime/ep01.mkv"), "x");
+    }
+    // Lists the share's folder and waits for the answer.
+    Result<FileList> open(ShareConnector& connector, const std::optional<QString>& typed) {
+        std::optional<Result<FileList>> answer;
+        connector.open(server.address(QStringLiteral("anime/")), typed,
+                       [&](const Result<FileList>& r) { answer = r; });
+        EXPECT_TRUE(waitFor([&] { return answer.has_value(); }, 30000)) << "no answer from the share";
+        return answer.value_or(Error());
+    }
+
+    WebDavServer server;
+    Store store{TestProfile::makeDir(QStringLiteral("store"))};
+    ShareLocations locations{store, KeyName::webDavLoginInfo};
+    ScriptedAsker asker;
+};
+
+}  // namespace
+
+TEST_F(ShareLogin, WithoutAKeyringTheUserIsAskedEachTimeAndToldWhy) {
+    NoPasswordVault vault;
+    for (int run = 0; run < 2; ++run) {
+        WebDavFileManager manager;  // a new run of the program knows no password
+        ShareConnector connector(manager, vault, locations, asker);
+        asker.answers = {WebDavServer::kPassword};
+        const Result<FileList> listed = open(connector, std::nullopt);
+        ASSERT_TRUE(listed.ok()) << listed.error().description().toStdString();
+        EXPECT_EQ(listed.value().size(), 1u);
+    }
+    ASSERT_EQ(asker.asked.size(), 2u);
+    for (const auto& request : asker.asked) {
+        EXPECT_TRUE(request.why.contains(QStringLiteral("钥匙串")));
+        EXPECT_FALSE(request.again);
+        EXPECT_TRUE(request.share.password().isEmpty());
+    }
+    // Remembered: where and who, and nothing secret anywhere in the profile's files.
+    const auto recent = locations.recent();
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_EQ(recent.front().user, WebDavServer::kUser);
+    EXPECT_EQ(recent.front().address.userName(), QString());
+    QDirIterator files(TestProfile::root(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile f(files.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(f.readAll().contains(WebDavServer::kPassword.toUtf8())) << f.fileName().toStdString();
+    }
+}
+
+TEST_F(ShareLogin, ATypedPasswordIsKeptInTheVaultAndUsedWithoutAskingNextTime) {
+    MemoryVault vault;
+    {
+        WebDavFileManager manager;
+        ShareConnector connector(manager, vault, locations, asker);
+        ASSERT_TRUE(open(connector, WebDavServer::kPassword).ok());
+    }
+    EXPECT_EQ(vault.kept.value(ShareConnector::vaultKey(server.address())), WebDavServer::kPassword);
+    WebDavFileManager manager;
+    ShareConnector connector(manager, vault, locations, asker);
+    ASSERT_TRUE(open(connector, std::nullopt).ok());
+    EXPECT_TRUE(asker.asked.empty());
+}
+
+TEST_F(ShareLogin, AWrongPasswordIsAskedForAgainOnceThenRefused) {
+    struct Case {
+        std::deque<std::optional<QString>> answers;
+        int expectedAsks;
+        int expectedError;  // 0: listed
+    } cases[] = {
+        {{QStringLiteral("wrong"), WebDavServer::kPassword}, 2, 0},  // right the second time
+        {{QStringLiteral("wrong"), QStringLiteral("still wrong")}, 2, ShareError::authenticationFailed},
+        {{std::nullopt}, 1, ShareError::passwordNeeded},  // the user gives up
+    };
+    for (const Case& c : cases) {
+        MemoryVault vault;
+        WebDavFileManager manager;
+        ShareConnector connector(manager, vault, locations, asker);
+        asker.asked.clear();
+        asker.answers = c.answers;
+        const Result<FileList> listed = open(connector, std::nullopt);
+        EXPECT_EQ(int(asker.asked.size()), c.expectedAsks);
+        if (c.expectedError == 0) {
+            EXPECT_TRUE(listed.ok());
+            ASSERT_EQ(asker.asked.size(), 2u);
+            EXPECT_TRUE(asker.asked[1].again);
+            EXPECT_EQ(vault.kept.size(), 1);
+        } else {
+            ASSERT_FALSE(listed.ok());
+            EXPECT_TRUE(listed.error().is(ShareError::domain, c.expectedError))
+                << listed.error().description().toStdString();
+            EXPECT_TRUE(vault.kept.isEmpty());
+        }
+    }
+}
+
+TEST(ShareLocationsStore, KeepsTheLatestFirstWithoutPasswordsAndSkipsWhatIsNoLocation) {
+    Store store(TestProfile::makeDir(QStringLiteral("store")));
+    ShareLocations locations(store, KeyName::webDavLoginInfo);
+    for (int i = 0; i < ShareLocations::kKept + 2; ++i) {
+        locations.remember({QUrl(QStringLiteral("webdav://nas/%1/").arg(i)), QStringLiteral("u")});
+    }
+    locations.remember({QUrl(QStringLiteral("webdav://u:secret@nas/3/")), QStringLiteral("u")});
+    const auto recent = locations.recent();
+    ASSERT_EQ(int(recent.size()), ShareLocations::kKept);
+    EXPECT_EQ(recent.front().address, QUrl(QStringLiteral("webdav://nas/3/")));
+    EXPECT_EQ(recent[1].address, QUrl(QStringLiteral("webdav://nas/9/")));
+    EXPECT_FALSE(store.dataValue(persistedKey(KeyName::webDavLoginInfo))->contains("secret"));
+    // Something else stored under the key (an older form, a hand edit) lists nothing.
+    store.setData("{\"not\": \"a list\"}", persistedKey(KeyName::webDavLoginInfo));
+    EXPECT_TRUE(locations.recent().empty());
+}
