@@ -77,7 +77,7 @@ QString DanmakuSource::offsetText(double seconds) {
 }
 
 QString DanmakuSource::clockText(double seconds) {
-    const auto total = static_cast<qint64>(std::isfinite(seconds) ? std::max(0.0, std::floor(seconds)) : 0);
+    const auto total = static_cast<qint64>(std::isfinite(seconds) ? std::max(0.0, std::round(seconds)) : 0);
     const qint64 hours = total / 3600;
     const qint64 minutes = total / 60 % 60;
     const qint64 rest = total % 60;

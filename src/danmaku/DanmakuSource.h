@@ -65,7 +65,7 @@ public:
 
     // "+12.4 s", "−85.0 s", "0.0 s": the sign always shown but for zero, a real minus sign.
     static QString offsetText(double seconds);
-    // "12:00", "1:02:03" for a video time.
+    // "12:00", "1:02:03" for a video time, to the nearest second.
     static QString clockText(double seconds);
     // "剧集", "视频旁的文件", "文件", "网址".
     static QString kindText(Kind kind);

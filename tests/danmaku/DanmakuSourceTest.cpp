@@ -63,7 +63,8 @@ TEST(DanmakuSourceTest, TextsOfOffsetsAndTimes) {
     EXPECT_EQ(DanmakuSource::offsetText(-85), QStringLiteral("\u221285.0 s"));
     EXPECT_EQ(DanmakuSource::offsetText(-0.01), QStringLiteral("0.0 s"));  // rounds to no offset: no sign
     EXPECT_EQ(DanmakuSource::clockText(720), QStringLiteral("12:00"));
-    EXPECT_EQ(DanmakuSource::clockText(3723.9), QStringLiteral("1:02:03"));
+    EXPECT_EQ(DanmakuSource::clockText(3723.4), QStringLiteral("1:02:03"));
+    EXPECT_EQ(DanmakuSource::clockText(719.8), QStringLiteral("12:00"));  // to the nearest second
 }
 
 TEST(DanmakuSourceTest, SegmentsPlaceCommentsAroundACutAndAnInsertedScene) {
