@@ -4,6 +4,7 @@
 #include "files/URLFilterType.h"
 #include "media/MediaPlayer.h"
 #include "network/NetworkError.h"
+#include "session/DanmakuSourceList.h"
 #include "session/FolderOpener.h"
 #include "session/NextItemPrefetcher.h"
 #include "session/PlayerRules.h"
@@ -42,6 +43,7 @@ PlaybackSession::PlaybackSession(PlayerServices services, QObject* parent)
       prefetcher_(new NextItemPrefetcher(services, player_, this)),
       watchPosition_(new WatchPositionKeeper(services.history, loader_, this)),
       feeder_(std::make_unique<DanmakuFeeder>(engine_, services.preferences, services.danmaku)),
+      sources_(new DanmakuSourceList(services, this)),
       volume_(PlayerRules::storedVolume(services.preferences.playerVolume.get())) {
     engine_->setOffsetTime(static_cast<double>(services_.preferences.danmakuOffsetTime.get()));
     feeder_->applyFilterPreferences();
@@ -51,6 +53,7 @@ PlaybackSession::PlaybackSession(PlayerServices services, QObject* parent)
     connect(watchPosition_, &WatchPositionKeeper::resumeOffered, this, &PlaybackSession::resumeOffered);
     connectEngine();
     connectLoader();
+    connectSources();
 }
 
 PlaybackSession::~PlaybackSession() {
@@ -263,6 +266,9 @@ void PlaybackSession::openFiles(const FileList& files) {
 }
 
 void PlaybackSession::openUrls(const QList<QUrl>& urls) {
+    if (addDanmakuSources(urls)) {
+        return;
+    }
     opener_->open(urls);
 }
 
@@ -274,8 +280,8 @@ void PlaybackSession::openPicked(const FileList& files) {
     const FileRef& file = files.front();
     if (isSubtitleFile(file->url())) {
         loader_->loadSubtitleFile(file);
-    } else if (isDanmakuFile(file->url())) {
-        loader_->loadDanmakuFile(file);
+    } else if (isDanmakuFile(file->url()) || file->url().path().endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) {
+        addDanmakuFile(file);
     } else {
         openFiles(files);
     }

@@ -22,6 +22,7 @@
 
 enum class KeyName;
 class DanmakuEngine;
+class DanmakuSourceList;
 class FolderOpener;
 class MediaPlayer;
 class NextItemPrefetcher;
@@ -56,6 +57,8 @@ public:
     // The renderer's clock and items; whoever draws the danmaku draws this engine.
     DanmakuEngine* danmakuEngine() const { return engine_; }
     EpisodeLoader* loader() const { return loader_; }
+    // The playing item's danmaku sources; what the screen shows is their union.
+    DanmakuSourceList* danmakuSources() const { return sources_; }
     FolderOpener* folderOpener() const { return opener_; }
     // Gets the next item ready while one plays.
     NextItemPrefetcher* prefetcher() const { return prefetcher_; }
@@ -127,6 +130,8 @@ public slots:
     // Asks the service again for the danmaku the playing item is missing.
     void retryDanmaku() { loader_->retry(); }
     void loadDanmakuFile(const FileRef& file) { loader_->loadDanmakuFile(file); }
+    // A danmaku file (XML or JSON) as one more source of the playing item.
+    void addDanmakuFile(const FileRef& file);
     void loadSubtitleFile(const FileRef& file) { loader_->loadSubtitleFile(file); }
     // Clamps, stores and tells libVLC.
     void setVolume(int volume);
@@ -195,6 +200,13 @@ private:
     // The playing item's episode became known: it names the item, and where the user left it is
     // offered back.
     void noteEpisode(qint64 episodeId);
+    // The item's sources follow its road, and their union goes to the feeder
+    // (PlaybackSessionSources.cpp).
+    void connectSources();
+    // Danmaku files dropped or opened while an item plays become its sources; false when
+    // the urls are anything else.
+    bool addDanmakuSources(const QList<QUrl>& urls);
+    void rememberSources();
     // Gets the next item ready once the playing item's own road has ended.
     void prefetchNext();
 
@@ -206,6 +218,7 @@ private:
     NextItemPrefetcher* prefetcher_;
     WatchPositionKeeper* watchPosition_;
     std::unique_ptr<DanmakuFeeder> feeder_;
+    DanmakuSourceList* sources_;
     QHash<QUrl, std::shared_ptr<PlayItem>> playItemMap_;
     NowPlaying nowPlaying_;
     PlayerStatus state_ = PlayerStatus::stopped;
