@@ -60,6 +60,11 @@ Error emptyAnswer(int code, int httpStatus) {
                  tr("网络请求失败：服务器返回了 %1，应答是空的").arg(statusText(httpStatus)));
 }
 
+Error errorStatus(int httpStatus) {
+    return Error(transportDomain, QNetworkReply::ContentNotFoundError,
+                 tr("网络请求失败：服务器返回了 %1").arg(statusText(httpStatus)));
+}
+
 Error parse(const QJsonParseError& error, int httpStatus) {
     return Error(parseDomain, static_cast<int>(error.error),
                  tr("数据解析失败：服务器的应答（%1）不是弹幕服务的数据（%2，第 %3 字节）")

@@ -34,6 +34,8 @@ Error deadlinePassed(int milliseconds);
 Error transferStalled(int milliseconds);
 // An HTTP error status without a body.
 Error emptyAnswer(int code, int httpStatus);
+// An HTTP error status, whatever came with it (a file asked for at an address).
+Error errorStatus(int httpStatus);
 
 // An answer that is not JSON: the code is the QJsonParseError::ParseError value; the
 // description names the HTTP status and says that the answer is not the service's data.

@@ -469,3 +469,28 @@ void NetworkManager::checkUpdate(UpdateCompletion completion) {
     const QString url = preferences_->host.get() + QStringLiteral("/api/v1/update/linux");
     perform<UpdateInfo>(Method::get, url, std::nullopt, deadline_, operation, {}, std::move(completion));
 }
+
+void NetworkManager::danmakuFileWithAddress(const QUrl& url,
+                                            std::function<void(const Result<QByteArray>&)> completion) {
+    // Kept beside the episodes' answers, under an episode id no episode has.
+    const QString key = QStringLiteral("address-") +
+                        TvlCategory::md5String(url.toString(QUrl::FullyEncoded)).value_or(QString());
+    if (const std::optional<QByteArray> cached = cache_->cachedData(0, key)) {
+        completion(*cached);
+        return;
+    }
+    send(Method::get, url.toString(QUrl::FullyEncoded), std::nullopt, commentDeadline_,
+         [this, key, completion = std::move(completion)](const QByteArray& body, int httpStatus,
+                                                         const std::optional<Error>& transportError) {
+             if (transportError) {
+                 completion(*transportError);
+                 return;
+             }
+             if (httpStatus >= 400) {
+                 completion(NetworkError::errorStatus(httpStatus));
+                 return;
+             }
+             cache_->storeData(0, key, body);
+             completion(body);
+         });
+}

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <map>
 #include <optional>
@@ -104,6 +105,12 @@ public:
     // as "chConvert" ("2" for true, "1" for false).
     void danmakuWithEpisodeId(qint64 episodeId, std::optional<qint64> from, bool withRelated,
                               std::optional<bool> lanConvert, CommentCompletion completion);
+
+    // The bytes of a danmaku file at an http(s) address (any host, not only the service's),
+    // under the comment deadline; an HTTP error status is an error. A good answer is kept in
+    // the comment cache by its address and read from there while it is valid (completing
+    // inside this call).
+    void danmakuFileWithAddress(const QUrl& url, std::function<void(const Result<QByteArray>&)> completion);
 
     // Anime whose names match the keyword, each with its episodes.
     void searchWithKeyword(const QString& keyword, SearchCompletion completion);

@@ -276,6 +276,9 @@ void EpisodeLoader::prepareDanmaku(qint64 episodeId, const QList<Comment>& comme
     if (!file_) {
         return;
     }
+    if (episodeId != 0) {
+        emit episodeComments(episodeId, comments);
+    }
     if (!services_.preferences.autoLoadCustomDanmaku.get()) {
         finish(episodeId, services_.danmaku.makeDanmakuTable(comments), Origin::service);
         return;

@@ -98,6 +98,9 @@ signals:
     // The road ended with an episode while the local file's danmaku, read before the first
     // picture, already play: they stay, and the episode names the item.
     void episodeKnown(qint64 episodeId);
+    // The episode's comments came (from the service or its cache), whether or not a local
+    // file stands in for them on screen: the episode is one of the item's danmaku sources.
+    void episodeComments(qint64 episodeId, const QList<Comment>& comments);
     // A danmaku file the user picked mid-play was read.
     void danmakuFileLoaded(const DanmakuTable& table);
     void subtitleReady(const SubtitleRef& subtitle);

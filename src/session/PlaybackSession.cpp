@@ -3,6 +3,7 @@
 #include "files/URLFilterType.h"
 #include "media/MediaPlayer.h"
 #include "network/NetworkError.h"
+#include "session/DanmakuSourceList.h"
 #include "session/FolderOpener.h"
 #include "session/NextItemPrefetcher.h"
 #include "session/PlayerRules.h"
@@ -32,6 +33,7 @@ PlaybackSession::PlaybackSession(PlayerServices services, QObject* parent)
       opener_(new FolderOpener(this)),
       prefetcher_(new NextItemPrefetcher(services, player_, this)),
       watchPosition_(new WatchPositionKeeper(services.history, loader_, this)),
+      sources_(new DanmakuSourceList(services, this)),
       transport_(new Transport(player_, danmaku_, services.preferences, this)) {
     player_->setPlayMode(services_.preferences.playerMode());
     connect(&services_.preferences, &Preferences::changed, this, &PlaybackSession::preferenceChanged);
@@ -45,6 +47,7 @@ PlaybackSession::PlaybackSession(PlayerServices services, QObject* parent)
     connect(watchPosition_, &WatchPositionKeeper::resumeOffered, this, &PlaybackSession::resumeOffered);
     connectEngine();
     connectLoader();
+    connectSources();
 }
 
 PlaybackSession::~PlaybackSession() {
@@ -233,6 +236,9 @@ void PlaybackSession::openFiles(const FileList& files) {
 }
 
 void PlaybackSession::openUrls(const QList<QUrl>& urls) {
+    if (addDanmakuSources(urls)) {
+        return;
+    }
     opener_->open(urls);
 }
 
@@ -244,8 +250,9 @@ void PlaybackSession::openPicked(const FileList& files) {
     const FileRef& file = files.front();
     if (isSubtitleFile(file->url())) {
         loader_->loadSubtitleFile(file);
-    } else if (isDanmakuFile(file->url())) {
-        loader_->loadDanmakuFile(file);
+    } else if (isDanmakuFile(file->url()) ||
+               file->url().path().endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) {
+        addDanmakuFile(file);
     } else {
         openFiles(files);
     }

@@ -38,6 +38,8 @@ public:
     // What the danmaku are filtered by now (none before the block list was first read).
     const DanmakuFilter* filter() const { return feeder_->filter().get(); }
     std::optional<quint64> lastSecond() const { return feeder_->danmakuTime(); }
+    // The same filter, shared, for work on another thread.
+    std::shared_ptr<const DanmakuFilter> sharedFilter() const { return feeder_->filter(); }
     qsizetype count() const;
     bool isShown() const { return feeder_->isShown(); }
     // For tests: the source of the density draws (uniform values below 2^24).
@@ -56,6 +58,9 @@ public:
     // A danmaku file's danmaku replace the item's: the renderer's clock and the last second
     // stay, and the new danmaku start with the next second handed over.
     void replaceFromFile(DanmakuTable table);
+    // The table handed over changes and nothing else: the union of the item's sources, made
+    // anew. Its danmaku start with the next second handed over.
+    void setTable(DanmakuTable table) { feeder_->setTable(std::move(table)); }
     // How many of the item's danmaku the filters block, counted on a worker: done gets the
     // count on the GUI thread, unless this object is gone.
     void countBlocked(std::function<void(const DanmakuFilter::Count&)> done);

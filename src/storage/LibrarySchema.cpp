@@ -59,6 +59,18 @@ const char* const kVersion2 =
     " added_at INTEGER NOT NULL);"
     "CREATE INDEX library_items_by_root ON library_items(root);";
 
+// Version 2 → 3. The danmaku sources of a file as the user left them (which, switched on or
+// off, at which offsets), by the file's key; the folder lets the next episode of a release find
+// the offsets of the one before.
+const char* const kVersion3 =
+    "CREATE TABLE danmaku_sources ("
+    " url_key TEXT PRIMARY KEY NOT NULL,"
+    " url TEXT NOT NULL,"
+    " folder TEXT NOT NULL,"   // the address of the file's folder, ending in "/"
+    " sources TEXT NOT NULL,"  // JSON list, as the session gives it
+    " saved_at INTEGER NOT NULL);"
+    "CREATE INDEX danmaku_sources_by_folder ON danmaku_sources(folder, saved_at);";
+
 struct Step {
     int to;
     const char* sql;
@@ -67,6 +79,7 @@ struct Step {
 const Step kSteps[] = {
     {1, kVersion1},
     {2, kVersion2},
+    {3, kVersion3},
 };
 
 }  // namespace

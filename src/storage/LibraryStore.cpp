@@ -363,3 +363,60 @@ QList<LibraryStore::WatchedFile> LibraryStore::watchedFiles() {
     }
     return files;
 }
+
+namespace {
+
+// The folder's address, ending in "/": what the files of one folder share.
+QString folderOf(const QUrl& url) {
+    return url.adjusted(QUrl::RemoveFilename | QUrl::RemoveQuery | QUrl::RemoveFragment)
+        .toString(QUrl::FullyEncoded);
+}
+
+}  // namespace
+
+bool LibraryStore::saveDanmakuSources(const QUrl& url, const QByteArray& json) {
+    const QString urlKey = keyForUrl(url);
+    if (urlKey.isEmpty() || url.isEmpty()) {
+        return false;
+    }
+    QMutexLocker lock(&impl_->mutex);
+    SqliteTransaction transaction(impl_->db());
+    const int changed = impl_->run(
+        "INSERT INTO danmaku_sources (url_key, url, folder, sources, saved_at) VALUES (?1, ?2, ?3, ?4, ?5) "
+        "ON CONFLICT(url_key) DO UPDATE SET url = ?2, folder = ?3, sources = ?4, saved_at = ?5",
+        [&](SqliteStatement& s) {
+            s.bind(1, urlKey);
+            s.bind(2, url.toString(QUrl::FullyEncoded));
+            s.bind(3, folderOf(url));
+            s.bind(4, QString::fromUtf8(json));
+            s.bind(5, now());
+        });
+    return changed > 0 && transaction.commit();
+}
+
+std::optional<QByteArray> LibraryStore::danmakuSources(const QUrl& url) {
+    QMutexLocker lock(&impl_->mutex);
+    SqliteStatement read(impl_->db(), "SELECT sources FROM danmaku_sources WHERE url_key = ?1");
+    if (!read.ok()) {
+        return std::nullopt;
+    }
+    read.bind(1, keyForUrl(url));
+    return read.step() == SQLITE_ROW ? std::optional<QByteArray>(read.columnText(0).toUtf8()) : std::nullopt;
+}
+
+QList<LibraryStore::KeptSources> LibraryStore::danmakuSourcesBeside(const QUrl& url) {
+    QMutexLocker lock(&impl_->mutex);
+    QList<KeptSources> kept;
+    SqliteStatement read(impl_->db(),
+                         "SELECT url, sources FROM danmaku_sources WHERE folder = ?1 AND url_key <> ?2 "
+                         "ORDER BY saved_at DESC, rowid DESC LIMIT 200");
+    if (!read.ok()) {
+        return kept;
+    }
+    read.bind(1, folderOf(url));
+    read.bind(2, keyForUrl(url));
+    while (read.step() == SQLITE_ROW) {
+        kept.append({QUrl(read.columnText(0)), read.columnText(1).toUtf8()});
+    }
+    return kept;
+}

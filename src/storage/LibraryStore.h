@@ -87,6 +87,16 @@ public:
     // The files with a watch position, the latest watched first.
     QList<WatchedFile> watchedFiles();
 
+    // The danmaku sources of a file as the session keeps them (JSON bytes, not checked here).
+    bool saveDanmakuSources(const QUrl& url, const QByteArray& json);
+    std::optional<QByteArray> danmakuSources(const QUrl& url);
+    struct KeptSources {
+        QUrl url;
+        QByteArray json;
+    };
+    // Those of the other files in the same folder as url, the latest saved first.
+    QList<KeptSources> danmakuSourcesBeside(const QUrl& url);
+
     // Runs `body` inside one write transaction: its writes through this library join it and
     // land together when it gives true, or not at all.
     bool inTransaction(const std::function<bool()>& body);

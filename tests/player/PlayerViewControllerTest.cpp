@@ -206,13 +206,13 @@ TEST_F(PlayerViewControllerTest, SubtitleBesideTheVideoIsChosenByKeywordOrder) {
     EXPECT_TRUE(hudTexts(HudView::Kind::message).contains(QStringLiteral("加载本地字幕成功！")));
 }
 
-TEST_F(PlayerViewControllerTest, CompanionDanmakuReplacesTheServiceComments) {
+TEST_F(PlayerViewControllerTest, CompanionDanmakuJoinTheServiceComments) {
     const FileRef video = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("Ep 01.mp4"));
     writeFile(folder + "/Ep 01.xml", kLocalDanmaku);
     serve({episode(video, 1001, {7.5})});
 
     ASSERT_TRUE(playAndWait([&] { controller->session()->openFiles({video}); }));
-    EXPECT_EQ(controller->session()->danmakuDic().count(7), 0u);
+    ASSERT_TRUE(waitUntil([&] { return controller->session()->danmakuDic().count(7) == 1u; }));
     ASSERT_EQ(controller->session()->danmakuDic().count(3), 1u);
     EXPECT_EQ(controller->session()->danmakuDic().at(3).front().comment().message, QStringLiteral("本地一"));
     EXPECT_TRUE(waitUntil(

@@ -82,11 +82,13 @@ TEST_F(PictureFirstTest, ALocalDanmakuFileBesideTheVideoPlaysFromTheFirstPicture
     EXPECT_EQ(session->danmakuDic().size(), 2u);
     EXPECT_TRUE(session->danmakuSourceText().contains(QStringLiteral("Ep 01.xml")));
 
-    // The service's episode names the item; its comments do not replace the local file's.
+    // The service's episode names the item; its comments join the local file's, which stay.
     service.setHolding(false);
     ASSERT_TRUE(waitUntil([&] { return session->playItemMap().value(clip->url())->episodeId == 1001; }));
     EXPECT_EQ(titles.last().first().toString(), QStringLiteral("测试动画 第1001话"));
-    EXPECT_EQ(session->danmakuDic().size(), 2u);
+    ASSERT_TRUE(waitUntil([&] { return session->danmakuDic().size() == 3u; }));
+    EXPECT_EQ(session->danmakuDic().count(3), 1u);
+    EXPECT_EQ(session->danmakuDic().count(7), 1u);
     EXPECT_TRUE(replaced.isEmpty());
 }
 

@@ -73,7 +73,22 @@ void expectUsable(LibraryStore& library) {
     ASSERT_TRUE(library.available());
     EXPECT_TRUE(library.storeHash(LibraryStore::keyForUrl(kUrl), kUrl, kHash, SourceStamp{1, 2}));
     EXPECT_EQ(library.hashRecord(LibraryStore::keyForUrl(kUrl))->hash, kHash);
+    EXPECT_TRUE(library.saveDanmakuSources(kUrl, "[]"));
+    EXPECT_EQ(library.danmakuSources(kUrl), QByteArray("[]"));
 }
+
+// The tables of version 1 as the first release of the library wrote them, with one row.
+const char* const kVersion1File =
+    "CREATE TABLE files (id INTEGER PRIMARY KEY, url_key TEXT UNIQUE, url TEXT, size INTEGER,"
+    " modified INTEGER, tag TEXT, hash TEXT, auto_match BLOB, auto_episode_id INTEGER,"
+    " auto_matched_at INTEGER, choice BLOB, choice_episode_id INTEGER, choice_source TEXT,"
+    " chosen_at INTEGER, watch_position REAL, watched_at INTEGER, danmaku_offset REAL,"
+    " danmaku_settings TEXT);"
+    "CREATE INDEX files_by_hash ON files(hash);"
+    "CREATE TABLE watch_positions (episode_key TEXT PRIMARY KEY NOT NULL, position REAL NOT NULL,"
+    " saved_at INTEGER NOT NULL);"
+    "INSERT INTO files (url_key, hash) VALUES ('key', '0123456789abcdef0123456789abcdef');"
+    "PRAGMA user_version = 1;";
 
 }  // namespace
 
@@ -88,8 +103,10 @@ TEST(LibraryStore, EveryVersionOpensAtTheCurrentOneAndKeepsItsRows) {
         {"an empty file", [](const QString& path) { writeFile(path, {}); }, false},
         {"a database without tables", [](const QString& path) { execOn(path, "PRAGMA user_version = 0"); },
          false},
-        // Version 1, as this release writes it.
-        {"version 1",
+        // Version 1, written before the media library and the danmaku sources had tables.
+        {"version 1", [](const QString& path) { ASSERT_EQ(execOn(path, kVersion1File), SQLITE_OK); }, true},
+        // The current version, as this release writes it.
+        {"this release",
          [](const QString& path) {
              LibraryStore library(QFileInfo(path).absolutePath());
              ASSERT_TRUE(library.storeHash("key", QUrl(), kHash, std::nullopt));
@@ -103,7 +120,20 @@ TEST(LibraryStore, EveryVersionOpensAtTheCurrentOneAndKeepsItsRows) {
                  LibraryStore library(QFileInfo(path).absolutePath());
                  ASSERT_TRUE(library.storeHash("key", QUrl(), kHash, std::nullopt));
              }
-             ASSERT_EQ(execOn(path, "DROP TABLE library_items; PRAGMA user_version = 1"), SQLITE_OK);
+             ASSERT_EQ(
+                 execOn(path,
+                        "DROP TABLE library_items; DROP TABLE danmaku_sources; PRAGMA user_version = 1"),
+                 SQLITE_OK);
+         },
+         true},
+        // Version 2 as the release before the danmaku sources left it.
+        {"version 2 without the danmaku sources",
+         [](const QString& path) {
+             {
+                 LibraryStore library(QFileInfo(path).absolutePath());
+                 ASSERT_TRUE(library.storeHash("key", QUrl(), kHash, std::nullopt));
+             }
+             ASSERT_EQ(execOn(path, "DROP TABLE danmaku_sources; PRAGMA user_version = 2"), SQLITE_OK);
          },
          true},
         // A later release only adds: its file is used as it is.
@@ -281,4 +311,23 @@ TEST(LibraryStore, TwoPlayersWriteAtTheSameTimeWithoutFailing) {
     b.join();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(LibraryStore(dir).watchPositions().size(), 2 * kWrites);
+}
+
+TEST(LibraryStore, KeepsDanmakuSourcesPerFileAndFindsThoseOfItsFolder) {
+    LibraryStore library(TestProfile::makeDir("library"));
+    const QUrl first = QUrl::fromLocalFile(QStringLiteral("/videos/show/[G] Show - 01.mkv"));
+    const QUrl second = QUrl::fromLocalFile(QStringLiteral("/videos/show/[G] Show - 02.mkv"));
+    const QUrl elsewhere = QUrl::fromLocalFile(QStringLiteral("/videos/other/[G] Show - 01.mkv"));
+    EXPECT_FALSE(library.danmakuSources(first).has_value());
+    ASSERT_TRUE(library.saveDanmakuSources(first, R"([{"offset":1}])"));
+    ASSERT_TRUE(library.saveDanmakuSources(elsewhere, R"([{"offset":3}])"));
+    ASSERT_TRUE(library.saveDanmakuSources(first, R"([{"offset":2}])"));  // saved again: replaced
+    EXPECT_EQ(library.danmakuSources(first), QByteArray(R"([{"offset":2}])"));
+
+    // From the next episode: the files of its own folder, not itself, not another folder's.
+    const QList<LibraryStore::KeptSources> beside = library.danmakuSourcesBeside(second);
+    ASSERT_EQ(beside.size(), 1);
+    EXPECT_EQ(beside.front().url, first);
+    EXPECT_EQ(beside.front().json, QByteArray(R"([{"offset":2}])"));
+    EXPECT_TRUE(library.danmakuSourcesBeside(first).isEmpty());
 }

@@ -1,0 +1,1 @@
+target_link_libraries(bench_danmaku_align PRIVATE tovalu_danmaku tovalu_instances)
