@@ -149,8 +149,8 @@ void DanmakuSourceList::addEpisode(qint64 episodeId, const QString& name) {
     const QString location = QString::number(episodeId);
     services_.network.danmakuWithEpisodeId(
         episodeId, std::nullopt, true, std::nullopt,
-        deliverTo(this, forItem([this, name, location](const std::optional<CommentCollection>& collection,
-                                                       const std::optional<Error>& error) {
+        deliverTo(this, forItem([this, name, location](const Response<CommentCollection>& answer) {
+                      const auto& [collection, error] = answer;
                       Result<std::vector<Comment>> comments = std::vector<Comment>();
                       if (error) {
                           comments = *error;
