@@ -73,6 +73,7 @@ private:
     QPushButton* addFolder_ = nullptr;
     QPushButton* rescan_ = nullptr;
     QPushButton* back_ = nullptr;
+    QPushButton* restore_ = nullptr;
     QSplitter* splitter_ = nullptr;
     LibraryListView* continue_ = nullptr;
     LibraryListView* series_ = nullptr;
