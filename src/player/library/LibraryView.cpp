@@ -57,6 +57,12 @@ LibraryView::LibraryView(MediaLibrary* library, PlaybackSession* session, QWidge
     contentReset();
 }
 
+LibraryView::~LibraryView() {
+    // The lists go before QObject would disconnect this: focus moving as they go must not
+    // reach them.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
 void LibraryView::build() {
     setStyleSheet(QStringLiteral(
         "#libraryView { background: #17191d; }"

@@ -31,6 +31,7 @@ class LibraryView final : public QWidget {
 public:
     // cover must have its parent already: the screen is made a child of it.
     LibraryView(MediaLibrary* library, PlaybackSession* session, QWidget* cover);
+    ~LibraryView() override;
 
     // Shows the screen over the player, or hides it while the session has something to show.
     void showLibrary();
