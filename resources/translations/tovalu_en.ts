@@ -562,6 +562,13 @@ Add a folder that holds your anime, or drop a video on the window to play it.</t
             <numerusform>%n videos</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>恢复移除的 %n 个视频</source>
+        <translation>
+            <numerusform>Bring Back %n Removed Video</numerusform>
+            <numerusform>Bring Back %n Removed Videos</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>LoadingProgressHud</name>

@@ -40,4 +40,6 @@ struct LibraryContent {
     // Files left unfinished, the latest played first.
     QList<LibraryEpisode> continueWatching;
     int episodeCount = 0;
+    // The files the user removed from the library (still on disk), to bring back.
+    QList<QUrl> hidden;
 };

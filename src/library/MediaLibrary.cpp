@@ -84,10 +84,15 @@ void MediaLibrary::attach(PlaybackSession* session) {
             reload();
         }
     });
-    connect(session, &PlaybackSession::positionChanged, this, [this] {
-        if (session_ && session_->progress() >= 0 && session_->length() > 0) {
-            progress_ = session_->progress();
-            length_ = session_->length();
+    // From what the signals carry: the session may be on its way out as it reports.
+    connect(session, &PlaybackSession::lengthChanged, this, [this](double seconds) {
+        if (seconds > 0) {
+            length_ = seconds;
+        }
+    });
+    connect(session, &PlaybackSession::positionChanged, this, [this](double seconds) {
+        if (length_ > 0 && seconds >= 0) {
+            progress_ = std::min(seconds / length_, 1.0);
         }
     });
     connect(session, &PlaybackSession::stateChanged, this, &MediaLibrary::stateChanged);

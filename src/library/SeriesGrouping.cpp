@@ -119,6 +119,7 @@ LibraryContent SeriesGrouping::group(const QList<LibraryItemStore::Item>& items)
     QList<QList<qint64>> episodeIds;  // per series, beside its episodes
     for (const LibraryItemStore::Item& item : items) {
         if (item.hidden) {
+            content.hidden.append(item.url);
             continue;
         }
         Placed placed = place(item);

@@ -114,6 +114,7 @@ TEST_F(MediaLibraryTest, MarksAndRemovalsStayAcrossRescansAndLeaveTheFilesAlone)
     ASSERT_EQ(content.series[0].episodes.size(), 1);
     EXPECT_EQ(content.series[0].episodes[0].item.url, second);
     EXPECT_EQ(content.continueWatching.size(), 1);
+    EXPECT_EQ(content.hidden, QList<QUrl>{first});
     EXPECT_TRUE(QFile::exists(first.toLocalFile()));
 
     // Watched past 90 % leaves the continue row; marked unwatched starts again.

@@ -57,6 +57,12 @@ LibraryView::LibraryView(MediaLibrary* library, PlaybackSession* session, QWidge
     contentReset();
 }
 
+LibraryView::~LibraryView() {
+    // The lists go before QObject would disconnect this: focus moving as they go must not
+    // reach them.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
 void LibraryView::build() {
     setStyleSheet(QStringLiteral(
         "#libraryView { background: #17191d; }"
@@ -84,13 +90,16 @@ void LibraryView::build() {
     addFolder_ = new QPushButton(tr("添加文件夹…"), this);
     rescan_ = new QPushButton(tr("重新扫描"), this);
     back_ = new QPushButton(tr("返回播放"), this);
-    for (QPushButton* button : {addFolder_, rescan_, back_}) {
+    restore_ = new QPushButton(this);
+    restore_->hide();
+    for (QPushButton* button : {addFolder_, rescan_, back_, restore_}) {
         button->setFocusPolicy(Qt::TabFocus);
     }
     back_->hide();
     header->addWidget(title_);
     header->addSpacing(12);
     header->addWidget(status_, 1);
+    header->addWidget(restore_);
     header->addWidget(back_);
     header->addWidget(rescan_);
     header->addWidget(addFolder_);
@@ -98,6 +107,9 @@ void LibraryView::build() {
     connect(addFolder_, &QPushButton::clicked, this, &LibraryView::chooseFolder);
     connect(rescan_, &QPushButton::clicked, library_, &MediaLibrary::rescan);
     connect(back_, &QPushButton::clicked, this, &LibraryView::hideLibrary);
+    connect(restore_, &QPushButton::clicked, this, [this] {
+        if (library_) library_->setHidden(library_->model()->content().hidden, false);
+    });
 
     continueTitle_ = new QLabel(tr("继续观看"), this);
     QFont section = continueTitle_->font();
@@ -250,6 +262,9 @@ void LibraryView::contentReset() {
         continue_->setRootIndex(continueIndex);
         series_->setRowHidden(0, true);
     }
+    const qsizetype hidden = model->content().hidden.size();
+    restore_->setVisible(hidden > 0);
+    restore_->setText(tr("恢复移除的 %n 个视频", nullptr, int(hidden)));
     const bool empty = model->content().series.isEmpty();
     splitter_->setVisible(!empty);
     empty_->setVisible(empty && library_->isLoaded());

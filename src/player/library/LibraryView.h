@@ -31,6 +31,7 @@ class LibraryView final : public QWidget {
 public:
     // cover must have its parent already: the screen is made a child of it.
     LibraryView(MediaLibrary* library, PlaybackSession* session, QWidget* cover);
+    ~LibraryView() override;
 
     // Shows the screen over the player, or hides it while the session has something to show.
     void showLibrary();
@@ -73,6 +74,7 @@ private:
     QPushButton* addFolder_ = nullptr;
     QPushButton* rescan_ = nullptr;
     QPushButton* back_ = nullptr;
+    QPushButton* restore_ = nullptr;
     QSplitter* splitter_ = nullptr;
     LibraryListView* continue_ = nullptr;
     LibraryListView* series_ = nullptr;
