@@ -253,6 +253,21 @@ runs, they go to that player, and its window comes to the front.
     </message>
 </context>
 <context>
+    <name>DanmakuAligner</name>
+    <message>
+        <source>两个来源相同的弹幕太少，无法对齐</source>
+        <translation>The two sources share too few comments to align</translation>
+    </message>
+    <message>
+        <source>%1，匹配 %2 条</source>
+        <translation>%1, %2 comments matched</translation>
+    </message>
+    <message>
+        <source>；%1 起 %2</source>
+        <translation>; from %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>DanmakuError</name>
     <message>
         <source>弹幕解析错误</source>
@@ -339,6 +354,164 @@ runs, they go to that player, and its window comes to the front.
     <message>
         <source>屏蔽设置</source>
         <translation>Block List</translation>
+    </message>
+    <message>
+        <source>弹幕来源...</source>
+        <translation>Danmaku Sources...</translation>
+    </message>
+</context>
+<context>
+    <name>DanmakuSource</name>
+    <message>
+        <source>剧集</source>
+        <translation>Episode</translation>
+    </message>
+    <message>
+        <source>视频旁的文件</source>
+        <translation>File beside the video</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>网址</source>
+        <translation>Address</translation>
+    </message>
+</context>
+<context>
+    <name>DanmakuSourceList</name>
+    <message>
+        <source>第 %1 个来源：%2</source>
+        <translation>Source %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>DanmakuSourceMemory</name>
+    <message>
+        <source>使用上一集的偏移？（%1：%2）</source>
+        <translation>Use the offsets of the previous episode? (%1: %2)</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
+    <name>DanmakuSourceModel</name>
+    <message>
+        <source>来源</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>条数</source>
+        <translation>Comments</translation>
+    </message>
+    <message>
+        <source>偏移</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>分段</source>
+        <translation>Segments</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>，显示 %1</source>
+        <translation>, %1 shown</translation>
+    </message>
+    <message>
+        <source>，屏蔽 %1</source>
+        <translation>, %1 blocked</translation>
+    </message>
+    <message>
+        <source>自动对齐：%1</source>
+        <translation>Alignment: %1</translation>
+    </message>
+    <message>
+        <source>正常</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>DanmakuSourcesPresenter</name>
+    <message>
+        <source>添加弹幕源</source>
+        <translation>Add Danmaku Source</translation>
+    </message>
+    <message>
+        <source>剧集 %1</source>
+        <translation>Episode %1</translation>
+    </message>
+    <message>
+        <source>添加网址</source>
+        <translation>Add Address</translation>
+    </message>
+    <message>
+        <source>弹幕文件的 http(s) 地址（XML 或 JSON）：</source>
+        <translation>The http(s) address of a danmaku file (XML or JSON):</translation>
+    </message>
+    <message>
+        <source>只能添加 http 或 https 地址</source>
+        <translation>Only http and https addresses can be added</translation>
+    </message>
+    <message>
+        <source>弹幕偏移</source>
+        <translation>Danmaku Offset</translation>
+    </message>
+</context>
+<context>
+    <name>DanmakuSourcesViewController</name>
+    <message>
+        <source>弹幕来源</source>
+        <translation>Danmaku Sources</translation>
+    </message>
+    <message>
+        <source>所选来源的偏移：</source>
+        <translation>Offset of the selected source:</translation>
+    </message>
+    <message>
+        <source>移除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>搜索添加…</source>
+        <translation>Add by Search…</translation>
+    </message>
+    <message>
+        <source>添加文件…</source>
+        <translation>Add File…</translation>
+    </message>
+    <message>
+        <source>添加网址…</source>
+        <translation>Add Address…</translation>
+    </message>
+    <message>
+        <source>自动对齐</source>
+        <translation>Align Automatically</translation>
+    </message>
+    <message>
+        <source>应用对齐</source>
+        <translation>Apply Alignment</translation>
+    </message>
+    <message>
+        <source>正在对齐…</source>
+        <translation>Aligning…</translation>
+    </message>
+    <message>
+        <source>正在加载 %1 个来源…</source>
+        <translation>Loading %1 source(s)…</translation>
+    </message>
+    <message>
+        <source>还没有弹幕来源</source>
+        <translation>No danmaku sources yet</translation>
+    </message>
+    <message>
+        <source>双击偏移或分段可直接输入；分段写作“12:00 −85”，多个用分号隔开</source>
+        <translation>Double-click an offset or the segments to type them; write a segment as “12:00 −85”, several separated by semicolons</translation>
     </message>
 </context>
 <context>
@@ -894,6 +1067,10 @@ Playback by libVLC, interface by Qt.</translation>
         <source>还没有设置弹幕服务的地址（偏好设置里的“请求域名”）</source>
         <translation>No danmaku service address is set yet (“Service address” in Preferences)</translation>
     </message>
+    <message>
+        <source>网络请求失败：服务器返回了 %1</source>
+        <translation>The request failed: the server answered %1</translation>
+    </message>
 </context>
 <context>
     <name>NowPlaying</name>
@@ -949,6 +1126,14 @@ Playback by libVLC, interface by Qt.</translation>
     <message>
         <source>无法播放 %1</source>
         <translation>Cannot play %1</translation>
+    </message>
+    <message>
+        <source>剧集 %1</source>
+        <translation>Episode %1</translation>
+    </message>
+    <message>
+        <source>已添加弹幕来源：%1</source>
+        <translation>Danmaku source added: %1</translation>
     </message>
 </context>
 <context>

@@ -27,6 +27,7 @@ namespace {
 constexpr MainMenu::Item kNeedAnItem[] = {
     MainMenu::Item::playPause, MainMenu::Item::next,    MainMenu::Item::forward,     MainMenu::Item::backward,
     MainMenu::Item::playList,  MainMenu::Item::rematch, MainMenu::Item::loadDanmaku,
+    MainMenu::Item::danmakuSources,
 };
 
 // A file name as a menu shows it: an ampersand is not a mnemonic.
@@ -155,6 +156,9 @@ void MainMenu::buildDanmakuMenu() {
     add(menu, tr("加载本地弹幕…"), Item::loadDanmaku, [this] {
         if (player_) player_->danmakuSettingDidSelectLoadDanmaku();
     });
+    add(menu, tr("弹幕来源…"), Item::danmakuSources, [this] {
+        if (player_) player_->presentDanmakuSourcesPanel();
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
     connect(menu, &QMenu::aboutToShow, this, &MainMenu::updateItems);
 }
 
@@ -169,7 +173,7 @@ void MainMenu::buildViewMenu() {
         {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_F11)});
     add(menu, tr("媒体库"), Item::library, [this] {
         if (toggleLibrary) toggleLibrary();
-    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
 }
 
 void MainMenu::buildHelpMenu() {

@@ -43,6 +43,7 @@ public:
         showDanmaku,
         rematch,
         loadDanmaku,
+        danmakuSources,
         blockList,
         fullScreen,
         shortcuts,

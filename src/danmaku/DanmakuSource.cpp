@@ -1,5 +1,7 @@
 #include "danmaku/DanmakuSource.h"
 
+#include <QRegularExpression>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -125,4 +127,53 @@ std::optional<DanmakuSource::Kind> DanmakuSource::kindFromKey(const QString& key
         }
     }
     return std::nullopt;
+}
+
+std::optional<double> DanmakuSource::offsetFromText(const QString& text) {
+    QString plain = text.trimmed();
+    plain.replace(QChar(0x2212), QLatin1Char('-'));
+    if (plain.endsWith(QLatin1Char('s'), Qt::CaseInsensitive)) {
+        plain.chop(1);
+    }
+    plain = plain.trimmed();
+    if (plain.startsWith(QLatin1Char('+'))) {
+        plain.remove(0, 1);
+    }
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::vector<DanmakuSource::Segment>> DanmakuSource::segmentsFromText(const QString& text) {
+    static const QRegularExpression part(
+        QStringLiteral(R"(^\s*(?:(\d+):)?(\d+):(\d+(?:\.\d+)?)\s*(?:起)?\s+(.+)$)"));
+    std::vector<Segment> segments;
+    for (const QString& piece : text.split(QRegularExpression(QStringLiteral("[;；]")), Qt::SkipEmptyParts)) {
+        if (piece.trimmed().isEmpty()) {
+            continue;
+        }
+        const QRegularExpressionMatch match = part.match(piece);
+        if (!match.hasMatch()) {
+            return std::nullopt;
+        }
+        const std::optional<double> offset = offsetFromText(match.captured(4));
+        if (!offset) {
+            return std::nullopt;
+        }
+        const double from = match.captured(1).toDouble() * 3600 + match.captured(2).toDouble() * 60 +
+                            match.captured(3).toDouble();
+        segments.push_back({from, *offset});
+    }
+    return segments;
+}
+
+QString DanmakuSource::segmentsText(const std::vector<Segment>& segments) {
+    QStringList parts;
+    for (const Segment& segment : segments) {
+        parts << QStringLiteral("%1 %2").arg(clockText(segment.from), offsetText(segment.offset));
+    }
+    return parts.join(QStringLiteral("; "));
 }

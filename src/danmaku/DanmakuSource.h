@@ -67,6 +67,13 @@ public:
     static QString offsetText(double seconds);
     // "12:00", "1:02:03" for a video time, to the nearest second.
     static QString clockText(double seconds);
+    // An offset as typed: "12.4", "+12.4 s", "−85", "-85.0s"; absent for anything else.
+    static std::optional<double> offsetFromText(const QString& text);
+    // Segments as typed, ";" between them: "12:00 −85; 1:02:03 +3.5"; empty text is none.
+    // Absent when a part does not read.
+    static std::optional<std::vector<Segment>> segmentsFromText(const QString& text);
+    // The same form: "12:00 −85.0 s; 20:00 +3.0 s".
+    static QString segmentsText(const std::vector<Segment>& segments);
     // "剧集", "视频旁的文件", "文件", "网址".
     static QString kindText(Kind kind);
     static QString kindKey(Kind kind);

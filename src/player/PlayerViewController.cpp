@@ -13,6 +13,7 @@
 #include "media/MediaPlayer.h"
 #include "player/BusyIndicator.h"
 #include "player/DanmakuLayer.h"
+#include "player/DanmakuSourcesPresenter.h"
 #include "player/LoadingProgressHud.h"
 #include "player/MatchWindowPresenter.h"
 #include "player/MissingDanmakuPresenter.h"
@@ -43,7 +44,8 @@ PlayerViewController::PlayerViewController(PlaybackSession* session, QWidget* pa
       folderBusy_(new BusyIndicator(this, tr("正在读取文件夹…"))),
       keys_(new PlayerKeyHandler(this, keyCommands())),
       missingDanmaku_(
-          new MissingDanmakuPresenter(session, uiView()->bottomView()->missingDanmakuIndicator(), this)) {
+          new MissingDanmakuPresenter(session, uiView()->bottomView()->missingDanmakuIndicator(), this)),
+      sources_(new DanmakuSourcesPresenter(this, session)) {
     connect(matchWindow_, &MatchWindowPresenter::shown, this, &PlayerViewController::matchWindowShown);
     loadingHud_->setTopInset([this] { return uiView()->topViewFrame().height(); });
     setFocusPolicy(Qt::StrongFocus);
@@ -285,16 +287,27 @@ void PlayerViewController::handlePickedFiles(const Result<FileList>& result) {
 
 void PlayerViewController::showMatchWindow(bool isMatched, const std::optional<QList<Match>>& matches,
                                            const FileRef& file) {
+    sources_->forgetSearch();
     matchWindow_->show(isMatched, matches, file, this);
 }
 
 void PlayerViewController::didSelectEpisode(MatchsViewController* panel, qint64 episodeId) {
+    if (sources_->takeChoice(panel, episodeId)) {
+        matchWindow_->close();
+        return;
+    }
     if (panel) {
         selectEpisode(panel->file(), episodeId, MatchWindowPresenter::choiceFor(*panel, episodeId));
     }
 }
 
 void PlayerViewController::didSelectPlayNow(MatchsViewController* panel) {
+    if (sources_->isSearching()) {
+        // Looking for one more source: no choice, and the item's own danmaku stay.
+        sources_->forgetSearch();
+        matchWindow_->close();
+        return;
+    }
     if (panel) {
         playNow(panel->file());
     }

@@ -28,6 +28,7 @@ class DanmakuView;
 class DragView;
 class LoadingProgressHud;
 class MatchWindowPresenter;
+class DanmakuSourcesPresenter;
 class MissingDanmakuPresenter;
 class PlayerUIView;
 class QAction;
@@ -102,6 +103,9 @@ public:
     void presentMediaSettingPanel(QWidget* button);
     void presentDanmakuSettingPanel(QWidget* button);
     void presentPlayerListPanel(QWidget* button);
+    // The "弹幕来源" panel, at the danmaku settings button.
+    void presentDanmakuSourcesPanel();
+    DanmakuSourcesPresenter* danmakuSourcesPresenter() const { return sources_; }
 
     // PlayerUIViewDelegate and PlayerUIViewDataSource.
     void playerUIViewDidTouchPlayButton(PlayerUIView*) override { session_->togglePlay(); }
@@ -131,6 +135,7 @@ public:
     void danmakuSettingDidSelectSearchDanmaku() override { searchDanmakuForCurrentFile(); }
     void danmakuSettingDidSelectLoadDanmaku() override { pickFile(); }
     QString danmakuSettingSourceText() override { return session_->danmakuSourceText(); }
+    void danmakuSettingDidSelectSources() override { presentDanmakuSourcesPanel(); }
     void mediaSettingDidSelectLoadSubtitle() override { pickFile(); }
 
 signals:
@@ -167,4 +172,5 @@ private:
     BusyIndicator* folderBusy_ = nullptr;
     PlayerKeyHandler* keys_;
     MissingDanmakuPresenter* missingDanmaku_;
+    DanmakuSourcesPresenter* sources_;
 };

@@ -4,6 +4,7 @@
 
 #include "media/MediaPlayer.h"
 #include "player/DanmakuLayer.h"
+#include "player/DanmakuSourcesPresenter.h"
 #include "player/PlayerViewController.h"
 #include "player/playlist/PlayerListViewController.h"
 #include "player/settings/DanmakuSettingViewController.h"
@@ -57,6 +58,10 @@ void PlayerViewController::presentDanmakuSettingPanel(QWidget* button) {
     auto* panel = new DanmakuSettingViewController(session_->services().preferences);
     panel->setDelegate(this);
     presentPanel(panel, button);
+}
+
+void PlayerViewController::presentDanmakuSourcesPanel() {
+    sources_->present(uiView()->bottomView()->danmakuSettingButton());
 }
 
 void PlayerViewController::presentPlayerListPanel(QWidget* button) {

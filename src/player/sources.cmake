@@ -2,6 +2,7 @@
 target_sources(tovalu_player PRIVATE
   BusyIndicator.cpp BusyIndicator.h
   DanmakuLayer.cpp DanmakuLayer.h
+  DanmakuSourcesPresenter.cpp DanmakuSourcesPresenter.h
   LoadingProgressHud.cpp LoadingProgressHud.h
   MatchWindowPresenter.cpp MatchWindowPresenter.h
   MissingDanmakuPresenter.cpp MissingDanmakuPresenter.h

@@ -277,8 +277,10 @@ void DanmakuSourceList::applyAlignment(int index) {
     source.offset = found.offset;
     source.segments.clear();
     source.setSegments(found.segments);
+    const QString description = found.description();
     alignments_[static_cast<size_t>(index)].reset();
     changed();
+    emit alignmentApplied(index, description);
 }
 
 void DanmakuSourceList::offer(const QJsonArray& previous, const QString& question) {

@@ -106,6 +106,8 @@ signals:
     // A source the user added was read (not those of the item's road).
     void sourceAdded(const DanmakuSource& source);
     void alignmentFound();
+    // The user applied what the alignment found for a source.
+    void alignmentApplied(int index, const QString& description);
     // The user changed what is to be remembered.
     void settingsChanged();
 

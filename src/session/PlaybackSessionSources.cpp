@@ -8,6 +8,7 @@
 #include "session/DanmakuSourceList.h"
 #include "session/DanmakuSourceMemory.h"
 #include "session/PlaybackSession.h"
+#include "support/OmkLog.h"
 
 namespace {
 
@@ -101,6 +102,14 @@ void PlaybackSession::connectSources() {
         }
     });
     connect(sources_, &DanmakuSourceList::sourceFailed, this, &PlaybackSession::failed);
+    // In the log at once, like the other danmaku milestones: a report or a test reads it there.
+    connect(sources_, &DanmakuSourceList::alignmentApplied, this, [](int index, const QString& description) {
+        Omk::logInfo(QStringLiteral("PlaybackSession"),
+                     QStringLiteral("弹幕来源 %1 对齐 %2").arg(index + 1).arg(description),
+                     QStringLiteral("session/PlaybackSessionSources.cpp"), __LINE__,
+                     QStringLiteral("connectSources"));
+        OmkLogHelper::flush();
+    });
     connect(sources_, &DanmakuSourceList::settingsChanged, this, &PlaybackSession::rememberSources);
 }
 

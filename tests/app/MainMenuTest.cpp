@@ -116,9 +116,9 @@ TEST(MainMenu, EveryMenuHoldsItsItemsWithTheirKeys) {
           "增大音量|Up|on", "减小音量|Down|on", "-", "选集…||off", "视频设置…||on"}},
         {"弹幕",
          {"显示弹幕||on", "弹幕设置…||on", "屏蔽设置…||on", "-", "重新匹配弹幕|Ctrl+M|off",
-          "加载本地弹幕…||off"}},
+          "加载本地弹幕…||off", "弹幕来源…|Ctrl+Shift+D|off"}},
         // Return as the screen always had it, and the desktop's usual F11.
-        {"视图", {"全屏|Return, Enter, F11|on", "媒体库|Ctrl+L|on"}},
+        {"视图", {"全屏|Return, Enter, F11|on", "媒体库|Ctrl+Shift+L|on"}},
         {"帮助", {"快捷键|F1|on", "关于 Tovalu||on"}},
     };
     const QList<QAction*> bar = app.delegate.mainMenu()->actions();

@@ -181,3 +181,27 @@ TEST(DanmakuSourceUnionTest, TheFiltersAndTheirMergeWorkOverTheUnion) {
     ASSERT_EQ(merged.at(10).size(), 1u);
     EXPECT_EQ(merged.at(10).front().count(), 3);
 }
+
+TEST(DanmakuSourceTest, OffsetsAndSegmentsAsTyped) {
+    const std::pair<QString, std::optional<double>> offsets[] = {
+        {"12.4", 12.4},           // bare
+        {"+12.4 s", 12.4},        // as shown
+        {"\u221285.0 s", -85},    // with the minus sign the panel shows
+        {"-85s", -85},            // as typed on a keyboard
+        {"abc", std::nullopt},    // not a number
+        {"", std::nullopt},       // nothing
+        {"1e999", std::nullopt},  // not finite
+    };
+    for (const auto& [text, value] : offsets) {
+        EXPECT_EQ(DanmakuSource::offsetFromText(text), value) << text.toStdString();
+    }
+    using Segments = std::vector<DanmakuSource::Segment>;
+    EXPECT_EQ(DanmakuSource::segmentsFromText(QStringLiteral("12:00 起 \u221285.0 s; 1:02:03 +3.5")),
+              (Segments{{720, -85}, {3723, 3.5}}));
+    EXPECT_EQ(DanmakuSource::segmentsFromText(QStringLiteral("  ")), Segments{});
+    EXPECT_FALSE(DanmakuSource::segmentsFromText(QStringLiteral("12:00")).has_value());     // no offset
+    EXPECT_FALSE(DanmakuSource::segmentsFromText(QStringLiteral("noon -85")).has_value());  // no time
+    // What the panel shows reads back the same.
+    const Segments segments{{720, -85}, {1500, 12.4}};
+    EXPECT_EQ(DanmakuSource::segmentsFromText(DanmakuSource::segmentsText(segments)), segments);
+}

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A local danmaku file beside the clip replaces the service's comments.
+# A local danmaku file beside the clip plays beside the service's comments, as a second source.
 SCENARIO=local-danmaku
 source "$(dirname "$0")/lib.sh"
 
@@ -17,8 +17,5 @@ start_display
 start_player "$clip"
 
 wait_until 60 comments_on_screen local "#00ff00" || fail "the local danmaku are not on screen"
-for n in 1 2 3; do
-  image=$(shot "check-$n")
-  (($(count_in_window "$image" "#ff00ff") < 10)) || fail "the service's danmaku are shown beside the local ones"
-done
+wait_until 30 comments_on_screen service "#ff00ff" || fail "the service's danmaku do not join the local ones"
 echo "PASS [$scenario]"

@@ -57,6 +57,9 @@ std::vector<SettingRow> DanmakuSettingViewController::makeRows() {
     add(CellType::loadDanmaku,
         SettingRow::command(tr("加载本地弹幕..."),
                             SettingRow::tell(this, &Delegate::danmakuSettingDidSelectLoadDanmaku)));
+    add(CellType::danmakuSources,
+        SettingRow::command(tr("弹幕来源..."),
+                            SettingRow::tell(this, &Delegate::danmakuSettingDidSelectSources)));
     // Where the danmaku on screen came from, and choosing their episode again.
     add(CellType::rematchDanmaku,
         SettingRow::detailCommand(

@@ -27,6 +27,7 @@ public:
         danmakuOffsetTime,
         searchDanmaku,
         loadDanmaku,
+        danmakuSources,
         rematchDanmaku,
         danmakuShowScroll,
         danmakuShowTop,

@@ -10,6 +10,8 @@ public:
 
     virtual void danmakuSettingDidSelectSearchDanmaku() = 0;
     virtual void danmakuSettingDidSelectLoadDanmaku() = 0;
+    // The "弹幕来源" panel.
+    virtual void danmakuSettingDidSelectSources() {}
     // Where the danmaku of the playing item came from and how many there are, for the user.
     virtual QString danmakuSettingSourceText() { return {}; }
 };

@@ -54,7 +54,7 @@ TEST(DanmakuSettingPanel, FreshPanelListsNineRowsWithTheirHeightsAndDefaults) {
     Panel p;
     EXPECT_EQ(p.panel->size(), QSize(400, 600));
     TableView* table = p.table();
-    ASSERT_EQ(table->numberOfRows(), 16);
+    ASSERT_EQ(table->numberOfRows(), 17);  // "弹幕来源..." after "加载本地弹幕..."
     const int heights[] = {80, 80, 80, 80, 80, 40, 40, 40, 40};
     int total = 0;
     for (int row = 0; row < 9; ++row) {
