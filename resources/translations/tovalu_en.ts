@@ -633,6 +633,17 @@ runs, they go to that player, and its window comes to the front.
     </message>
 </context>
 <context>
+    <name>ItemSources</name>
+    <message>
+        <source>剧集 %1</source>
+        <translation>Episode %1</translation>
+    </message>
+    <message>
+        <source>已添加弹幕来源：%1</source>
+        <translation>Danmaku source added: %1</translation>
+    </message>
+</context>
+<context>
     <name>LibraryItemDelegate</name>
     <message>
         <source>已看完</source>
@@ -904,6 +915,14 @@ Playback by libVLC, interface by Qt.</translation>
         <source>媒体库</source>
         <translation>Library</translation>
     </message>
+    <message>
+        <source>打开网络位置…</source>
+        <translation>Open Network Location…</translation>
+    </message>
+    <message>
+        <source>弹幕来源…</source>
+        <translation>Danmaku Sources…</translation>
+    </message>
 </context>
 <context>
     <name>MatchsViewController</name>
@@ -1126,14 +1145,6 @@ Playback by libVLC, interface by Qt.</translation>
     <message>
         <source>无法播放 %1</source>
         <translation>Cannot play %1</translation>
-    </message>
-    <message>
-        <source>剧集 %1</source>
-        <translation>Episode %1</translation>
-    </message>
-    <message>
-        <source>已添加弹幕来源：%1</source>
-        <translation>Danmaku source added: %1</translation>
     </message>
 </context>
 <context>
@@ -1399,6 +1410,115 @@ KEY: </translation>
     <message>
         <source>第 %1 话</source>
         <translation>Episode %1</translation>
+    </message>
+</context>
+<context>
+    <name>ShareBrowserDialog</name>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>上一级</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <source>打开网络位置</source>
+        <translation>Open Network Location</translation>
+    </message>
+    <message>
+        <source>例如 https://nas.local/dav/</source>
+        <translation>e.g. https://nas.local/dav/</translation>
+    </message>
+    <message>
+        <source>已保存或不需要时留空</source>
+        <translation>Leave empty if saved or not needed</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>用户名</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>密码</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>播放</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>请输入以 http://、https:// 或 smb:// 开头的网络位置地址</source>
+        <translation>Enter a network location starting with http://, https:// or smb://</translation>
+    </message>
+    <message>
+        <source>正在连接…</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>正在读取…</source>
+        <translation>Reading…</translation>
+    </message>
+    <message>
+        <source>这个文件夹是空的</source>
+        <translation>This folder is empty</translation>
+    </message>
+</context>
+<context>
+    <name>ShareError</name>
+    <message>
+        <source>无法连接到“%1”：%2</source>
+        <translation>Cannot connect to “%1”: %2</translation>
+    </message>
+    <message>
+        <source>“%1”需要登录，请输入用户名和密码</source>
+        <translation>“%1” needs a login: enter a user and password</translation>
+    </message>
+    <message>
+        <source>“%1”拒绝了用户名或密码</source>
+        <translation>“%1” refused the user or password</translation>
+    </message>
+    <message>
+        <source>“%1”的证书不受信任：%2</source>
+        <translation>The certificate of “%1” is not trusted: %2</translation>
+    </message>
+    <message>
+        <source>“%1”不存在</source>
+        <translation>“%1” does not exist</translation>
+    </message>
+    <message>
+        <source>服务器拒绝了对“%1”的请求：%2</source>
+        <translation>The server refused the request for “%1”: %2</translation>
+    </message>
+    <message>
+        <source>无法读取“%1”的目录：服务器的回答无法识别</source>
+        <translation>Cannot list “%1”: the server&apos;s answer cannot be read</translation>
+    </message>
+    <message>
+        <source>“%1”在读取时被改动了</source>
+        <translation>“%1” changed while it was being read</translation>
+    </message>
+    <message>
+        <source>服务器没有回应</source>
+        <translation>The server does not answer</translation>
+    </message>
+</context>
+<context>
+    <name>ShareLoginDialog</name>
+    <message>
+        <source>登录网络位置</source>
+        <translation>Log In to Network Location</translation>
+    </message>
+    <message>
+        <source>密码不正确，请再输入一次“%1”的密码：</source>
+        <translation>The password was wrong. Enter the password for “%1” again:</translation>
+    </message>
+    <message>
+        <source>请输入“%1”的密码：</source>
+        <translation>Enter the password for “%1”:</translation>
     </message>
 </context>
 <context>

@@ -33,7 +33,6 @@ PlaybackSession::PlaybackSession(PlayerServices services, QObject* parent)
       opener_(new FolderOpener(this)),
       prefetcher_(new NextItemPrefetcher(services, player_, this)),
       watchPosition_(new WatchPositionKeeper(services.history, loader_, this)),
-      sources_(new DanmakuSourceList(services, this)),
       transport_(new Transport(player_, danmaku_, services.preferences, this)) {
     player_->setPlayMode(services_.preferences.playerMode());
     connect(&services_.preferences, &Preferences::changed, this, &PlaybackSession::preferenceChanged);
@@ -47,7 +46,12 @@ PlaybackSession::PlaybackSession(PlayerServices services, QObject* parent)
     connect(watchPosition_, &WatchPositionKeeper::resumeOffered, this, &PlaybackSession::resumeOffered);
     connectEngine();
     connectLoader();
-    connectSources();
+    sources_ = new ItemSources(services_, loader_, danmaku_, this);
+    connect(this, &PlaybackSession::itemChanged, sources_, &ItemSources::itemChanged);
+    connect(sources_, &ItemSources::localDanmakuLoaded, this, &PlaybackSession::localDanmakuLoaded);
+    connect(sources_, &ItemSources::notice, this, &PlaybackSession::notice);
+    connect(sources_, &ItemSources::failed, this, &PlaybackSession::failed);
+    connect(sources_, &ItemSources::countNeeded, this, &PlaybackSession::countDanmaku);
 }
 
 PlaybackSession::~PlaybackSession() {
@@ -236,7 +240,7 @@ void PlaybackSession::openFiles(const FileList& files) {
 }
 
 void PlaybackSession::openUrls(const QList<QUrl>& urls) {
-    if (addDanmakuSources(urls)) {
+    if (sources_->addUrls(urls)) {
         return;
     }
     opener_->open(urls);

@@ -14,6 +14,7 @@
 #include "media/SubtitleProtocol.h"
 #include "network/Match.h"
 #include "session/EpisodeLoader.h"
+#include "session/ItemSources.h"
 #include "session/PlayItem.h"
 #include "session/PlayerServices.h"
 #include "session/PlayingDanmaku.h"
@@ -58,7 +59,7 @@ public:
     PlayingDanmaku* danmaku() const { return danmaku_; }
     EpisodeLoader* loader() const { return loader_; }
     // The playing item's danmaku sources; what the screen shows is their union.
-    DanmakuSourceList* danmakuSources() const { return sources_; }
+    DanmakuSourceList* danmakuSources() const { return sources_->list(); }
     FolderOpener* folderOpener() const { return opener_; }
     // Gets the next item ready while one plays.
     NextItemPrefetcher* prefetcher() const { return prefetcher_; }
@@ -135,7 +136,7 @@ public slots:
     void retryDanmaku() { loader_->retry(); }
     void loadDanmakuFile(const FileRef& file) { loader_->loadDanmakuFile(file); }
     // A danmaku file (XML or JSON) as one more source of the playing item.
-    void addDanmakuFile(const FileRef& file);
+    void addDanmakuFile(const FileRef& file) { sources_->addFile(file); }
     void loadSubtitleFile(const FileRef& file) { loader_->loadSubtitleFile(file); }
     // Clamps, stores and tells libVLC.
     void setVolume(int volume) { transport_->setVolume(volume); }
@@ -206,13 +207,6 @@ private:
     // The playing item's episode became known: it names the item, and where the user left it is
     // offered back.
     void noteEpisode(qint64 episodeId);
-    // The item's sources follow its road, and their union goes to the feeder
-    // (PlaybackSessionSources.cpp).
-    void connectSources();
-    // Danmaku files dropped or opened while an item plays become its sources; false when
-    // the urls are anything else.
-    bool addDanmakuSources(const QList<QUrl>& urls);
-    void rememberSources();
     // Gets the next item ready once the playing item's own road has ended.
     void prefetchNext();
 
@@ -223,7 +217,8 @@ private:
     FolderOpener* opener_;
     NextItemPrefetcher* prefetcher_;
     WatchPositionKeeper* watchPosition_;
-    DanmakuSourceList* sources_;
+    // Made once the road's handlers are connected.
+    ItemSources* sources_ = nullptr;
     QHash<QUrl, std::shared_ptr<PlayItem>> playItemMap_;
     PlayerStatus state_ = PlayerStatus::stopped;
     // The loaded item's road has ended: the next item may be got ready.
