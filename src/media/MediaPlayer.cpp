@@ -213,6 +213,7 @@ void MediaPlayer::handleStateEvent(State state) {
     state_ = state;
     vlc_->sink()->setHoldingStill(state == State::paused);
     const bool endsHere = state == State::ended && !atEnd_;
+    if (endsHere) emit itemEnded();
     const bool nextNamed = evaluateStatus();
     // Nothing follows the end: stay there. What the play mode names is the delegate's to start.
     if (endsHere && !nextNamed) settleAtEnd();

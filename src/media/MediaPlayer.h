@@ -127,6 +127,9 @@ signals:
     void statusChanged(PlayerStatus status);
     void timeChanged();
     void playItemRequested(FileRef item);
+    // The current item came to its end, before what follows it is asked for. libVLC's last
+    // time report often stops short of the length: this is the end, whatever it said.
+    void itemEnded();
     void playListChanged();
     // libVLC learnt the loaded item's length, or its tracks changed.
     void lengthChanged();

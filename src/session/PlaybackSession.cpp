@@ -63,6 +63,9 @@ PlaybackSession::~PlaybackSession() {
 void PlaybackSession::connectEngine() {
     connect(player_, &MediaPlayer::statusChanged, this, &PlaybackSession::onStatusChanged);
     connect(player_, &MediaPlayer::timeChanged, this, &PlaybackSession::onTimeChanged);
+    // Whoever follows the position sees the whole item watched, not libVLC's last report short
+    // of its end.
+    connect(player_, &MediaPlayer::itemEnded, this, [this] { emit positionChanged(length()); });
     // The end of an item chose the next one; the engine itself starts nothing.
     connect(player_, &MediaPlayer::playItemRequested, this, &PlaybackSession::playFile);
     connect(player_, &MediaPlayer::playListChanged, this, &PlaybackSession::playListChanged);
