@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "files/FolderReader.h"
+#include "files/ListingFilters.h"
 #include "files/LocalError.h"
 #include "files/LocalFile.h"
 #include "storage/Store.h"
@@ -27,22 +28,6 @@ QString storeFolderPath() {
 
 bool pathLess(const FileRef& a, const FileRef& b) {
     return a->url().path() < b->url().path();
-}
-
-FilesCompletion keepOnly(bool (*predicate)(const QUrl&), const FilesCompletion& completion) {
-    return [predicate, completion](const Result<FileList>& result) {
-        if (!result) {
-            completion(result);
-            return;
-        }
-        FileList kept;
-        for (const FileRef& file : result.value()) {
-            if (predicate(file->url())) {
-                kept.push_back(file);
-            }
-        }
-        completion(kept);
-    };
 }
 
 Result<FileList> listFolder(const File& folder) {
@@ -84,25 +69,7 @@ void LocalFileManager::companionFiles(const File& media, CompanionKind kind,
                                       const FilesCompletion& completion) {
     const QUrl& url = media.url();
     const LocalFile folder(url.adjusted(QUrl::RemoveFilename));
-    QString stem = url.fileName();
-    const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-        stem.truncate(dot);
-    }
-    auto keepCompanions = [stem, completion](const Result<FileList>& result) {
-        if (!result) {
-            completion(result);
-            return;
-        }
-        FileList kept;
-        for (const FileRef& file : result.value()) {
-            // A folder named like a companion is none.
-            if (file->type() == FileType::file && file->url().fileName().contains(stem, Qt::CaseSensitive)) {
-                kept.push_back(file);
-            }
-        }
-        completion(kept);
-    };
+    const FilesCompletion keepCompanions = keepCompanionsOf(media.url(), completion);
     if (kind == CompanionKind::danmaku) {
         danmakuFiles(folder, keepCompanions);
     } else {

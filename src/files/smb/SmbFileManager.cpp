@@ -1,5 +1,6 @@
 #include "files/smb/SmbFileManager.h"
 
+#include "files/ListingFilters.h"
 #include "files/URLFilterType.h"
 #include "files/smb/SmbContext.h"
 #include "files/smb/SmbDevice.h"
@@ -9,20 +10,6 @@ namespace {
 
 qint64 modifiedOf(const struct stat& st) {
     return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-}
-
-FilesCompletion keepOnly(bool (*predicate)(const QUrl&), const FilesCompletion& completion) {
-    return [predicate, completion](const Result<FileList>& result) {
-        if (!result) {
-            completion(result);
-            return;
-        }
-        FileList kept;
-        for (const FileRef& file : result.value()) {
-            if (file->type() == FileType::file && predicate(file->url())) kept.push_back(file);
-        }
-        completion(kept);
-    };
 }
 
 QUrl parentOf(const QUrl& address) {
@@ -102,21 +89,8 @@ void SmbFileManager::subtitleFiles(const File& folder, const FilesCompletion& co
 
 void SmbFileManager::companionFiles(const File& media, CompanionKind kind,
                                     const FilesCompletion& completion) {
-    QString stem = media.url().fileName();
-    const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0) stem.truncate(dot);
     const SmbFile folder(*this, parentOf(media.url()), std::nullopt);
-    auto keepCompanions = [stem, completion](const Result<FileList>& result) {
-        if (!result) {
-            completion(result);
-            return;
-        }
-        FileList kept;
-        for (const FileRef& file : result.value()) {
-            if (file->url().fileName().contains(stem, Qt::CaseSensitive)) kept.push_back(file);
-        }
-        completion(kept);
-    };
+    const FilesCompletion keepCompanions = keepCompanionsOf(media.url(), completion);
     if (kind == CompanionKind::danmaku) {
         danmakuFiles(folder, keepCompanions);
     } else {

@@ -1,5 +1,6 @@
 #include "files/webdav/WebDavFileManager.h"
 
+#include "files/ListingFilters.h"
 #include "files/LocalError.h"
 #include "files/ShareError.h"
 #include "files/URLFilterType.h"
@@ -20,20 +21,6 @@ Result<std::vector<WebDavEntry>> propfind(const ShareLogins& logins, const QUrl&
         return ShareError::make(ShareError::badAnswer, address);
     }
     return WebDavListing::parse(answer.value().body, address, depthOne);
-}
-
-FilesCompletion keepOnly(bool (*predicate)(const QUrl&), const FilesCompletion& completion) {
-    return [predicate, completion](const Result<FileList>& result) {
-        if (!result) {
-            completion(result);
-            return;
-        }
-        FileList kept;
-        for (const FileRef& file : result.value()) {
-            if (file->type() == FileType::file && predicate(file->url())) kept.push_back(file);
-        }
-        completion(kept);
-    };
 }
 
 }  // namespace
@@ -77,21 +64,8 @@ void WebDavFileManager::subtitleFiles(const File& folder, const FilesCompletion&
 
 void WebDavFileManager::companionFiles(const File& media, CompanionKind kind,
                                        const FilesCompletion& completion) {
-    QString stem = media.url().fileName();
-    const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0) stem.truncate(dot);
     const WebDavFile folder(*this, WebDavAddress::parentFolder(media.url()), std::nullopt);
-    auto keepCompanions = [stem, completion](const Result<FileList>& result) {
-        if (!result) {
-            completion(result);
-            return;
-        }
-        FileList kept;
-        for (const FileRef& file : result.value()) {
-            if (file->url().fileName().contains(stem, Qt::CaseSensitive)) kept.push_back(file);
-        }
-        completion(kept);
-    };
+    const FilesCompletion keepCompanions = keepCompanionsOf(media.url(), completion);
     if (kind == CompanionKind::danmaku) {
         danmakuFiles(folder, keepCompanions);
     } else {
