@@ -17,6 +17,7 @@
 #include "storage/LibraryStore.h"
 #include "support/MemoryFiles.h"
 #include "support/NativeNames.h"
+#include "support/StderrCapture.h"
 #include "support/TestProfile.h"
 
 namespace {
@@ -41,17 +42,7 @@ QStringList movedAside() {
 // What the call wrote to the standard error, line by line.
 template <class Call>
 QStringList stderrLines(Call call) {
-    QTemporaryFile capture;
-    EXPECT_TRUE(capture.open());
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    dup2(capture.handle(), STDERR_FILENO);
-    call();
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    capture.seek(0);
-    return QString::fromLocal8Bit(capture.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromLocal8Bit(tovalu::test::stderrOf(call)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // A real file: an entry is trusted only while its file is there and unchanged.

@@ -1,32 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryFile>
-#include <unistd.h>
-
-#include <cstdio>
-
 #include "support/Diagnostic.h"
 #include "support/LogCategories.h"
+#include "support/StderrCapture.h"
 
-namespace {
-
-// What the call wrote to the standard error.
-template <class Call>
-QByteArray stderrOf(Call call) {
-    QTemporaryFile capture;
-    EXPECT_TRUE(capture.open());
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    dup2(capture.handle(), STDERR_FILENO);
-    call();
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    capture.seek(0);
-    return capture.readAll();
-}
-
-}  // namespace
+using tovalu::test::stderrOf;
 
 // Each subsystem's diagnostics: quiet in a normal run, on when a rule asks.
 TEST(LogCategories, DebugIsOffUntilARuleTurnsItOn) {
