@@ -319,16 +319,7 @@ void DanmakuSourceList::takeOffered(DanmakuSource& source) {
             continue;
         }
         offerTaken_[static_cast<size_t>(i)] = true;
-        source.offset = DanmakuSource::clampOffset(entry.value(QStringLiteral("offset")).toDouble());
-        std::vector<DanmakuSource::Segment> segments;
-        for (const QJsonValue& segment : entry.value(QStringLiteral("segments")).toArray()) {
-            const QJsonArray pair = segment.toArray();
-            if (pair.size() == 2) {
-                segments.push_back({pair[0].toDouble(), pair[1].toDouble()});
-            }
-        }
-        source.segments.clear();
-        source.setSegments(std::move(segments));
+        applyTiming(source, entry);
         return;
     }
 }
@@ -437,6 +428,20 @@ void DanmakuSourceList::restore(const QJsonArray& remembered) {
     }
 }
 
+// The offset and segments kept in an entry of a remembered or offered list.
+void DanmakuSourceList::applyTiming(DanmakuSource& source, const QJsonObject& entry) {
+    source.offset = DanmakuSource::clampOffset(entry.value(QStringLiteral("offset")).toDouble());
+    std::vector<DanmakuSource::Segment> segments;
+    for (const QJsonValue& segment : entry.value(QStringLiteral("segments")).toArray()) {
+        const QJsonArray pair = segment.toArray();
+        if (pair.size() == 2) {
+            segments.push_back({pair[0].toDouble(), pair[1].toDouble()});
+        }
+    }
+    source.segments.clear();
+    source.setSegments(std::move(segments));
+}
+
 void DanmakuSourceList::applyRemembered(DanmakuSource& source) {
     takeOffered(source);
     for (const QJsonValue& value : remembered_) {
@@ -446,16 +451,7 @@ void DanmakuSourceList::applyRemembered(DanmakuSource& source) {
             continue;
         }
         source.enabled = entry.value(QStringLiteral("enabled")).toBool(true);
-        source.offset = DanmakuSource::clampOffset(entry.value(QStringLiteral("offset")).toDouble());
-        std::vector<DanmakuSource::Segment> segments;
-        for (const QJsonValue& segment : entry.value(QStringLiteral("segments")).toArray()) {
-            const QJsonArray pair = segment.toArray();
-            if (pair.size() == 2) {
-                segments.push_back({pair[0].toDouble(), pair[1].toDouble()});
-            }
-        }
-        source.segments.clear();
-        source.setSegments(std::move(segments));
+        applyTiming(source, entry);
         return;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QUrl>
 #include <functional>
@@ -114,6 +115,7 @@ signals:
 private:
     void add(DanmakuSource source);
     // Settings remembered for a source that arrives now.
+    static void applyTiming(DanmakuSource& source, const QJsonObject& entry);
     void applyRemembered(DanmakuSource& source);
     void changed(bool remember = true);
     void rebuild(bool byUser);
