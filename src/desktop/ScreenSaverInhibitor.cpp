@@ -23,13 +23,18 @@ QDBusMessage ScreenSaverInhibitor::call(const QString& method) const {
 }
 
 void ScreenSaverInhibitor::setActive(bool active) {
+    if (released_) {
+        return;
+    }
     wanted_ = active;
     sync();
 }
 
 void ScreenSaverInhibitor::sync() {
-    // One call at a time: the answer to an Inhibit brings the state up to date again.
-    if (pending_ || !connection_.isConnected()) {
+    // One call at a time: the answer to an Inhibit brings the state up to date again. Once
+    // released, releaseNow() alone gives the cookie back, and waits for it: an UnInhibit sent
+    // from here while it waits would be lost with the process.
+    if (pending_ || released_ || !connection_.isConnected()) {
         return;
     }
     if (wanted_ && !cookie_) {
@@ -50,23 +55,20 @@ void ScreenSaverInhibitor::sync() {
             cookie_ = reply.value();
             emit inhibitedChanged(true);
             emit answered();
-            // releaseNow() gives the cookie back itself, and waits for it.
-            if (!releasing_) {
-                sync();
-            }
+            sync();
         });
     } else if (!wanted_ && cookie_) {
         QDBusMessage message = call(QStringLiteral("UnInhibit"));
         message << *cookie_;
         cookie_.reset();
-        connection_.asyncCall(message);
+        givingBack_ = connection_.asyncCall(message);
         emit inhibitedChanged(false);
     }
 }
 
 void ScreenSaverInhibitor::releaseNow() {
     wanted_ = false;
-    releasing_ = true;
+    released_ = true;
     if (pending_) {
         // An Inhibit is on its way: its cookie is needed to give it back, and the answer's
         // handler runs in this loop.
@@ -75,7 +77,16 @@ void ScreenSaverInhibitor::releaseNow() {
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    releasing_ = false;
+    if (givingBack_ && !givingBack_->isFinished()) {
+        // A pause just before the end gave the cookie back without waiting; the message must
+        // not be lost with the process. The loop runs, so a service in this process answers too.
+        QEventLoop loop;
+        auto* watcher = new QDBusPendingCallWatcher(*givingBack_, &loop);
+        connect(watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    givingBack_.reset();
     if (!cookie_ || !connection_.isConnected()) {
         return;
     }

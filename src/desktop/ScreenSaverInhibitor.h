@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QObject>
 #include <optional>
 
@@ -25,7 +26,8 @@ public:
     std::optional<quint32> cookie() const { return cookie_; }
     // An Inhibit call is out, its answer not yet in.
     bool isWaiting() const { return pending_; }
-    // Releases the inhibit and waits (briefly) until the service has it, for the end of the run.
+    // Releases the inhibit and waits (briefly) until the service has it, for the end of the run;
+    // from then on the player's wishes are ignored, so nothing inhibits again while it quits.
     void releaseNow();
 
 signals:
@@ -41,6 +43,8 @@ private:
     QDBusConnection connection_;
     bool wanted_ = false;
     bool pending_ = false;
-    bool releasing_ = false;
+    bool released_ = false;
     std::optional<quint32> cookie_;
+    // The last UnInhibit sent without waiting: releaseNow() sees it through before the run ends.
+    std::optional<QDBusPendingCall> givingBack_;
 };
