@@ -671,6 +671,42 @@ runs, they go to that player, and its window comes to the front.
         <source>未匹配 · %1</source>
         <translation>Unmatched · %1</translation>
     </message>
+    <message>
+        <source>TV动画</source>
+        <translation>TV series</translation>
+    </message>
+    <message>
+        <source>TV特别篇</source>
+        <translation>TV special</translation>
+    </message>
+    <message>
+        <source>OVA</source>
+        <translation>OVA</translation>
+    </message>
+    <message>
+        <source>剧场版</source>
+        <translation>Movie</translation>
+    </message>
+    <message>
+        <source>音乐视频</source>
+        <translation>Music video</translation>
+    </message>
+    <message>
+        <source>网络放送</source>
+        <translation>Web series</translation>
+    </message>
+    <message>
+        <source>其他</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>电影</source>
+        <translation>Film</translation>
+    </message>
+    <message>
+        <source>电视剧</source>
+        <translation>TV drama</translation>
+    </message>
 </context>
 <context>
     <name>LibraryScanner</name>

@@ -2,7 +2,35 @@
 
 #include <QCoreApplication>
 
+#include "network/EpisodeType.h"
+
 LibraryModel::LibraryModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+QString LibraryModel::typeText(const QString& type) {
+    switch (episodeTypeFromText(type)) {
+        case EpisodeType::tvSeries:
+            return QCoreApplication::translate("LibraryModel", "TV动画");
+        case EpisodeType::tvSpecial:
+            return QCoreApplication::translate("LibraryModel", "TV特别篇");
+        case EpisodeType::ova:
+            return QCoreApplication::translate("LibraryModel", "OVA");
+        case EpisodeType::movie:
+            return QCoreApplication::translate("LibraryModel", "剧场版");
+        case EpisodeType::musicvideo:
+            return QCoreApplication::translate("LibraryModel", "音乐视频");
+        case EpisodeType::web:
+            return QCoreApplication::translate("LibraryModel", "网络放送");
+        case EpisodeType::other:
+            return QCoreApplication::translate("LibraryModel", "其他");
+        case EpisodeType::jpMovie:
+            return QCoreApplication::translate("LibraryModel", "电影");
+        case EpisodeType::jpDrama:
+            return QCoreApplication::translate("LibraryModel", "电视剧");
+        case EpisodeType::unknown:
+            break;
+    }
+    return {};
+}
 
 void LibraryModel::setContent(LibraryContent content) {
     beginResetModel();
@@ -153,9 +181,14 @@ QVariant LibraryModel::data(const QModelIndex& index, int role) const {
         case DetailRole: {
             const QString count =
                 QCoreApplication::translate("LibraryModel", "%n 集", nullptr, int(series->episodes.size()));
-            return series->matched ? count
-                                   : QCoreApplication::translate("LibraryModel", "未匹配 · %1").arg(count);
+            if (!series->matched) {
+                return QCoreApplication::translate("LibraryModel", "未匹配 · %1").arg(count);
+            }
+            const QString type = typeText(series->type);
+            return type.isEmpty() ? count : type + QStringLiteral(" · ") + count;
         }
+        case TypeRole:
+            return typeText(series->type);
         case MatchedRole:
             return series->matched;
         case KeyRole:

@@ -25,10 +25,15 @@ public:
         SpecialRole,
         StampRole,  // an episode's size and modification time, for its thumbnail
         KeyRole,    // a series' key, to find it again after a scan
+        TypeRole,   // a series' kind as shown ("TV动画", "剧场版"…); empty when unknown
     };
     enum class Kind { continueWatching, series, episode };
 
     explicit LibraryModel(QObject* parent = nullptr);
+
+    // The shown name of the service's kind of an anime ("tvseries" → "TV动画"); empty for a
+    // kind it does not name.
+    static QString typeText(const QString& type);
 
     // Replaces what the model shows (a reset: views keep where they were through keys).
     void setContent(LibraryContent content);

@@ -220,3 +220,42 @@ TEST(LibraryScanner, ClosedFoldersAreErrorsAndKeepWhatWasKnown) {
     ASSERT_TRUE(items.syncFolder(root, {{open, 1, 1}}));
     EXPECT_EQ(items.items().size(), 1);
 }
+
+TEST_F(MediaLibraryTest, AConfirmedMappingIsKeptAsTheUsersChoicesAndAnUnreadableFileIsSaid) {
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(root + "/Stars/Stars - 01.mkv", "first");
+    write(root + "/Stars/Stars - 02.mkv", "second");
+    write(root + "/Stars/Stars - 03.mkv", "third");
+    QSignalSpy finished(library.get(), &MediaLibrary::scanFinished);
+    ASSERT_TRUE(library->addFolder(root));
+    waitForScan(finished);
+    const auto url = [this](const char* name) { return QUrl::fromLocalFile(root + "/Stars/" + name); };
+    // The third file goes before it is stored (a vanished mount): it is said, the rest kept.
+    ASSERT_TRUE(QFile::remove(root + "/Stars/Stars - 03.mkv"));
+    QSignalSpy applied(library.get(), &MediaLibrary::mappingApplied);
+    QSignalSpy failed(library.get(), &MediaLibrary::failed);
+    library->applyMapping({{url("Stars - 01.mkv"), EpisodeMapping::Episode{101, "第1话 出航"}},
+                           {url("Stars - 02.mkv"), EpisodeMapping::Episode{102, "第2话 灯塔"}},
+                           {url("Stars - 03.mkv"), EpisodeMapping::Episode{103, "第3话"}}},
+                          "星海旅人", "tvseries");
+    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, 20000);
+    EXPECT_EQ(applied.first().first().toInt(), 2);
+    EXPECT_EQ(failed.count(), 1);
+    ASSERT_FALSE(library->model()->content().series.isEmpty());
+    const LibrarySeries& series = library->model()->content().series.first();
+    EXPECT_EQ(series.title, "星海旅人");
+    EXPECT_EQ(series.type, "tvseries");
+    ASSERT_EQ(series.episodes.size(), 2);
+    EXPECT_EQ(series.episodes[0].title, "第1话 出航");
+    // Kept as the user's choice: a new library over the same database reads it back.
+    MediaLibrary again(*preferences, *database);
+    QSignalSpy changed(&again, &MediaLibrary::contentChanged);
+    again.reload();
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 20000);
+    EXPECT_EQ(again.model()->content().series.first().title, "星海旅人");
+}

@@ -17,6 +17,7 @@
 
 #include "library/LibraryModel.h"
 #include "library/MediaLibrary.h"
+#include "library/ThumbnailMaker.h"
 #include "player/library/LibraryItemDelegate.h"
 #include "player/library/LibraryListView.h"
 #include "session/PlaybackSession.h"
@@ -155,8 +156,18 @@ void LibraryView::build() {
     connect(series_, &QAbstractItemView::activated, this, [this] { episodes_->setFocus(); });
     connect(series_, &LibraryListView::rightPressed, this, [this] { episodes_->setFocus(); });
     connect(episodes_, &LibraryListView::leftPressed, this, [this] { series_->setFocus(); });
+    ThumbnailMaker* thumbnails = library_->thumbnails();
     for (LibraryListView* list : {continue_, episodes_}) {
         connect(list, &QAbstractItemView::activated, library_, &MediaLibrary::play);
+        auto* delegate = static_cast<LibraryItemDelegate*>(list->itemDelegate());
+        delegate->setThumbnailSource(
+            [thumbnails = QPointer<ThumbnailMaker>(thumbnails)](const QModelIndex& index) {
+                return thumbnails ? thumbnails->thumbnail(index.data(LibraryModel::UrlRole).toUrl(),
+                                                          index.data(LibraryModel::StampRole).toString())
+                                  : QImage();
+            });
+        // One repaint for the pictures that came in together.
+        connect(thumbnails, &ThumbnailMaker::thumbnailReady, list->viewport(), qOverload<>(&QWidget::update));
     }
     for (LibraryListView* list : {continue_, series_, episodes_}) {
         connect(list, &LibraryListView::contextMenuAsked, this, &LibraryView::showContextMenu);
