@@ -52,6 +52,15 @@ QModelIndex LibraryModel::seriesIndex(const QString& key) const {
     return {};
 }
 
+QString LibraryModel::seriesFolder(const QString& key) const {
+    for (const LibrarySeries& series : content_.series) {
+        if (series.key == key) {
+            return series.folder;
+        }
+    }
+    return {};
+}
+
 QModelIndex LibraryModel::continueIndex() const {
     return hasContinue() ? index(0, 0) : QModelIndex();
 }

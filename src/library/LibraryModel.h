@@ -41,6 +41,8 @@ public:
 
     // The top row of the series with this key; invalid when there is none.
     QModelIndex seriesIndex(const QString& key) const;
+    // The folder of the unmatched series with this key; empty for a matched one or none.
+    QString seriesFolder(const QString& key) const;
     // The top row of the continue-watching list; invalid when it is empty.
     QModelIndex continueIndex() const;
     // The episode at index, whichever list it is in.

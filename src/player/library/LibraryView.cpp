@@ -13,15 +13,19 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "library/LibraryModel.h"
 #include "library/MediaLibrary.h"
 #include "library/ThumbnailMaker.h"
+#include "match/SearchViewController.h"
 #include "player/library/LibraryItemDelegate.h"
 #include "player/library/LibraryListView.h"
+#include "player/library/RematchDialog.h"
 #include "session/PlaybackSession.h"
 #include "support/Error.h"
+#include "ui/Hud.h"
 
 LibraryView::LibraryView(MediaLibrary* library, PlaybackSession* session, QWidget* cover)
     : QWidget(cover->parentWidget()), library_(library), session_(session), cover_(cover) {
@@ -35,12 +39,21 @@ LibraryView::LibraryView(MediaLibrary* library, PlaybackSession* session, QWidge
     LibraryModel* model = library_->model();
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &LibraryView::rememberPlace);
     connect(model, &QAbstractItemModel::modelReset, this, &LibraryView::contentReset);
-    connect(library_, &MediaLibrary::scanningChanged, this, [this](bool scanning) {
-        // A new scan says again what is wrong.
-        if (scanning) {
-            lastError_.clear();
+    scanHudDelay_ = new QTimer(this);
+    scanHudDelay_->setSingleShot(true);
+    scanHudDelay_->setInterval(kScanHudDelayMs);
+    connect(scanHudDelay_, &QTimer::timeout, this, [this] {
+        if (library_ && library_->isScanning() && isVisible() && !scanHud_) {
+            scanHud_ = ::showLoading(this, tr("正在扫描媒体库…"));
         }
-        updateStatus();
+    });
+    connect(library_, &MediaLibrary::scanningChanged, this, &LibraryView::scanningChanged);
+    connect(library_, &MediaLibrary::scanFinished, this, [this](int count) {
+        // Said once the overlay that waited for it goes: what the scan found.
+        if (scanHud_) {
+            scanHud_->dismiss(false);
+            ::showHUD(this, tr("%n 个视频", nullptr, count));
+        }
     });
     connect(library_, &MediaLibrary::failed, this, &LibraryView::showError);
     connect(library_, &MediaLibrary::playStarted, this, &LibraryView::hideLibrary);
@@ -172,6 +185,18 @@ void LibraryView::build() {
     for (LibraryListView* list : {continue_, series_, episodes_}) {
         connect(list, &LibraryListView::contextMenuAsked, this, &LibraryView::showContextMenu);
     }
+}
+
+void LibraryView::scanningChanged(bool scanning) {
+    // A new scan says again what is wrong.
+    if (scanning) {
+        lastError_.clear();
+        scanHudDelay_->start();
+    } else {
+        // The overlay, if it came, goes with what the scan found (scanFinished).
+        scanHudDelay_->stop();
+    }
+    updateStatus();
 }
 
 void LibraryView::chooseFolder() {
@@ -363,6 +388,15 @@ void LibraryView::showContextMenu(const QModelIndex& index, const QPoint& global
             if (library) library->setWatched(urls, true);
         });
     }
+    if (network_) {
+        const bool matched = index.data(LibraryModel::MatchedRole).toBool();
+        const QString fix = isEpisode ? tr("修正匹配…")
+                            : matched ? tr("重新匹配整个系列…")
+                                      : tr("重新匹配整个文件夹");
+        menu.addAction(fix, this, [this, index = QPersistentModelIndex(index)] {
+            if (index.isValid()) rematch(index);
+        });
+    }
     menu.addAction(tr("从媒体库移除"), this, [library, urls] {
         if (library) library->setHidden(urls, true);
     });
@@ -370,6 +404,55 @@ void LibraryView::showContextMenu(const QModelIndex& index, const QPoint& global
     const QUrl folder = QUrl::fromLocalFile(QFileInfo(urls.first().toLocalFile()).absolutePath());
     menu.addAction(tr("打开所在文件夹"), this, [folder] { QDesktopServices::openUrl(folder); });
     menu.exec(globalPos);
+}
+
+RematchDialog* LibraryView::rematch(const QModelIndex& index) {
+    if (!network_ || !library_ || !index.isValid()) {
+        return nullptr;
+    }
+    const LibraryModel* model = library_->model();
+    const auto kind = LibraryModel::Kind(index.data(LibraryModel::KindRole).toInt());
+    QList<EpisodeMapping::FileEntry> files;
+    const auto add = [&files](const LibraryEpisode& e) { files.append({e.item.url, e.number, e.special}); };
+    QString keyword;
+    if (kind == LibraryModel::Kind::episode) {
+        if (const LibraryEpisode* e = model->episode(index)) {
+            add(*e);
+            keyword = e->seriesTitle;
+        }
+    } else if (kind == LibraryModel::Kind::series) {
+        const QString key = index.data(LibraryModel::KeyRole).toString();
+        for (const LibrarySeries& series : model->content().series) {
+            if (series.key == key) {
+                keyword = series.title;
+            }
+        }
+        for (const LibrarySeries& series : model->content().series) {
+            // A matched series is its own files; an unmatched one stands for its folder, all
+            // the unmatched files in it (seasons and parts the names told apart included).
+            const bool same = index.data(LibraryModel::MatchedRole).toBool()
+                                  ? series.key == key
+                                  : !series.matched && series.folder == model->seriesFolder(key);
+            if (same) {
+                for (const LibraryEpisode& e : series.episodes) {
+                    add(e);
+                }
+            }
+        }
+    }
+    if (files.isEmpty()) {
+        return nullptr;
+    }
+    auto* dialog = new RematchDialog(*network_, keyword, files, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<MediaLibrary> library = library_;
+    connect(dialog, &RematchDialog::confirmed, this,
+            [library](const QList<EpisodeMapping::Row>& rows, const QString& title, const QString& type) {
+                if (library) library->applyMapping(rows, title, type);
+            });
+    dialog->open();
+    dialog->searchPanel()->searchAction();
+    return dialog;
 }
 
 void LibraryView::showError(const Error& error) {
