@@ -14,6 +14,7 @@
 #include "app/MainMenu.h"
 #include "library/LibraryModel.h"
 #include "library/MediaLibrary.h"
+#include "library/ThumbnailMaker.h"
 #include "match/MatchOutlineView.h"
 #include "match/SearchViewController.h"
 #include "media/MediaPlayer.h"
@@ -56,6 +57,8 @@ TEST(LibraryScreen, PlaysAnEpisodeWithItsSeriesAndComesBackWhereItWas) {
     QTest::keyClick(screen->episodesView(), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(session->isPlaying(), 20000);
     EXPECT_FALSE(screen->isVisible());
+    // No pictures are decoded beside the playing video.
+    QTRY_VERIFY_WITH_TIMEOUT(delegate.library()->thumbnails()->isPaused(), 20000);
     ASSERT_EQ(session->playList().size(), 2u);
     EXPECT_EQ(session->playList()[1]->url().fileName(), "[G] Show - 02 [1080p].mp4");
 
@@ -66,6 +69,7 @@ TEST(LibraryScreen, PlaysAnEpisodeWithItsSeriesAndComesBackWhereItWas) {
     session->stop();
     QTRY_VERIFY_WITH_TIMEOUT(model->continueIndex().isValid(), 20000);
     EXPECT_TRUE(screen->isVisible());
+    EXPECT_FALSE(delegate.library()->thumbnails()->isPaused());
     const QModelIndex current = screen->episodesView()->currentIndex();
     EXPECT_EQ(current.data(LibraryModel::UrlRole).toUrl().fileName(), "[G] Show - 01 [1080p].mp4");
     EXPECT_EQ(current.data(LibraryModel::ProgressStateRole).toInt(), int(LibraryEpisode::Progress::partly));
