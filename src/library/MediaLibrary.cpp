@@ -64,6 +64,29 @@ MediaLibrary::MediaLibrary(Preferences& preferences, LibraryStore& library, QObj
     connect(&watchDebounce_, &QTimer::timeout, this, &MediaLibrary::rescan);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { watchDebounce_.start(); });
     connect(&preferences_, &Preferences::changed, this, &MediaLibrary::preferenceChanged);
+    lengthBatch_.setSingleShot(true);
+    lengthBatch_.setInterval(kLengthBatchMs);
+    connect(&lengthBatch_, &QTimer::timeout, this, &MediaLibrary::saveLengths);
+    connect(&thumbnails_, &ThumbnailMaker::lengthFound, this, [this](const QUrl& url, double seconds) {
+        lengths_.append({url, seconds});
+        if (!lengthBatch_.isActive()) {
+            lengthBatch_.start();
+        }
+    });
+}
+
+void MediaLibrary::saveLengths() {
+    LibraryStore* library = &library_;
+    Background::run(
+        this,
+        [library, lengths = std::exchange(lengths_, {})] {
+            return LibraryItemStore(*library).saveLengths(lengths);
+        },
+        [this](bool saved) {
+            if (saved) {
+                reload();
+            }
+        });
 }
 
 MediaLibrary::~MediaLibrary() = default;

@@ -33,6 +33,8 @@ class MediaLibrary final : public QObject {
     Q_PROPERTY(bool scanning READ isScanning NOTIFY scanningChanged)
 
 public:
+    // Lengths read with the pictures are kept together after this long.
+    static constexpr int kLengthBatchMs = 1000;
     // How long the watcher waits for a folder to settle before it rescans.
     static constexpr int kWatchDebounceMs = 1500;
     // Folders watched at most: a huge tree is still rescanned on start and on request.
@@ -96,6 +98,7 @@ private:
     void preferenceChanged(KeyName key);
     void saveProgress();
     void stateChanged(PlayerStatus state);
+    void saveLengths();
 
     Preferences& preferences_;
     LibraryStore& library_;
@@ -104,6 +107,8 @@ private:
     ThumbnailMaker thumbnails_;
     QFileSystemWatcher watcher_;
     QTimer watchDebounce_;
+    QTimer lengthBatch_;
+    QList<std::pair<QUrl, double>> lengths_;
     QPointer<PlaybackSession> session_;
     bool scanning_ = false;
     bool working_ = false;

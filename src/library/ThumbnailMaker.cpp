@@ -30,6 +30,7 @@ struct ThumbnailMaker::Outcome {
     QUrl url;
     QString key;
     std::optional<QImage> image;
+    double lengthSeconds = 0;
     bool decoded = false;
 };
 
@@ -110,7 +111,7 @@ void ThumbnailMaker::startMore() {
         Background::run(
             this,
             [folder, job] {
-                Outcome outcome{job.url, job.key, std::nullopt, false};
+                Outcome outcome{job.url, job.key, std::nullopt, 0, false};
                 const QString picture = folder + QLatin1Char('/') + job.key + QLatin1String(kPictureSuffix);
                 const QString failed = folder + QLatin1Char('/') + job.key + QLatin1String(kFailedSuffix);
                 if (QFile::exists(failed)) {
@@ -123,7 +124,11 @@ void ThumbnailMaker::startMore() {
                     return outcome;
                 }
                 outcome.decoded = true;
-                outcome.image = FrameGrabber::grab(job.url.toLocalFile());
+                if (std::optional<FrameGrabber::Picture> grabbed =
+                        FrameGrabber::grab(job.url.toLocalFile())) {
+                    outcome.image = std::move(grabbed->image);
+                    outcome.lengthSeconds = grabbed->lengthSeconds;
+                }
                 QDir().mkpath(folder);
                 if (outcome.image) {
                     QSaveFile file(picture);
@@ -157,5 +162,8 @@ void ThumbnailMaker::finished(const Outcome& outcome) {
         failed_.insert(outcome.key);
     }
     emit thumbnailReady(outcome.url);
+    if (outcome.lengthSeconds > 0) {
+        emit lengthFound(outcome.url, outcome.lengthSeconds);
+    }
     startMore();
 }

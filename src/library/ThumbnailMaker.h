@@ -54,6 +54,9 @@ signals:
     void pausedChanged(bool paused);
     // The file's picture is ready, or it failed (thumbnail() stays null then).
     void thumbnailReady(const QUrl& url);
+    // Decoding the picture told the file's length (once per file and stamp: a picture read
+    // from the cache tells nothing).
+    void lengthFound(const QUrl& url, double seconds);
 
 private:
     struct Job {

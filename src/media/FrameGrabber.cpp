@@ -68,7 +68,7 @@ std::optional<QImage> toImage(const AVFrame* frame, QSize box) {
 
 }  // namespace
 
-std::optional<QImage> FrameGrabber::grab(const QString& path, const Options& options) {
+std::optional<FrameGrabber::Picture> FrameGrabber::grab(const QString& path, const Options& options) {
     av_log_set_level(AV_LOG_QUIET);
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(options.timeLimitMs);
     AVFormatContext* opened = avformat_alloc_context();
@@ -132,9 +132,14 @@ std::optional<QImage> FrameGrabber::grab(const QString& path, const Options& opt
     if (!packet || !frame || !last) {
         return std::nullopt;
     }
+    const double length = format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0;
+    const auto picture = [&](const AVFrame* chosen) -> std::optional<Picture> {
+        std::optional<QImage> image = toImage(chosen, options.box);
+        return image ? std::optional(Picture{std::move(*image), length}) : std::nullopt;
+    };
     bool haveLast = false;
-    const auto best = [&]() -> std::optional<QImage> {
-        return haveLast ? toImage(last.get(), options.box) : std::nullopt;
+    const auto best = [&]() -> std::optional<Picture> {
+        return haveLast ? picture(last.get()) : std::nullopt;
     };
     int decoded = 0;
     bool draining = false;
@@ -158,7 +163,7 @@ std::optional<QImage> FrameGrabber::grab(const QString& path, const Options& opt
         if (received == 0) {
             const int64_t at = frame->best_effort_timestamp;
             if (wanted == AV_NOPTS_VALUE || at == AV_NOPTS_VALUE || at >= wanted) {
-                return toImage(frame.get(), options.box);
+                return picture(frame.get());
             }
             av_frame_unref(last.get());
             av_frame_move_ref(last.get(), frame.get());

@@ -18,6 +18,11 @@ public:
         int maxDecodedFrames = 250;  // frames decoded after the seek before giving up
     };
 
-    static std::optional<QImage> grab(const QString& path, const Options& options);
-    static std::optional<QImage> grab(const QString& path) { return grab(path, Options()); }
+    struct Picture {
+        QImage image;
+        double lengthSeconds = 0;  // the file's length as its container tells it; 0 when unknown
+    };
+
+    static std::optional<Picture> grab(const QString& path, const Options& options);
+    static std::optional<Picture> grab(const QString& path) { return grab(path, Options()); }
 };

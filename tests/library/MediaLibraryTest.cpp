@@ -13,6 +13,7 @@
 #include "storage/LibraryStore.h"
 #include "storage/Preferences.h"
 #include "storage/Store.h"
+#include "support/MediaFixtures.h"
 #include "support/TestProfile.h"
 
 using tovalu::test::TestProfile;
@@ -258,4 +259,21 @@ TEST_F(MediaLibraryTest, AConfirmedMappingIsKeptAsTheUsersChoicesAndAnUnreadable
     again.reload();
     QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 20000);
     EXPECT_EQ(again.model()->content().series.first().title, "星海旅人");
+}
+
+TEST_F(MediaLibraryTest, AnEpisodesPictureTellsItsLengthBeforeItIsPlayed) {
+    const QString show = root + "/Show";
+    QDir().mkpath(show);
+    ASSERT_TRUE(QFile::copy(tovalu::test::mediaPath("ten-seconds.mp4"), show + "/Show - 01.mp4"));
+    QSignalSpy finished(library.get(), &MediaLibrary::scanFinished);
+    ASSERT_TRUE(library->addFolder(root));
+    waitForScan(finished);
+    const QModelIndex episode = library->model()->index(0, 0, library->model()->index(0, 0));
+    EXPECT_EQ(episode.data(LibraryModel::LengthRole).toDouble(), 0);
+    // Asked as the screen draws the row.
+    library->thumbnails()->thumbnail(episode.data(LibraryModel::UrlRole).toUrl(),
+                                     episode.data(LibraryModel::StampRole).toString());
+    QTRY_VERIFY_WITH_TIMEOUT(!library->model()->content().series.isEmpty() &&
+                                 library->model()->content().series.first().episodes.first().item.length > 9,
+                             20000);
 }

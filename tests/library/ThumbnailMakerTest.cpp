@@ -29,15 +29,18 @@ bool isReddish(const QImage& image) {
 
 TEST(FrameGrabber, TakesAFrameAtAThirdScaledIntoTheBox) {
     // Red for two seconds, then blue: a third of four seconds is red, two thirds is blue.
-    const std::optional<QImage> third = FrameGrabber::grab(mediaPath("red-blue.mkv"));
-    ASSERT_TRUE(third);
+    const std::optional<FrameGrabber::Picture> grabbed = FrameGrabber::grab(mediaPath("red-blue.mkv"));
+    ASSERT_TRUE(grabbed);
+    EXPECT_NEAR(grabbed->lengthSeconds, 4, 0.2);
+    const QImage* third = &grabbed->image;
     EXPECT_TRUE(isReddish(*third));
     EXPECT_EQ(third->size(), QSize(240, 180));  // 4:3 inside 320×180
     FrameGrabber::Options late;
     late.at = 0.8;
     late.box = {64, 64};
-    const std::optional<QImage> end = FrameGrabber::grab(mediaPath("red-blue.mkv"), late);
-    ASSERT_TRUE(end);
+    const std::optional<FrameGrabber::Picture> lateGrab = FrameGrabber::grab(mediaPath("red-blue.mkv"), late);
+    ASSERT_TRUE(lateGrab);
+    const QImage* end = &lateGrab->image;
     const QColor c = end->pixelColor(end->width() / 2, end->height() / 2);
     EXPECT_GT(c.blue(), 200);
     EXPECT_EQ(end->size(), QSize(64, 48));

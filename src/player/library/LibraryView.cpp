@@ -225,6 +225,10 @@ bool LibraryView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LibraryView::showLibrary() {
+    // Asked for over a paused video: the progress just saved shows too.
+    if (!isVisible() && library_ && session_ && !session_->playList().empty()) {
+        library_->reload();
+    }
     fitCover();
     show();
     raise();
