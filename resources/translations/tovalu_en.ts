@@ -1445,6 +1445,10 @@ KEY: </translation>
         <source>「%1」中没有和这些视频集数相同的剧集。</source>
         <translation>“%1” has no episodes with these videos’ numbers.</translation>
     </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>ResponseError</name>

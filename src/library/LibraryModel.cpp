@@ -38,6 +38,26 @@ void LibraryModel::setContent(LibraryContent content) {
     endResetModel();
 }
 
+void LibraryModel::setLength(const QUrl& url, double seconds) {
+    const int offset = hasContinue() ? 1 : 0;
+    const auto update = [&](QList<LibraryEpisode>& episodes, int topRow) {
+        for (qsizetype row = 0; row < episodes.size(); ++row) {
+            LibraryEpisode& e = episodes[row];
+            if (e.item.url == url && e.item.length != seconds) {
+                e.item.length = seconds;
+                const QModelIndex changed = index(int(row), 0, index(topRow, 0));
+                emit dataChanged(changed, changed, {LengthRole});
+            }
+        }
+    };
+    if (hasContinue()) {
+        update(content_.continueWatching, 0);
+    }
+    for (qsizetype s = 0; s < content_.series.size(); ++s) {
+        update(content_.series[s].episodes, int(s) + offset);
+    }
+}
+
 const LibrarySeries* LibraryModel::seriesAt(int topRow) const {
     const int row = topRow - (hasContinue() ? 1 : 0);
     return row >= 0 && row < content_.series.size() ? &content_.series[row] : nullptr;

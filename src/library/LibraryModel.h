@@ -39,6 +39,10 @@ public:
     void setContent(LibraryContent content);
     const LibraryContent& content() const { return content_; }
 
+    // The file's length became known: its rows change in place (no reset, so a view keeps its
+    // scrolling and selection). A file it does not list changes nothing.
+    void setLength(const QUrl& url, double seconds);
+
     // The top row of the series with this key; invalid when there is none.
     QModelIndex seriesIndex(const QString& key) const;
     // The folder of the unmatched series with this key; empty for a matched one or none.

@@ -68,6 +68,18 @@ MediaLibrary::MediaLibrary(Preferences& preferences, LibraryStore& library, QObj
     lengthBatch_.setInterval(kLengthBatchMs);
     connect(&lengthBatch_, &QTimer::timeout, this, &MediaLibrary::saveLengths);
     connect(&thumbnails_, &ThumbnailMaker::lengthFound, this, [this](const QUrl& url, double seconds) {
+        // Shown at once; a file played reports its own length, which wins.
+        const LibraryEpisode* shown = nullptr;
+        for (const LibrarySeries& series : model_.content().series) {
+            for (const LibraryEpisode& e : series.episodes) {
+                if (e.item.url == url) {
+                    shown = &e;
+                }
+            }
+        }
+        if (shown && shown->item.length <= 0) {
+            model_.setLength(url, seconds);
+        }
         lengths_.append({url, seconds});
         if (!lengthBatch_.isActive()) {
             lengthBatch_.start();
@@ -82,11 +94,8 @@ void MediaLibrary::saveLengths() {
         [library, lengths = std::exchange(lengths_, {})] {
             return LibraryItemStore(*library).saveLengths(lengths);
         },
-        [this](bool saved) {
-            if (saved) {
-                reload();
-            }
-        });
+        // The model has them already: a reload here would reset the views as the user scrolls.
+        [](bool) {});
 }
 
 MediaLibrary::~MediaLibrary() = default;

@@ -33,7 +33,7 @@ class MediaLibrary final : public QObject {
     Q_PROPERTY(bool scanning READ isScanning NOTIFY scanningChanged)
 
 public:
-    // Lengths read with the pictures are kept together after this long.
+    // Lengths read with the pictures are written together after this long.
     static constexpr int kLengthBatchMs = 1000;
     // How long the watcher waits for a folder to settle before it rescans.
     static constexpr int kWatchDebounceMs = 1500;

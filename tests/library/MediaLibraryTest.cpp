@@ -276,4 +276,6 @@ TEST_F(MediaLibraryTest, AnEpisodesPictureTellsItsLengthBeforeItIsPlayed) {
     QTRY_VERIFY_WITH_TIMEOUT(!library->model()->content().series.isEmpty() &&
                                  library->model()->content().series.first().episodes.first().item.length > 9,
                              20000);
+    // …and keeps it for the next start.
+    QTRY_VERIFY_WITH_TIMEOUT(LibraryItemStore(*database).items().value(0).length > 9, 20000);
 }

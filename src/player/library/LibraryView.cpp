@@ -397,9 +397,9 @@ void LibraryView::showContextMenu(const QModelIndex& index, const QPoint& global
         const QString fix = isEpisode ? tr("修正匹配…")
                             : matched ? tr("重新匹配整个系列…")
                                       : tr("重新匹配整个文件夹");
-        menu.addAction(fix, this, [this, index = QPersistentModelIndex(index)] {
-            if (index.isValid()) rematch(index);
-        });
+        // Resolved now: the model may be read again while the menu is open.
+        const Rematch target = rematchTarget(index);
+        menu.addAction(fix, this, [this, target] { openRematch(target); });
     }
     menu.addAction(tr("从媒体库移除"), this, [library, urls] {
         if (library) library->setHidden(urls, true);
@@ -411,8 +411,12 @@ void LibraryView::showContextMenu(const QModelIndex& index, const QPoint& global
 }
 
 RematchDialog* LibraryView::rematch(const QModelIndex& index) {
-    if (!network_ || !library_ || !index.isValid()) {
-        return nullptr;
+    return openRematch(rematchTarget(index));
+}
+
+LibraryView::Rematch LibraryView::rematchTarget(const QModelIndex& index) const {
+    if (!library_ || !index.isValid()) {
+        return {};
     }
     const LibraryModel* model = library_->model();
     const auto kind = LibraryModel::Kind(index.data(LibraryModel::KindRole).toInt());
@@ -444,10 +448,14 @@ RematchDialog* LibraryView::rematch(const QModelIndex& index) {
             }
         }
     }
-    if (files.isEmpty()) {
+    return {keyword, files};
+}
+
+RematchDialog* LibraryView::openRematch(const Rematch& target) {
+    if (!network_ || !library_ || target.files.isEmpty()) {
         return nullptr;
     }
-    auto* dialog = new RematchDialog(*network_, keyword, files, window());
+    auto* dialog = new RematchDialog(*network_, target.keyword, target.files, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<MediaLibrary> library = library_;
     connect(dialog, &RematchDialog::confirmed, this,

@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "library/EpisodeMapping.h"
 #include "ui/HudLoadingView.h"
 
 class LibraryItemDelegate;
@@ -78,6 +79,12 @@ private:
     void fitCover();
     void focusList();
     QList<QUrl> episodeUrls(const QModelIndex& index) const;
+    struct Rematch {
+        QString keyword;
+        QList<EpisodeMapping::FileEntry> files;
+    };
+    Rematch rematchTarget(const QModelIndex& index) const;
+    RematchDialog* openRematch(const Rematch& target);
 
     QPointer<MediaLibrary> library_;
     QPointer<PlaybackSession> session_;

@@ -16,7 +16,6 @@ RematchDialog::RematchDialog(NetworkManager& network, const QString& keyword,
                              QList<EpisodeMapping::FileEntry> files, QWidget* parent)
     : QDialog(parent), files_(std::move(files)) {
     setObjectName(QStringLiteral("rematchDialog"));
-    setWindowTitle(files_.size() == 1 ? tr("修正匹配") : tr("重新匹配整个文件夹"));
     setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(this);
     pages_ = new QStackedWidget(this);
@@ -55,10 +54,13 @@ RematchDialog::RematchDialog(NetworkManager& network, const QString& keyword,
     auto* buttons = new QDialogButtonBox(confirmPage);
     confirm_ = buttons->addButton(tr("重新匹配"), QDialogButtonBox::AcceptRole);
     QPushButton* back = buttons->addButton(tr("返回搜索"), QDialogButtonBox::ResetRole);
-    buttons->addButton(QDialogButtonBox::Cancel);
+    buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
     confirmLayout->addWidget(buttons);
     pages_->addWidget(confirmPage);
 
+    // The panel names its window as it loads: this window keeps its own title.
+    search_->loadViewIfNeeded();
+    setWindowTitle(files_.size() == 1 ? tr("修正匹配") : tr("重新匹配整个文件夹"));
     connect(back, &QPushButton::clicked, this, [this] {
         pages_->setCurrentIndex(0);
         search_->searchField()->setFocus();
