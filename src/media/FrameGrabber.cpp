@@ -3,6 +3,7 @@
 #include <QFile>
 #include <chrono>
 #include <memory>
+#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -69,7 +70,10 @@ std::optional<QImage> toImage(const AVFrame* frame, QSize box) {
 }  // namespace
 
 std::optional<FrameGrabber::Picture> FrameGrabber::grab(const QString& path, const Options& options) {
-    av_log_set_level(AV_LOG_QUIET);
+    // A broken file would fill the standard error with the decoders' complaints; it gets a
+    // placeholder instead. Set once: the pool's workers grab at the same time.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(options.timeLimitMs);
     AVFormatContext* opened = avformat_alloc_context();
     if (!opened) {
