@@ -270,12 +270,16 @@ TEST_F(MediaLibraryTest, AnEpisodesPictureTellsItsLengthBeforeItIsPlayed) {
     waitForScan(finished);
     const QModelIndex episode = library->model()->index(0, 0, library->model()->index(0, 0));
     EXPECT_EQ(episode.data(LibraryModel::LengthRole).toDouble(), 0);
-    // Asked as the screen draws the row.
+    // Asked as the screen draws the row; the row changes in place, the lists are not reset.
+    QSignalSpy resets(library->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(library->model(), &QAbstractItemModel::dataChanged);
     library->thumbnails()->thumbnail(episode.data(LibraryModel::UrlRole).toUrl(),
                                      episode.data(LibraryModel::StampRole).toString());
     QTRY_VERIFY_WITH_TIMEOUT(!library->model()->content().series.isEmpty() &&
                                  library->model()->content().series.first().episodes.first().item.length > 9,
                              20000);
+    EXPECT_EQ(changed.count(), 1);
     // …and keeps it for the next start.
     QTRY_VERIFY_WITH_TIMEOUT(LibraryItemStore(*database).items().value(0).length > 9, 20000);
+    EXPECT_EQ(resets.count(), 0);
 }
