@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -164,5 +165,7 @@ TEST(LibraryScreen, ARematchedFolderTakesTheConfirmedEpisodes) {
     ASSERT_EQ(matched.episodes.size(), 2);
     EXPECT_EQ(matched.episodes[1].title, "第2话 灯塔");
     EXPECT_EQ(model->seriesIndex(matched.key).data(LibraryModel::DetailRole).toString(), "TV动画 · 2 集");
+    delegate.libraryView()->seriesView()->setCurrentIndex(model->seriesIndex(matched.key));
+    EXPECT_EQ(delegate.libraryView()->seriesHeader()->text(), "TV动画 · 2 集");
     EXPECT_EQ(model->content().series.last().episodes.first().item.url.fileName(), "[G] Drifter - 05.mp4");
 }

@@ -147,12 +147,33 @@ void LibraryView::build() {
     series_->setObjectName(QStringLiteral("seriesView"));
     series_->setItemDelegate(new LibraryItemDelegate(LibraryItemDelegate::Shape::seriesRow, series_));
     series_->setModel(library_->model());
-    episodes_ = new LibraryListView(splitter_);
+    // The chosen series above its episodes: its title, then its kind and count (or, unmatched,
+    // where its files lie).
+    auto* episodesPane = new QWidget(splitter_);
+    auto* paneLayout = new QVBoxLayout(episodesPane);
+    paneLayout->setContentsMargins(8, 0, 0, 0);
+    paneLayout->setSpacing(2);
+    seriesTitle_ = new QLabel(episodesPane);
+    seriesTitle_->setObjectName(QStringLiteral("seriesTitle"));
+    QFont heading = seriesTitle_->font();
+    heading.setPointSizeF(heading.pointSizeF() * 1.2);
+    heading.setBold(true);
+    seriesTitle_->setFont(heading);
+    seriesTitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    seriesDetail_ = new QLabel(episodesPane);
+    seriesDetail_->setObjectName(QStringLiteral("seriesDetail"));
+    seriesDetail_->setProperty("secondary", true);
+    seriesDetail_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    paneLayout->addWidget(seriesTitle_);
+    paneLayout->addWidget(seriesDetail_);
+    paneLayout->addSpacing(4);
+    episodes_ = new LibraryListView(episodesPane);
+    paneLayout->addWidget(episodes_, 1);
     episodes_->setObjectName(QStringLiteral("episodesView"));
     episodes_->setItemDelegate(new LibraryItemDelegate(LibraryItemDelegate::Shape::episodeRow, episodes_));
     episodes_->setModel(library_->model());
     splitter_->addWidget(series_);
-    splitter_->addWidget(episodes_);
+    splitter_->addWidget(episodesPane);
     splitter_->setStretchFactor(0, 2);
     splitter_->setStretchFactor(1, 3);
     splitter_->setChildrenCollapsible(false);
@@ -318,6 +339,8 @@ void LibraryView::contentReset() {
         showSeries(series);
     } else {
         episodes_->setRootIndex(model->index(-1, 0));
+        seriesTitle_->clear();
+        seriesDetail_->clear();
     }
     updateStatus();
 }
@@ -328,6 +351,12 @@ void LibraryView::showSeries(const QModelIndex& series) {
     }
     LibraryModel* model = library_->model();
     episodes_->setRootIndex(series);
+    seriesTitle_->setText(series.data().toString());
+    seriesTitle_->setToolTip(series.data(Qt::ToolTipRole).toString());
+    const QString folder = model->seriesFolder(series.data(LibraryModel::KeyRole).toString());
+    seriesDetail_->setText(folder.isEmpty() ? series.data(LibraryModel::DetailRole).toString()
+                                            : series.data(LibraryModel::DetailRole).toString() +
+                                                  QStringLiteral(" · ") + folder);
     // The episode the user was on, else the first one not watched yet.
     QModelIndex chosen;
     const int rows = model->rowCount(series);

@@ -48,6 +48,8 @@ public:
     LibraryListView* episodesView() const { return episodes_; }
     LibraryListView* continueView() const { return continue_; }
     QLabel* statusLabel() const { return status_; }
+    // The chosen series' title and its kind, count or folder, above its episodes.
+    QLabel* seriesHeader() const { return seriesDetail_; }
     // The overlay a slow scan shows while it runs; null otherwise.
     HudLoadingView* scanHud() const { return scanHud_; }
     // How long a scan runs before it shows its overlay: a quick rescan stays quiet.
@@ -93,6 +95,8 @@ private:
     QLabel* title_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* continueTitle_ = nullptr;
+    QLabel* seriesTitle_ = nullptr;
+    QLabel* seriesDetail_ = nullptr;
     QLabel* empty_ = nullptr;
     QPushButton* addFolder_ = nullptr;
     QPushButton* rescan_ = nullptr;
