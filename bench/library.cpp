@@ -5,6 +5,11 @@
 // process before it). Beside the scan, a plain walk of the same tree in the same run, the
 // least any scan costs. Wall-clock times: the scan and the grouping run on workers.
 //
+// Then the episode pictures as the screen asks for them while drawing: a screenful of rows,
+// and every episode at once (a fast scroll through the whole library). The bench files have
+// no pictures in them, so this is the path of files no decoder takes: each tried at most
+// once, the rest of a flood dropped, and nothing tried again when asked a second time.
+//
 //   bench_library [episodes] [series] [runs]
 
 #include <QCoreApplication>
@@ -15,6 +20,7 @@
 #include <QFile>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +30,7 @@
 #include <vector>
 
 #include "library/MediaLibrary.h"
+#include "library/ThumbnailMaker.h"
 #include "storage/LibraryStore.h"
 #include "storage/Preferences.h"
 #include "storage/Store.h"
@@ -125,6 +132,39 @@ int main(int argc, char** argv) {
     std::sort(opens.begin(), opens.end());
     const double openMs = opens[opens.size() / 2];
 
+    MediaLibrary library(preferences, database);
+    timeUntil(library, &MediaLibrary::contentChanged, [&] { library.reload(); });
+    QList<std::pair<QUrl, QString>> shown;
+    for (const LibrarySeries& s : library.model()->content().series) {
+        for (const LibraryEpisode& e : s.episodes) {
+            shown.append({e.item.url, QStringLiteral("%1-%2").arg(e.item.size).arg(e.item.modifiedMSecs)});
+        }
+    }
+    ThumbnailMaker maker(dir.path() + QStringLiteral("/thumbnails"));
+    const auto settle = [&](int from, int count) {
+        QElapsedTimer timer;
+        timer.start();
+        int asked = 0;
+        for (int i = from; i < from + count && i < shown.size(); ++i, ++asked) {
+            maker.thumbnail(shown[i].first, shown[i].second);
+        }
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (maker.runningCount() == 0) loop.quit();
+        });
+        poll.start(1);
+        loop.exec();
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    const double screenfulMs = settle(0, 20);
+    const int screenfulDecodes = maker.decodeCount();
+    const double floodMs = settle(0, int(shown.size()));
+    const int floodDecodes = maker.decodeCount();
+    settle(0, 20);
+    const int againDecodes = maker.decodeCount() - floodDecodes;
+    held = std::max(held, residentMiB() - before);
+
     std::printf("library: %d episodes in %d series (%d files walked)\n", episodes, series, walked);
     std::printf("  first scan      %8.0f ms   goal <= 10000 ms   %s   (%.1fx a plain walk of %.0f ms)\n",
                 scanMs, scanMs <= 10000 ? "met" : "MISSED", walkMs > 0 ? scanMs / walkMs : 0.0, walkMs);
@@ -132,5 +172,10 @@ int main(int argc, char** argv) {
                 openMs <= 300 ? "met" : "MISSED", runs);
     std::printf("  memory held     %8.1f MB   goal <= 100 MB     %s   (resident, over the process before)\n",
                 held, held <= 100 ? "met" : "MISSED");
+    std::printf(
+        "  pictures        %8.0f ms for a screenful of 20 (%d decoded), %.0f ms for all %lld at once"
+        " (%d decoded, at most %d waiting); the screenful asked again: %d decoded\n",
+        screenfulMs, screenfulDecodes, floodMs, static_cast<long long>(shown.size()), floodDecodes,
+        ThumbnailMaker::kMaxQueued, againDecodes);
     return scanMs <= 10000 && openMs <= 300 && held <= 100 ? 0 : 2;
 }

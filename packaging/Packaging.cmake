@@ -41,7 +41,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so invisible to dpkg-shlibdeps: libVLC's demuxers and decoders, Qt's
+# The libraries the player links (libVLC, libavformat and libavcodec for the library's pictures,
+# swscale, Qt…) reach Depends through dpkg-shlibdeps. Loaded at run time, so invisible to it: libVLC's demuxers and decoders, Qt's
 # X11 platform plugin and its SVG image and icon plugins.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "vlc-plugin-base, qt6-qpa-plugins, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")

@@ -671,6 +671,42 @@ runs, they go to that player, and its window comes to the front.
         <source>未匹配 · %1</source>
         <translation>Unmatched · %1</translation>
     </message>
+    <message>
+        <source>TV动画</source>
+        <translation>TV series</translation>
+    </message>
+    <message>
+        <source>TV特别篇</source>
+        <translation>TV special</translation>
+    </message>
+    <message>
+        <source>OVA</source>
+        <translation>OVA</translation>
+    </message>
+    <message>
+        <source>剧场版</source>
+        <translation>Movie</translation>
+    </message>
+    <message>
+        <source>音乐视频</source>
+        <translation>Music video</translation>
+    </message>
+    <message>
+        <source>网络放送</source>
+        <translation>Web series</translation>
+    </message>
+    <message>
+        <source>其他</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>电影</source>
+        <translation>Film</translation>
+    </message>
+    <message>
+        <source>电视剧</source>
+        <translation>TV drama</translation>
+    </message>
 </context>
 <context>
     <name>LibraryScanner</name>
@@ -752,6 +788,18 @@ Add a folder that holds your anime, or drop a video on the window to play it.</t
             <numerusform>Bring Back %n Removed Video</numerusform>
             <numerusform>Bring Back %n Removed Videos</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>修正匹配…</source>
+        <translation>Fix Match…</translation>
+    </message>
+    <message>
+        <source>重新匹配整个系列…</source>
+        <translation>Re-match the Whole Series…</translation>
+    </message>
+    <message>
+        <source>重新匹配整个文件夹</source>
+        <translation>Re-match the Whole Folder</translation>
     </message>
 </context>
 <context>
@@ -1349,6 +1397,57 @@ KEY: </translation>
     <message>
         <source>Protocol &quot;%1&quot; is unknown</source>
         <translation>Protocol &quot;%1&quot; is unknown</translation>
+    </message>
+</context>
+<context>
+    <name>RematchDialog</name>
+    <message>
+        <source>修正匹配</source>
+        <translation>Fix Match</translation>
+    </message>
+    <message>
+        <source>重新匹配整个文件夹</source>
+        <translation>Re-match the Whole Folder</translation>
+    </message>
+    <message>
+        <source>搜索这个视频所属的动画，选择它是哪一集。</source>
+        <translation>Search for the anime this video belongs to and choose which episode it is.</translation>
+    </message>
+    <message>
+        <source>搜索这些视频所属的动画，选择其中任意一集：各个视频按集数对应。</source>
+        <translation>Search for the anime these videos belong to and choose any of its episodes: each video is mapped by its episode number.</translation>
+    </message>
+    <message>
+        <source>视频</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>剧集</source>
+        <translation>Episode</translation>
+    </message>
+    <message>
+        <source>重新匹配</source>
+        <translation>Re-match</translation>
+    </message>
+    <message>
+        <source>返回搜索</source>
+        <translation>Back to Search</translation>
+    </message>
+    <message>
+        <source>保持不变</source>
+        <translation>Unchanged</translation>
+    </message>
+    <message>
+        <source>「%1」：%2 个视频中的 %3 个按集数对应如下，确认后保存。</source>
+        <translation>“%1”: %3 of %2 videos map by episode number as below; they are saved once you confirm.</translation>
+    </message>
+    <message>
+        <source>「%1」中没有和这些视频集数相同的剧集。</source>
+        <translation>“%1” has no episodes with these videos’ numbers.</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

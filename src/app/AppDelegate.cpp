@@ -180,6 +180,7 @@ WindowController* AppDelegate::mainWindowController() {
     library_->attach(session_);
     new LibraryMatcher(services_.network, services_.library, library_, session_, library_);
     libraryView_ = new LibraryView(library_, session_, player);
+    libraryView_->setNetwork(&services_.network);
     controller->setWindowTitle(InfoPlistUtils::appName());
     controller->setReleasedWhenClosed(true);
     controller->setFrameAutosaveName(QStringLiteral("MainWindow"));

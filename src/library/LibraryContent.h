@@ -32,6 +32,7 @@ struct LibrarySeries {
     QString title;
     QString folder;  // for unmatched files: where they lie
     bool matched = false;
+    QString type;  // the anime's kind as the service names it ("tvseries"…); empty when unknown
     QList<LibraryEpisode> episodes;  // regular episodes by number, then specials, duplicates last
 };
 

@@ -2,12 +2,60 @@
 
 #include <QCoreApplication>
 
+#include "network/EpisodeType.h"
+
 LibraryModel::LibraryModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+QString LibraryModel::typeText(const QString& type) {
+    switch (episodeTypeFromText(type)) {
+        case EpisodeType::tvSeries:
+            return QCoreApplication::translate("LibraryModel", "TV动画");
+        case EpisodeType::tvSpecial:
+            return QCoreApplication::translate("LibraryModel", "TV特别篇");
+        case EpisodeType::ova:
+            return QCoreApplication::translate("LibraryModel", "OVA");
+        case EpisodeType::movie:
+            return QCoreApplication::translate("LibraryModel", "剧场版");
+        case EpisodeType::musicvideo:
+            return QCoreApplication::translate("LibraryModel", "音乐视频");
+        case EpisodeType::web:
+            return QCoreApplication::translate("LibraryModel", "网络放送");
+        case EpisodeType::other:
+            return QCoreApplication::translate("LibraryModel", "其他");
+        case EpisodeType::jpMovie:
+            return QCoreApplication::translate("LibraryModel", "电影");
+        case EpisodeType::jpDrama:
+            return QCoreApplication::translate("LibraryModel", "电视剧");
+        case EpisodeType::unknown:
+            break;
+    }
+    return {};
+}
 
 void LibraryModel::setContent(LibraryContent content) {
     beginResetModel();
     content_ = std::move(content);
     endResetModel();
+}
+
+void LibraryModel::setLength(const QUrl& url, double seconds) {
+    const int offset = hasContinue() ? 1 : 0;
+    const auto update = [&](QList<LibraryEpisode>& episodes, int topRow) {
+        for (qsizetype row = 0; row < episodes.size(); ++row) {
+            LibraryEpisode& e = episodes[row];
+            if (e.item.url == url && e.item.length != seconds) {
+                e.item.length = seconds;
+                const QModelIndex changed = index(int(row), 0, index(topRow, 0));
+                emit dataChanged(changed, changed, {LengthRole});
+            }
+        }
+    };
+    if (hasContinue()) {
+        update(content_.continueWatching, 0);
+    }
+    for (qsizetype s = 0; s < content_.series.size(); ++s) {
+        update(content_.series[s].episodes, int(s) + offset);
+    }
 }
 
 const LibrarySeries* LibraryModel::seriesAt(int topRow) const {
@@ -19,6 +67,15 @@ QModelIndex LibraryModel::seriesIndex(const QString& key) const {
     for (qsizetype i = 0; i < content_.series.size(); ++i) {
         if (content_.series[i].key == key) {
             return index(static_cast<int>(i) + (hasContinue() ? 1 : 0), 0);
+        }
+    }
+    return {};
+}
+
+QString LibraryModel::seriesFolder(const QString& key) const {
+    for (const LibrarySeries& series : content_.series) {
+        if (series.key == key) {
+            return series.folder;
         }
     }
     return {};
@@ -153,9 +210,14 @@ QVariant LibraryModel::data(const QModelIndex& index, int role) const {
         case DetailRole: {
             const QString count =
                 QCoreApplication::translate("LibraryModel", "%n 集", nullptr, int(series->episodes.size()));
-            return series->matched ? count
-                                   : QCoreApplication::translate("LibraryModel", "未匹配 · %1").arg(count);
+            if (!series->matched) {
+                return QCoreApplication::translate("LibraryModel", "未匹配 · %1").arg(count);
+            }
+            const QString type = typeText(series->type);
+            return type.isEmpty() ? count : type + QStringLiteral(" · ") + count;
         }
+        case TypeRole:
+            return typeText(series->type);
         case MatchedRole:
             return series->matched;
         case KeyRole:

@@ -25,17 +25,28 @@ public:
         SpecialRole,
         StampRole,  // an episode's size and modification time, for its thumbnail
         KeyRole,    // a series' key, to find it again after a scan
+        TypeRole,   // a series' kind as shown ("TV动画", "剧场版"…); empty when unknown
     };
     enum class Kind { continueWatching, series, episode };
 
     explicit LibraryModel(QObject* parent = nullptr);
 
+    // The shown name of the service's kind of an anime ("tvseries" → "TV动画"); empty for a
+    // kind it does not name.
+    static QString typeText(const QString& type);
+
     // Replaces what the model shows (a reset: views keep where they were through keys).
     void setContent(LibraryContent content);
     const LibraryContent& content() const { return content_; }
 
+    // The file's length became known: its rows change in place (no reset, so a view keeps its
+    // scrolling and selection). A file it does not list changes nothing.
+    void setLength(const QUrl& url, double seconds);
+
     // The top row of the series with this key; invalid when there is none.
     QModelIndex seriesIndex(const QString& key) const;
+    // The folder of the unmatched series with this key; empty for a matched one or none.
+    QString seriesFolder(const QString& key) const;
     // The top row of the continue-watching list; invalid when it is empty.
     QModelIndex continueIndex() const;
     // The episode at index, whichever list it is in.

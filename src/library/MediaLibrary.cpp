@@ -4,10 +4,13 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSet>
+#include <utility>
 
+#include "files/FileHasher.h"
 #include "files/LocalFile.h"
 #include "library/LibraryScanner.h"
 #include "library/SeriesGrouping.h"
+#include "network/FileHashCache.h"
 #include "session/PlaybackSession.h"
 #include "storage/LibraryStore.h"
 #include "storage/Preferences.h"
@@ -61,6 +64,38 @@ MediaLibrary::MediaLibrary(Preferences& preferences, LibraryStore& library, QObj
     connect(&watchDebounce_, &QTimer::timeout, this, &MediaLibrary::rescan);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { watchDebounce_.start(); });
     connect(&preferences_, &Preferences::changed, this, &MediaLibrary::preferenceChanged);
+    lengthBatch_.setSingleShot(true);
+    lengthBatch_.setInterval(kLengthBatchMs);
+    connect(&lengthBatch_, &QTimer::timeout, this, &MediaLibrary::saveLengths);
+    connect(&thumbnails_, &ThumbnailMaker::lengthFound, this, [this](const QUrl& url, double seconds) {
+        // Shown at once; a file played reports its own length, which wins.
+        const LibraryEpisode* shown = nullptr;
+        for (const LibrarySeries& series : model_.content().series) {
+            for (const LibraryEpisode& e : series.episodes) {
+                if (e.item.url == url) {
+                    shown = &e;
+                }
+            }
+        }
+        if (shown && shown->item.length <= 0) {
+            model_.setLength(url, seconds);
+        }
+        lengths_.append({url, seconds});
+        if (!lengthBatch_.isActive()) {
+            lengthBatch_.start();
+        }
+    });
+}
+
+void MediaLibrary::saveLengths() {
+    LibraryStore* library = &library_;
+    Background::run(
+        this,
+        [library, lengths = std::exchange(lengths_, {})] {
+            return LibraryItemStore(*library).saveLengths(lengths);
+        },
+        // The model has them already: a reload here would reset the views as the user scrolls.
+        [](bool) {});
 }
 
 MediaLibrary::~MediaLibrary() = default;
@@ -103,6 +138,8 @@ void MediaLibrary::attach(PlaybackSession* session) {
 }
 
 void MediaLibrary::stateChanged(PlayerStatus state) {
+    // Decoding pictures beside a playing video could cost it frames; a paused one leaves room.
+    thumbnails_.setPaused(state == PlayerStatus::playing);
     if (state != PlayerStatus::playing) {
         saveProgress();
     }
@@ -182,12 +219,63 @@ void MediaLibrary::play(const QModelIndex& episode) {
     session_->replacePlayList(files);
 }
 
+void MediaLibrary::applyMapping(const QList<EpisodeMapping::Row>& rows, const QString& animeTitle,
+                                const QString& animeType) {
+    struct Applied {
+        int stored = 0;
+        QList<Error> errors;
+    };
+    LibraryStore* library = &library_;
+    Background::run(
+        this,
+        [library, rows, animeTitle, animeType] {
+            Applied applied;
+            FileHashCache hashes(*library);
+            for (const EpisodeMapping::Row& row : rows) {
+                if (!row.episode) {
+                    continue;
+                }
+                const FileRef file = LocalFile::make(row.url);
+                std::optional<QString> hash = hashes.hashFor(*file);
+                if (!hash) {
+                    const std::optional<SourceStamp> stamp = file->stamp();
+                    const Result<QString> hashed = FileHasher::hash(*file);
+                    if (!hashed) {
+                        applied.errors.append(hashed.error());
+                        continue;
+                    }
+                    hash = hashed.value();
+                    hashes.storeHash(*file, *hash, stamp);
+                }
+                const MatchChoice choice =
+                    MatchChoice::episode(row.episode->episodeId, animeTitle, row.episode->title, animeType);
+                if (library->setChoice(*hash, choice.toJson(), choice.episodeId, LibraryStore::userSource)) {
+                    ++applied.stored;
+                }
+            }
+            return applied;
+        },
+        [this](const Applied& applied) {
+            for (const Error& error : applied.errors) {
+                emit failed(error);
+            }
+            if (applied.stored > 0) {
+                // Told once a read started after these writes is in the model.
+                appliedWaiting_ += applied.stored;
+                reload();
+            } else {
+                emit mappingApplied(0);
+            }
+        });
+}
+
 void MediaLibrary::startWork(bool scan) {
     if (working_) {
         (scan ? scanPending_ : reloadPending_) = true;
         return;
     }
     working_ = true;
+    appliedReading_ += std::exchange(appliedWaiting_, 0);
     if (scan && !scanning_) {
         scanning_ = true;
         emit scanningChanged(true);
@@ -243,6 +331,9 @@ void MediaLibrary::finishWork(ScanOutcome outcome) {
     logContent(outcome.content);
     model_.setContent(std::move(outcome.content));
     emit contentChanged();
+    if (const int applied = std::exchange(appliedReading_, 0); applied > 0) {
+        emit mappingApplied(applied);
+    }
     if (outcome.scanned) {
         watch(outcome.watched);
         for (const Error& error : std::as_const(outcome.errors)) {

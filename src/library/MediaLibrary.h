@@ -7,8 +7,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "library/EpisodeMapping.h"
 #include "library/LibraryContent.h"
 #include "library/LibraryModel.h"
+#include "library/ThumbnailMaker.h"
 #include "storage/LibraryItemStore.h"
 #include "support/Error.h"
 
@@ -31,6 +33,8 @@ class MediaLibrary final : public QObject {
     Q_PROPERTY(bool scanning READ isScanning NOTIFY scanningChanged)
 
 public:
+    // Lengths read with the pictures are written together after this long.
+    static constexpr int kLengthBatchMs = 1000;
     // How long the watcher waits for a folder to settle before it rescans.
     static constexpr int kWatchDebounceMs = 1500;
     // Folders watched at most: a huge tree is still rescanned on start and on request.
@@ -40,6 +44,8 @@ public:
     ~MediaLibrary() override;
 
     LibraryModel* model() { return &model_; }
+    // The episodes' pictures; paused while a video plays.
+    ThumbnailMaker* thumbnails() { return &thumbnails_; }
     QStringList folders() const;
     bool isScanning() const { return scanning_; }
     // Whether content was read at least once (the screen waits for it before it says "empty").
@@ -65,6 +71,12 @@ public slots:
     void setHidden(const QList<QUrl>& urls, bool hidden);
     // Plays the episode with the rest of its series through the attached session.
     void play(const QModelIndex& episode);
+    // Keeps the episodes the user confirmed for the files as the user's own match choices
+    // (by each file's hash, taken now for a file not hashed yet); rows without an episode keep
+    // what they had. mappingApplied tells how many were kept; a file that cannot be read is
+    // reported (failed) and left as it was.
+    void applyMapping(const QList<EpisodeMapping::Row>& rows, const QString& animeTitle,
+                      const QString& animeType);
 
 signals:
     void scanningChanged(bool scanning);
@@ -75,6 +87,8 @@ signals:
     void failed(const Error& error);
     // An episode was asked to play (the screen turns to the player).
     void playStarted(const QUrl& url);
+    // applyMapping kept this many of the files' choices (the model holds them by now).
+    void mappingApplied(int stored);
 
 private:
     struct ScanOutcome;
@@ -84,13 +98,17 @@ private:
     void preferenceChanged(KeyName key);
     void saveProgress();
     void stateChanged(PlayerStatus state);
+    void saveLengths();
 
     Preferences& preferences_;
     LibraryStore& library_;
     LibraryItemStore items_;
     LibraryModel model_;
+    ThumbnailMaker thumbnails_;
     QFileSystemWatcher watcher_;
     QTimer watchDebounce_;
+    QTimer lengthBatch_;
+    QList<std::pair<QUrl, double>> lengths_;
     QPointer<PlaybackSession> session_;
     bool scanning_ = false;
     bool working_ = false;
@@ -102,4 +120,7 @@ private:
     QUrl playing_;
     double progress_ = -1;
     double length_ = 0;
+    // Choices kept by applyMapping, to be told once a read that sees them ends.
+    int appliedWaiting_ = 0;
+    int appliedReading_ = 0;
 };

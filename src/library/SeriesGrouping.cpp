@@ -40,6 +40,7 @@ struct Placed {
     QString title;
     QString folder;
     bool matched = false;
+    QString type;
     LibraryEpisode episode;
     qint64 episodeId = 0;  // the match's, for telling duplicates
 };
@@ -54,6 +55,7 @@ Placed place(const LibraryItemStore::Item& item) {
     if (item.match && item.match->isEpisode()) {
         const EpisodeName fromTitle = EpisodeName::fromEpisodeTitle(item.match->episodeTitle);
         placed.matched = true;
+        placed.type = item.match->animeType;
         placed.episodeId = item.match->episodeId;
         placed.title = item.match->animeTitle.isEmpty() ? release.animeName : item.match->animeTitle;
         placed.key = QStringLiteral("m\n") + placed.title;
@@ -134,7 +136,12 @@ LibraryContent SeriesGrouping::group(const QList<LibraryItemStore::Item>& items)
             content.series.append(std::move(series));
             episodeIds.append(QList<qint64>());
         }
-        content.series[*found].episodes.append(std::move(placed.episode));
+        LibrarySeries& series = content.series[*found];
+        // Files matched by an older release carry no type: any episode that knows it tells it.
+        if (series.type.isEmpty() && placed.type != QLatin1String("unknown")) {
+            series.type = placed.type;
+        }
+        series.episodes.append(std::move(placed.episode));
         episodeIds[*found].append(placed.episodeId);
         ++content.episodeCount;
     }

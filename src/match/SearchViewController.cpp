@@ -113,6 +113,7 @@ void SearchViewController::handleAnswer(const Response<SearchResult>& answer) {
         return;
     }
     messageView_->setNote(QString());
+    lastResult_ = result;
     dataSource_ = result ? MatchRows::fromSearchResult(*result) : MatchItemList();
     outlineView()->reloadData(dataSource_);
     // Every episode in sight: one click picks it, with no anime row to open first.
@@ -124,6 +125,19 @@ void SearchViewController::handleAnswer(const Response<SearchResult>& answer) {
         messageView_->showList();
     }
     updateChooseButton();
+}
+
+std::optional<SearchCollection> SearchViewController::animeOf(qint64 episodeId) const {
+    if (lastResult_) {
+        for (const SearchCollection& anime : lastResult_->collection) {
+            for (const Search& episode : anime.collection) {
+                if (episode.id == episodeId) {
+                    return anime;
+                }
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 void SearchViewController::doubleAction() {

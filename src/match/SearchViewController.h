@@ -17,7 +17,6 @@ class MatchOutlineView;
 class NetworkManager;
 class QLineEdit;
 class QPushButton;
-struct SearchResult;
 
 // The episode search panel: a keyword searched on Return, the anime found with their
 // episodes (all shown open) in the answer's order. A click selects an episode; Return in the
@@ -44,6 +43,9 @@ public:
     // "选择": enabled while an episode is selected.
     QPushButton* chooseButton();
     const MatchItemList& dataSource() const { return dataSource_; }
+    // The anime of the last answer that lists the episode, with all its episodes (for matching
+    // a whole folder to it); absent for an episode no answer listed.
+    std::optional<SearchCollection> animeOf(qint64 episodeId) const;
 
     QSize sizeHint() const override;
 
@@ -69,4 +71,5 @@ private:
     NetworkManager& network_;
     WeakDelegate<SearchViewControllerDelegate> delegate_;
     MatchItemList dataSource_;
+    std::optional<SearchResult> lastResult_;
 };

@@ -186,7 +186,8 @@ void EpisodeLoader::requestMatch() {
         current([this](const Match& match) {
             match_ = match;
             services_.choices.recordAutomatic(
-                file_->url(), MatchChoice::episode(match.episodeId, match.animeTitle, match.episodeTitle));
+                file_->url(), MatchChoice::episode(match.episodeId, match.animeTitle, match.episodeTitle,
+                                                   text(match.type)));
         }));
 }
 
@@ -235,7 +236,8 @@ void EpisodeLoader::remember(const MatchChoice& choice) {
 
 void EpisodeLoader::selectEpisode(qint64 episodeId, const std::optional<Match>& choice) {
     remember(MatchChoice::episode(episodeId, choice ? choice->animeTitle : QString(),
-                                  choice ? choice->episodeTitle : QString()));
+                                  choice ? choice->episodeTitle : QString(),
+                                  choice ? text(choice->type) : QString()));
     fetchEpisode(episodeId, choice);
 }
 

@@ -64,7 +64,8 @@ void NextItemPrefetcher::prefetch() {
             }
             const Match& match = result->collection.first();
             services_.choices.recordAutomatic(
-                next->url(), MatchChoice::episode(match.episodeId, match.animeTitle, match.episodeTitle));
+                next->url(), MatchChoice::episode(match.episodeId, match.animeTitle, match.episodeTitle,
+                                                  text(match.type)));
             fetchComments(generation, match);
         }));
 }

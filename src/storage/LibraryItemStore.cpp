@@ -152,6 +152,30 @@ bool LibraryItemStore::saveProgress(const QUrl& url, double progress, double len
     });
 }
 
+bool LibraryItemStore::saveLengths(const QList<std::pair<QUrl, double>>& lengths) {
+    return library_.withDatabase([&](sqlite3* db) {
+        SqliteTransaction transaction(db);
+        SqliteStatement update(db,
+                               "UPDATE library_items SET length = ?2 "
+                               "WHERE url_key = ?1 AND (length IS NULL OR length <= 0)");
+        if (!transaction.active() || !update.ok()) {
+            return false;
+        }
+        for (const auto& [url, seconds] : lengths) {
+            if (!(seconds > 0)) {
+                continue;
+            }
+            sqlite3_reset(update.get());
+            update.bind(1, LibraryStore::keyForUrl(url));
+            update.bind(2, seconds);
+            if (update.step() != SQLITE_DONE) {
+                return false;
+            }
+        }
+        return transaction.commit();
+    });
+}
+
 bool LibraryItemStore::setWatched(const QList<QUrl>& urls, bool watched) {
     // Unwatched starts again from the beginning: a position near the end would read as watched.
     return library_.withDatabase([&](sqlite3* db) {

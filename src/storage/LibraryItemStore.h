@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 #include <optional>
+#include <utility>
 
 #include "storage/MatchChoice.h"
 
@@ -54,6 +55,9 @@ public:
     // How far the file was watched (0…1) and its length in seconds; past kWatchedProgress it
     // counts as watched.
     bool saveProgress(const QUrl& url, double progress, double lengthSeconds);
+    // The lengths in seconds read from the files themselves, for items that know none yet (a
+    // played file's own report stays). False when the library cannot be written.
+    bool saveLengths(const QList<std::pair<QUrl, double>>& lengths);
     bool setWatched(const QList<QUrl>& urls, bool watched);
     bool setHidden(const QList<QUrl>& urls, bool hidden);
     // Every item, hidden ones included, in no particular order.

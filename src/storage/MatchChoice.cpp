@@ -11,6 +11,7 @@ const QString kKind = QStringLiteral("kind");
 const QString kEpisodeId = QStringLiteral("episodeId");
 const QString kAnimeTitle = QStringLiteral("animeTitle");
 const QString kEpisodeTitle = QStringLiteral("episodeTitle");
+const QString kAnimeType = QStringLiteral("animeType");
 const QString kEpisodeKind = QStringLiteral("episode");
 const QString kNoDanmakuKind = QStringLiteral("noDanmaku");
 
@@ -32,8 +33,9 @@ bool readTitle(const QJsonObject& object, const QString& key, QString* title, QS
 
 }  // namespace
 
-MatchChoice MatchChoice::episode(qint64 episodeId, const QString& animeTitle, const QString& episodeTitle) {
-    return {Kind::episode, episodeId, animeTitle, episodeTitle};
+MatchChoice MatchChoice::episode(qint64 episodeId, const QString& animeTitle, const QString& episodeTitle,
+                                 const QString& animeType) {
+    return {Kind::episode, episodeId, animeTitle, episodeTitle, animeType};
 }
 
 MatchChoice MatchChoice::noDanmaku() {
@@ -47,6 +49,9 @@ QByteArray MatchChoice::toJson() const {
         object.insert(kEpisodeId, static_cast<double>(episodeId));
         object.insert(kAnimeTitle, animeTitle);
         object.insert(kEpisodeTitle, episodeTitle);
+        if (!animeType.isEmpty()) {
+            object.insert(kAnimeType, animeType);
+        }
     } else {
         object.insert(kKind, kNoDanmakuKind);
     }
@@ -81,7 +86,8 @@ std::optional<MatchChoice> MatchChoice::fromJson(const QByteArray& bytes, QStrin
     }
     MatchChoice choice = episode(static_cast<qint64>(number), {}, {});
     if (!readTitle(object, kAnimeTitle, &choice.animeTitle, error) ||
-        !readTitle(object, kEpisodeTitle, &choice.episodeTitle, error)) {
+        !readTitle(object, kEpisodeTitle, &choice.episodeTitle, error) ||
+        !readTitle(object, kAnimeType, &choice.animeType, error)) {
         return std::nullopt;
     }
     return choice;

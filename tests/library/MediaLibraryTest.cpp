@@ -13,6 +13,7 @@
 #include "storage/LibraryStore.h"
 #include "storage/Preferences.h"
 #include "storage/Store.h"
+#include "support/MediaFixtures.h"
 #include "support/TestProfile.h"
 
 using tovalu::test::TestProfile;
@@ -219,4 +220,66 @@ TEST(LibraryScanner, ClosedFoldersAreErrorsAndKeepWhatWasKnown) {
     EXPECT_EQ(items.items().size(), 2);
     ASSERT_TRUE(items.syncFolder(root, {{open, 1, 1}}));
     EXPECT_EQ(items.items().size(), 1);
+}
+
+TEST_F(MediaLibraryTest, AConfirmedMappingIsKeptAsTheUsersChoicesAndAnUnreadableFileIsSaid) {
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(root + "/Stars/Stars - 01.mkv", "first");
+    write(root + "/Stars/Stars - 02.mkv", "second");
+    write(root + "/Stars/Stars - 03.mkv", "third");
+    QSignalSpy finished(library.get(), &MediaLibrary::scanFinished);
+    ASSERT_TRUE(library->addFolder(root));
+    waitForScan(finished);
+    const auto url = [this](const char* name) { return QUrl::fromLocalFile(root + "/Stars/" + name); };
+    // The third file goes before it is stored (a vanished mount): it is said, the rest kept.
+    ASSERT_TRUE(QFile::remove(root + "/Stars/Stars - 03.mkv"));
+    QSignalSpy applied(library.get(), &MediaLibrary::mappingApplied);
+    QSignalSpy failed(library.get(), &MediaLibrary::failed);
+    library->applyMapping({{url("Stars - 01.mkv"), EpisodeMapping::Episode{101, "第1话 出航"}},
+                           {url("Stars - 02.mkv"), EpisodeMapping::Episode{102, "第2话 灯塔"}},
+                           {url("Stars - 03.mkv"), EpisodeMapping::Episode{103, "第3话"}}},
+                          "星海旅人", "tvseries");
+    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, 20000);
+    EXPECT_EQ(applied.first().first().toInt(), 2);
+    EXPECT_EQ(failed.count(), 1);
+    ASSERT_FALSE(library->model()->content().series.isEmpty());
+    const LibrarySeries& series = library->model()->content().series.first();
+    EXPECT_EQ(series.title, "星海旅人");
+    EXPECT_EQ(series.type, "tvseries");
+    ASSERT_EQ(series.episodes.size(), 2);
+    EXPECT_EQ(series.episodes[0].title, "第1话 出航");
+    // Kept as the user's choice: a new library over the same database reads it back.
+    MediaLibrary again(*preferences, *database);
+    QSignalSpy changed(&again, &MediaLibrary::contentChanged);
+    again.reload();
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 20000);
+    EXPECT_EQ(again.model()->content().series.first().title, "星海旅人");
+}
+
+TEST_F(MediaLibraryTest, AnEpisodesPictureTellsItsLengthBeforeItIsPlayed) {
+    const QString show = root + "/Show";
+    QDir().mkpath(show);
+    ASSERT_TRUE(QFile::copy(tovalu::test::mediaPath("ten-seconds.mp4"), show + "/Show - 01.mp4"));
+    QSignalSpy finished(library.get(), &MediaLibrary::scanFinished);
+    ASSERT_TRUE(library->addFolder(root));
+    waitForScan(finished);
+    const QModelIndex episode = library->model()->index(0, 0, library->model()->index(0, 0));
+    EXPECT_EQ(episode.data(LibraryModel::LengthRole).toDouble(), 0);
+    // Asked as the screen draws the row; the row changes in place, the lists are not reset.
+    QSignalSpy resets(library->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(library->model(), &QAbstractItemModel::dataChanged);
+    library->thumbnails()->thumbnail(episode.data(LibraryModel::UrlRole).toUrl(),
+                                     episode.data(LibraryModel::StampRole).toString());
+    QTRY_VERIFY_WITH_TIMEOUT(!library->model()->content().series.isEmpty() &&
+                                 library->model()->content().series.first().episodes.first().item.length > 9,
+                             20000);
+    EXPECT_EQ(changed.count(), 1);
+    // …and keeps it for the next start.
+    QTRY_VERIFY_WITH_TIMEOUT(LibraryItemStore(*database).items().value(0).length > 9, 20000);
+    EXPECT_EQ(resets.count(), 0);
 }

@@ -123,3 +123,23 @@ TEST(SeriesGrouping, ContinueWatchingHoldsUnfinishedFilesLatestFirstAndHiddenOne
     EXPECT_EQ(fromSeries, (QList<QUrl>{older.url, QUrl::fromLocalFile("/a/Show - 03.mkv")}));
     EXPECT_EQ(model.playListFrom(model.index(1, 0, model.continueIndex())), fromSeries);
 }
+
+TEST(SeriesGrouping, ASeriesShowsTheKindOfItsAnime) {
+    QList<Item> items = {
+        // The first file was matched by an older release, without a type: the next one tells it.
+        file("/a/Show - 01.mkv", MatchChoice::episode(1, "Show", "第1话")),
+        file("/a/Show - 02.mkv", MatchChoice::episode(2, "Show", "第2话", "tvseries")),
+        file("/b/Film.mkv", MatchChoice::episode(9, "Film", "剧场版", "movie")),
+        file("/c/Odd.mkv", MatchChoice::episode(5, "Odd", "1", "unknown")),
+        file("/d/Loose - 01.mkv"),
+    };
+    LibraryModel model;
+    model.setContent(SeriesGrouping::group(items));
+    QStringList details;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex series = model.index(row, 0);
+        details.append(series.data().toString() + " | " + series.data(LibraryModel::DetailRole).toString());
+    }
+    EXPECT_EQ(details, (QStringList{"Film | 剧场版 · 1 集", "Odd | 1 集", "Show | TV动画 · 2 集",
+                                    "Loose | 未匹配 · 1 集"}));
+}

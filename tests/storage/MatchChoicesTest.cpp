@@ -123,3 +123,13 @@ TEST(MatchChoices, TitlesMayBeMissingFromAStoredEpisode) {
     const MatchChoice odd = MatchChoice::episode(7, "引号\"与\\反斜杠", QString("\n\t"));
     EXPECT_EQ(MatchChoice::fromJson(odd.toJson(), &error), odd) << error.toStdString();
 }
+
+TEST(MatchChoices, TheAnimeTypeTravelsWithTheChoiceAndMayBeAbsent) {
+    QString error;
+    const MatchChoice typed = MatchChoice::episode(7, "星海旅人", "第1话", "tvseries");
+    EXPECT_EQ(MatchChoice::fromJson(typed.toJson(), &error), typed) << error.toStdString();
+    // Choices kept before the type was: no type, and nothing written for one.
+    EXPECT_FALSE(MatchChoice::episode(7, "a", "b").toJson().contains("animeType"));
+    EXPECT_EQ(MatchChoice::fromJson(R"({"kind": "episode", "episodeId": 7})", &error)->animeType, QString());
+    EXPECT_FALSE(MatchChoice::fromJson(R"({"kind": "episode", "episodeId": 7, "animeType": 3})", &error));
+}

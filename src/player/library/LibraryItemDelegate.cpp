@@ -47,7 +47,7 @@ QSize LibraryItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
 
 void LibraryItemDelegate::paintThumbnail(QPainter* painter, const QRect& frame,
                                          const QModelIndex& index) const {
-    const QPixmap picture = thumbnails_ ? thumbnails_(index) : QPixmap();
+    const QImage picture = thumbnails_ ? thumbnails_(index) : QImage();
     QPainterPath rounded;
     rounded.addRoundedRect(frame, 4, 4);
     painter->save();
@@ -64,11 +64,13 @@ void LibraryItemDelegate::paintThumbnail(QPainter* painter, const QRect& frame,
         mark.closeSubpath();
         painter->fillPath(mark, QColor(255, 255, 255, 90));
     } else {
-        const QPixmap scaled =
-            picture.scaled(frame.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        painter->drawPixmap(frame.topLeft(), scaled,
-                            QRect((scaled.width() - frame.width()) / 2,
-                                  (scaled.height() - frame.height()) / 2, frame.width(), frame.height()));
+        // Filled, not fitted: the middle of a picture of another shape, cut to the frame.
+        QSizeF source = QSizeF(frame.size()).scaled(QSizeF(picture.size()), Qt::KeepAspectRatio);
+        const QRectF cut(
+            QPointF((picture.width() - source.width()) / 2, (picture.height() - source.height()) / 2),
+            source);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(QRectF(frame), picture, cut);
     }
     painter->restore();
 }

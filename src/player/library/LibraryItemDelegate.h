@@ -13,7 +13,8 @@ class LibraryItemDelegate final : public QStyledItemDelegate {
 public:
     enum class Shape { seriesRow, episodeRow, tile };
     // The picture for an episode's file, when one is ready (null otherwise: a plain frame).
-    using ThumbnailSource = std::function<QPixmap(const QModelIndex& episode)>;
+    // Asked only for the rows being drawn, so it may start making the picture then.
+    using ThumbnailSource = std::function<QImage(const QModelIndex& episode)>;
 
     explicit LibraryItemDelegate(Shape shape, QObject* parent = nullptr);
     void setThumbnailSource(ThumbnailSource source) { thumbnails_ = std::move(source); }

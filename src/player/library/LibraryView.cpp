@@ -13,14 +13,19 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "library/LibraryModel.h"
 #include "library/MediaLibrary.h"
+#include "library/ThumbnailMaker.h"
+#include "match/SearchViewController.h"
 #include "player/library/LibraryItemDelegate.h"
 #include "player/library/LibraryListView.h"
+#include "player/library/RematchDialog.h"
 #include "session/PlaybackSession.h"
 #include "support/Error.h"
+#include "ui/Hud.h"
 
 LibraryView::LibraryView(MediaLibrary* library, PlaybackSession* session, QWidget* cover)
     : QWidget(cover->parentWidget()), library_(library), session_(session), cover_(cover) {
@@ -34,12 +39,21 @@ LibraryView::LibraryView(MediaLibrary* library, PlaybackSession* session, QWidge
     LibraryModel* model = library_->model();
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &LibraryView::rememberPlace);
     connect(model, &QAbstractItemModel::modelReset, this, &LibraryView::contentReset);
-    connect(library_, &MediaLibrary::scanningChanged, this, [this](bool scanning) {
-        // A new scan says again what is wrong.
-        if (scanning) {
-            lastError_.clear();
+    scanHudDelay_ = new QTimer(this);
+    scanHudDelay_->setSingleShot(true);
+    scanHudDelay_->setInterval(kScanHudDelayMs);
+    connect(scanHudDelay_, &QTimer::timeout, this, [this] {
+        if (library_ && library_->isScanning() && isVisible() && !scanHud_) {
+            scanHud_ = ::showLoading(this, tr("正在扫描媒体库…"));
         }
-        updateStatus();
+    });
+    connect(library_, &MediaLibrary::scanningChanged, this, &LibraryView::scanningChanged);
+    connect(library_, &MediaLibrary::scanFinished, this, [this](int count) {
+        // Said once the overlay that waited for it goes: what the scan found.
+        if (scanHud_) {
+            scanHud_->dismiss(false);
+            ::showHUD(this, tr("%n 个视频", nullptr, count));
+        }
     });
     connect(library_, &MediaLibrary::failed, this, &LibraryView::showError);
     connect(library_, &MediaLibrary::playStarted, this, &LibraryView::hideLibrary);
@@ -133,12 +147,33 @@ void LibraryView::build() {
     series_->setObjectName(QStringLiteral("seriesView"));
     series_->setItemDelegate(new LibraryItemDelegate(LibraryItemDelegate::Shape::seriesRow, series_));
     series_->setModel(library_->model());
-    episodes_ = new LibraryListView(splitter_);
+    // The chosen series above its episodes: its title, then its kind and count (or, unmatched,
+    // where its files lie).
+    auto* episodesPane = new QWidget(splitter_);
+    auto* paneLayout = new QVBoxLayout(episodesPane);
+    paneLayout->setContentsMargins(8, 0, 0, 0);
+    paneLayout->setSpacing(2);
+    seriesTitle_ = new QLabel(episodesPane);
+    seriesTitle_->setObjectName(QStringLiteral("seriesTitle"));
+    QFont heading = seriesTitle_->font();
+    heading.setPointSizeF(heading.pointSizeF() * 1.2);
+    heading.setBold(true);
+    seriesTitle_->setFont(heading);
+    seriesTitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    seriesDetail_ = new QLabel(episodesPane);
+    seriesDetail_->setObjectName(QStringLiteral("seriesDetail"));
+    seriesDetail_->setProperty("secondary", true);
+    seriesDetail_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    paneLayout->addWidget(seriesTitle_);
+    paneLayout->addWidget(seriesDetail_);
+    paneLayout->addSpacing(4);
+    episodes_ = new LibraryListView(episodesPane);
+    paneLayout->addWidget(episodes_, 1);
     episodes_->setObjectName(QStringLiteral("episodesView"));
     episodes_->setItemDelegate(new LibraryItemDelegate(LibraryItemDelegate::Shape::episodeRow, episodes_));
     episodes_->setModel(library_->model());
     splitter_->addWidget(series_);
-    splitter_->addWidget(episodes_);
+    splitter_->addWidget(episodesPane);
     splitter_->setStretchFactor(0, 2);
     splitter_->setStretchFactor(1, 3);
     splitter_->setChildrenCollapsible(false);
@@ -155,12 +190,34 @@ void LibraryView::build() {
     connect(series_, &QAbstractItemView::activated, this, [this] { episodes_->setFocus(); });
     connect(series_, &LibraryListView::rightPressed, this, [this] { episodes_->setFocus(); });
     connect(episodes_, &LibraryListView::leftPressed, this, [this] { series_->setFocus(); });
+    ThumbnailMaker* thumbnails = library_->thumbnails();
     for (LibraryListView* list : {continue_, episodes_}) {
         connect(list, &QAbstractItemView::activated, library_, &MediaLibrary::play);
+        auto* delegate = static_cast<LibraryItemDelegate*>(list->itemDelegate());
+        delegate->setThumbnailSource(
+            [thumbnails = QPointer<ThumbnailMaker>(thumbnails)](const QModelIndex& index) {
+                return thumbnails ? thumbnails->thumbnail(index.data(LibraryModel::UrlRole).toUrl(),
+                                                          index.data(LibraryModel::StampRole).toString())
+                                  : QImage();
+            });
+        // One repaint for the pictures that came in together.
+        connect(thumbnails, &ThumbnailMaker::thumbnailReady, list->viewport(), qOverload<>(&QWidget::update));
     }
     for (LibraryListView* list : {continue_, series_, episodes_}) {
         connect(list, &LibraryListView::contextMenuAsked, this, &LibraryView::showContextMenu);
     }
+}
+
+void LibraryView::scanningChanged(bool scanning) {
+    // A new scan says again what is wrong.
+    if (scanning) {
+        lastError_.clear();
+        scanHudDelay_->start();
+    } else {
+        // The overlay, if it came, goes with what the scan found (scanFinished).
+        scanHudDelay_->stop();
+    }
+    updateStatus();
 }
 
 void LibraryView::chooseFolder() {
@@ -189,6 +246,10 @@ bool LibraryView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LibraryView::showLibrary() {
+    // Asked for over a paused video: the progress just saved shows too.
+    if (!isVisible() && library_ && session_ && !session_->playList().empty()) {
+        library_->reload();
+    }
     fitCover();
     show();
     raise();
@@ -278,6 +339,8 @@ void LibraryView::contentReset() {
         showSeries(series);
     } else {
         episodes_->setRootIndex(model->index(-1, 0));
+        seriesTitle_->clear();
+        seriesDetail_->clear();
     }
     updateStatus();
 }
@@ -288,6 +351,12 @@ void LibraryView::showSeries(const QModelIndex& series) {
     }
     LibraryModel* model = library_->model();
     episodes_->setRootIndex(series);
+    seriesTitle_->setText(series.data().toString());
+    seriesTitle_->setToolTip(series.data(Qt::ToolTipRole).toString());
+    const QString folder = model->seriesFolder(series.data(LibraryModel::KeyRole).toString());
+    seriesDetail_->setText(folder.isEmpty() ? series.data(LibraryModel::DetailRole).toString()
+                                            : series.data(LibraryModel::DetailRole).toString() +
+                                                  QStringLiteral(" · ") + folder);
     // The episode the user was on, else the first one not watched yet.
     QModelIndex chosen;
     const int rows = model->rowCount(series);
@@ -352,6 +421,15 @@ void LibraryView::showContextMenu(const QModelIndex& index, const QPoint& global
             if (library) library->setWatched(urls, true);
         });
     }
+    if (network_) {
+        const bool matched = index.data(LibraryModel::MatchedRole).toBool();
+        const QString fix = isEpisode ? tr("修正匹配…")
+                            : matched ? tr("重新匹配整个系列…")
+                                      : tr("重新匹配整个文件夹");
+        // Resolved now: the model may be read again while the menu is open.
+        const Rematch target = rematchTarget(index);
+        menu.addAction(fix, this, [this, target] { openRematch(target); });
+    }
     menu.addAction(tr("从媒体库移除"), this, [library, urls] {
         if (library) library->setHidden(urls, true);
     });
@@ -359,6 +437,63 @@ void LibraryView::showContextMenu(const QModelIndex& index, const QPoint& global
     const QUrl folder = QUrl::fromLocalFile(QFileInfo(urls.first().toLocalFile()).absolutePath());
     menu.addAction(tr("打开所在文件夹"), this, [folder] { QDesktopServices::openUrl(folder); });
     menu.exec(globalPos);
+}
+
+RematchDialog* LibraryView::rematch(const QModelIndex& index) {
+    return openRematch(rematchTarget(index));
+}
+
+LibraryView::Rematch LibraryView::rematchTarget(const QModelIndex& index) const {
+    if (!library_ || !index.isValid()) {
+        return {};
+    }
+    const LibraryModel* model = library_->model();
+    const auto kind = LibraryModel::Kind(index.data(LibraryModel::KindRole).toInt());
+    QList<EpisodeMapping::FileEntry> files;
+    const auto add = [&files](const LibraryEpisode& e) { files.append({e.item.url, e.number, e.special}); };
+    QString keyword;
+    if (kind == LibraryModel::Kind::episode) {
+        if (const LibraryEpisode* e = model->episode(index)) {
+            add(*e);
+            keyword = e->seriesTitle;
+        }
+    } else if (kind == LibraryModel::Kind::series) {
+        const QString key = index.data(LibraryModel::KeyRole).toString();
+        for (const LibrarySeries& series : model->content().series) {
+            if (series.key == key) {
+                keyword = series.title;
+            }
+        }
+        for (const LibrarySeries& series : model->content().series) {
+            // A matched series is its own files; an unmatched one stands for its folder, all
+            // the unmatched files in it (seasons and parts the names told apart included).
+            const bool same = index.data(LibraryModel::MatchedRole).toBool()
+                                  ? series.key == key
+                                  : !series.matched && series.folder == model->seriesFolder(key);
+            if (same) {
+                for (const LibraryEpisode& e : series.episodes) {
+                    add(e);
+                }
+            }
+        }
+    }
+    return {keyword, files};
+}
+
+RematchDialog* LibraryView::openRematch(const Rematch& target) {
+    if (!network_ || !library_ || target.files.isEmpty()) {
+        return nullptr;
+    }
+    auto* dialog = new RematchDialog(*network_, target.keyword, target.files, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<MediaLibrary> library = library_;
+    connect(dialog, &RematchDialog::confirmed, this,
+            [library](const QList<EpisodeMapping::Row>& rows, const QString& title, const QString& type) {
+                if (library) library->applyMapping(rows, title, type);
+            });
+    dialog->open();
+    dialog->searchPanel()->searchAction();
+    return dialog;
 }
 
 void LibraryView::showError(const Error& error) {

@@ -4,11 +4,17 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "library/EpisodeMapping.h"
+#include "ui/HudLoadingView.h"
+
 class LibraryItemDelegate;
 class LibraryListView;
 class MediaLibrary;
+class NetworkManager;
+class RematchDialog;
 class PlaybackSession;
 class QLabel;
+class QTimer;
 class QPushButton;
 class QSplitter;
 class Error;
@@ -42,9 +48,20 @@ public:
     LibraryListView* episodesView() const { return episodes_; }
     LibraryListView* continueView() const { return continue_; }
     QLabel* statusLabel() const { return status_; }
+    // The chosen series' title and its kind, count or folder, above its episodes.
+    QLabel* seriesHeader() const { return seriesDetail_; }
+    // The overlay a slow scan shows while it runs; null otherwise.
+    HudLoadingView* scanHud() const { return scanHud_; }
+    // How long a scan runs before it shows its overlay: a quick rescan stays quiet.
+    static constexpr int kScanHudDelayMs = 400;
 
     // Asks for a folder to add (the 添加文件夹… button).
     void chooseFolder();
+    // Where fixing a match searches; without it the menu offers no fixing.
+    void setNetwork(NetworkManager* network) { network_ = network; }
+    // Opens the dialog that fixes the match of the episode, or of every file of the series
+    // (an unmatched one: of its folder). Null when there is nothing to fix or no network.
+    RematchDialog* rematch(const QModelIndex& index);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,16 +77,26 @@ private:
     void showContextMenu(const QModelIndex& index, const QPoint& globalPos);
     void showError(const Error& error);
     void updateStatus();
+    void scanningChanged(bool scanning);
     void fitCover();
     void focusList();
     QList<QUrl> episodeUrls(const QModelIndex& index) const;
+    struct Rematch {
+        QString keyword;
+        QList<EpisodeMapping::FileEntry> files;
+    };
+    Rematch rematchTarget(const QModelIndex& index) const;
+    RematchDialog* openRematch(const Rematch& target);
 
     QPointer<MediaLibrary> library_;
     QPointer<PlaybackSession> session_;
     QPointer<QWidget> cover_;
+    NetworkManager* network_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* continueTitle_ = nullptr;
+    QLabel* seriesTitle_ = nullptr;
+    QLabel* seriesDetail_ = nullptr;
     QLabel* empty_ = nullptr;
     QPushButton* addFolder_ = nullptr;
     QPushButton* rescan_ = nullptr;
@@ -83,4 +110,6 @@ private:
     QString seriesKey_;
     QUrl episodeUrl_;
     QString lastError_;
+    QTimer* scanHudDelay_ = nullptr;
+    QPointer<HudLoadingView> scanHud_;
 };
