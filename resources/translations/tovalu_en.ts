@@ -530,11 +530,11 @@ runs, they go to that player, and its window comes to the front.
     </message>
     <message>
         <source>从当前位置起分段</source>
-        <translation>New segment from the current time</translation>
+        <translation>Add at current time</translation>
     </message>
     <message>
         <source>起点设为当前位置</source>
-        <translation>Start it at the current time</translation>
+        <translation>Move to current time</translation>
     </message>
     <message>
         <source>移除分段</source>

@@ -125,7 +125,22 @@ void DanmakuSourcesViewController::viewDidLoad() {
 }
 
 void DanmakuSourcesViewController::buildSegmentEditor(QVBoxLayout* layout) {
-    auto* row = new QHBoxLayout;
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(new QLabel(tr("所选来源的分段："), this));
+    const auto button = [this, buttons](const QString& text, auto slot) {
+        auto* b = new QPushButton(text, this);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::TabFocus);
+        connect(b, &QPushButton::clicked, this, slot);
+        buttons->addWidget(b);
+        return b;
+    };
+    addSegment_ = button(tr("从当前位置起分段"), [this] { onClickAddSegment(); });
+    segmentHere_ = button(tr("起点设为当前位置"), [this] { onClickSegmentHere(); });
+    removeSegment_ = button(tr("移除分段"), [this] { onClickRemoveSegment(); });
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
     segmentView_ = new QTableView(this);
     segmentView_->setModel(segmentModel_);
     segmentView_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -134,9 +149,10 @@ void DanmakuSourcesViewController::buildSegmentEditor(QVBoxLayout* layout) {
                                   QAbstractItemView::SelectedClicked);
     segmentView_->verticalHeader()->hide();
     segmentView_->horizontalHeader()->setStretchLastSection(true);
-    segmentView_->setColumnWidth(DanmakuSegmentModel::from, 110);
+    segmentView_->setColumnWidth(DanmakuSegmentModel::from, 120);
     segmentView_->setStyleSheet(table_->styleSheet());
-    segmentView_->setFixedHeight(96);
+    // A few rows: a release rarely needs more segments than that.
+    segmentView_->setFixedHeight(92);
     connect(segmentView_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList rows = segmentView_->selectionModel()->selectedRows();
         if (!rows.isEmpty()) {
@@ -144,24 +160,7 @@ void DanmakuSourcesViewController::buildSegmentEditor(QVBoxLayout* layout) {
         }
         updateSegmentButtons();
     });
-
-    auto* side = new QVBoxLayout;
-    side->addWidget(new QLabel(tr("所选来源的分段："), this));
-    const auto button = [this, side](const QString& text, auto slot) {
-        auto* b = new QPushButton(text, this);
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::TabFocus);
-        connect(b, &QPushButton::clicked, this, slot);
-        side->addWidget(b);
-        return b;
-    };
-    addSegment_ = button(tr("从当前位置起分段"), [this] { onClickAddSegment(); });
-    segmentHere_ = button(tr("起点设为当前位置"), [this] { onClickSegmentHere(); });
-    removeSegment_ = button(tr("移除分段"), [this] { onClickRemoveSegment(); });
-    side->addStretch(1);
-    row->addLayout(side);
-    row->addWidget(segmentView_, 1);
-    layout->addLayout(row);
+    layout->addWidget(segmentView_);
     updateSegmentButtons();
 }
 
