@@ -40,7 +40,7 @@ protected:
         list->setBesideVideo(QStringLiteral("Ep 01.xml"), QStringLiteral("Ep 01.xml"), comments(-12.4, 60));
         panel = std::make_unique<DanmakuSourcesViewController>(list.get());
         panel->view();
-        ASSERT_TRUE(waitUntil([&] { return list->table().has_value() && !list->isBuilding(); }));
+        ASSERT_TRUE(waitUntil([&] { return list->table() != nullptr && !list->isBuilding(); }));
     }
     QString text(int row, int column) { return panel->model()->index(row, column).data().toString(); }
 
