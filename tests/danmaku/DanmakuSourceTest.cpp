@@ -220,6 +220,18 @@ TEST(DanmakuSourceTest, OffsetsAndSegmentsAsTyped) {
     for (const auto& [text, value] : offsets) {
         EXPECT_EQ(DanmakuSource::offsetFromText(text), value) << text.toStdString();
     }
+    const std::pair<QString, std::optional<double>> clocks[] = {
+        {"12:00", 720},           // minutes and seconds, as the segment rows show
+        {"1:02:03", 3723},        // with hours
+        {" 12:00.5 ", 720.5},     // a fraction, spaces around
+        {"85", 85},               // plain seconds
+        {"-1:00", std::nullopt},  // before the start
+        {"12:", std::nullopt},    // unfinished
+        {"", std::nullopt},       // nothing
+    };
+    for (const auto& [text, value] : clocks) {
+        EXPECT_EQ(DanmakuSource::clockFromText(text), value) << text.toStdString();
+    }
     using Segments = std::vector<DanmakuSource::Segment>;
     EXPECT_EQ(DanmakuSource::segmentsFromText(QStringLiteral("12:00 起 \u221285.0 s; 1:02:03 +3.5")),
               (Segments{{720, -85}, {3723, 3.5}}));

@@ -98,7 +98,7 @@ start_display() {
   # The number comes with its line end once the server listens.
   wait_until 20 grep -q '^[0-9][0-9]*$' "$fdfile" || fail "Xvfb did not start"
   export DISPLAY=":$(tr -d '\n' <"$fdfile")"
-  display_answers || fail "Xvfb named $DISPLAY but does not answer there"
+  wait_until 10 display_answers || fail "Xvfb named $DISPLAY but does not answer there"
 }
 
 # True while this scenario's X server runs and answers; says why not otherwise.

@@ -161,6 +161,10 @@ void DanmakuSourcesViewController::buildSegmentEditor(QVBoxLayout* layout) {
         updateSegmentButtons();
     });
     layout->addWidget(segmentView_);
+    // Delete takes the selected segment, as in any list; the row being typed in keeps its key.
+    auto* remove = new QShortcut(QKeySequence::Delete, segmentView_);
+    remove->setContext(Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this, [this] { onClickRemoveSegment(); });
     updateSegmentButtons();
 }
 
