@@ -5,7 +5,8 @@
 //   bench_danmaku_align [comments] [runs]
 //
 // Prints the median of each (goal: aligning <= 200 ms on one core) and how far the found
-// offset lies from the true one (goal: within 0.5 s), then the same with an 85 s cut at 12:00.
+// offset lies from the true one (goal: within 0.5 s), then the same with an 85 s cut at 12:00,
+// and the union of both sources once aligned (the comments they share shown once).
 
 #include <QCoreApplication>
 #include <cmath>
@@ -15,6 +16,7 @@
 
 #include "CpuTiming.h"
 #include "danmaku/DanmakuAligner.h"
+#include "danmaku/DanmakuSourceUnion.h"
 #include "danmaku/TextFolding.h"
 
 namespace {
@@ -89,6 +91,13 @@ int main(int argc, char** argv) {
     DanmakuAligner::Alignment foundCut;
     const double alignCut = measure(runs, [&] { foundCut = DanmakuAligner::align(reference, cut); });
 
+    std::vector<DanmakuSource> sources(2);
+    sources[0].comments = std::make_shared<const std::vector<Comment>>(reference);
+    sources[1].comments = std::make_shared<const std::vector<Comment>>(shifted);
+    sources[1].offset = DanmakuSource::clampOffset(kShift);
+    DanmakuSourceUnion::Combined combined;
+    const double unite = measure(runs, [&] { combined = DanmakuSourceUnion::combine(sources); });
+
     std::printf("sources: 2 x %d comments over %.0f min\n", count, kLength / 60);
     std::printf("fold both (reference): %8.2f ms\n", fold);
     std::printf("align, shift %.1f s:   %8.2f ms  (%.2f x fold)  goal <= 200 ms\n", kShift, align,
@@ -97,6 +106,8 @@ int main(int argc, char** argv) {
                 found.found ? std::abs(found.offset - kShift) : INFINITY);
     std::printf("align, 85 s cut:       %8.2f ms  (%.2f x fold)\n", alignCut, alignCut / fold);
     std::printf("  found %s\n", qPrintable(foundCut.description()));
+    std::printf("union, aligned:        %8.2f ms  (%.2f x fold)  %zu shown, %lld left out as shared\n", unite,
+                unite / fold, combined.comments.size(), static_cast<long long>(combined.duplicates));
     std::printf("(checksum %zu)\n", checksum);
     return found.found && std::abs(found.offset - kShift) <= 0.5 ? 0 : 1;
 }

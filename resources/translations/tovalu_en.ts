@@ -282,6 +282,17 @@ runs, they go to that player, and its window comes to the front.
     </message>
 </context>
 <context>
+    <name>DanmakuSegmentModel</name>
+    <message>
+        <source>起始时间</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>偏移</source>
+        <translation>Offset</translation>
+    </message>
+</context>
+<context>
     <name>DanmakuSettingViewController</name>
     <message>
         <source>弹幕字体大小</source>
@@ -435,6 +446,10 @@ runs, they go to that player, and its window comes to the front.
         <source>正常</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>DanmakuSourcesPresenter</name>
@@ -510,8 +525,24 @@ runs, they go to that player, and its window comes to the front.
         <translation>No danmaku sources yet</translation>
     </message>
     <message>
-        <source>双击偏移或分段可直接输入；分段写作“12:00 −85”，多个用分号隔开</source>
-        <translation>Double-click an offset or the segments to type them; write a segment as “12:00 −85”, several separated by semicolons</translation>
+        <source>所选来源的分段：</source>
+        <translation>Segments of the selected source:</translation>
+    </message>
+    <message>
+        <source>从当前位置起分段</source>
+        <translation>Add at current time</translation>
+    </message>
+    <message>
+        <source>起点设为当前位置</source>
+        <translation>Move to current time</translation>
+    </message>
+    <message>
+        <source>移除分段</source>
+        <translation>Remove segment</translation>
+    </message>
+    <message>
+        <source>双击偏移或分段可直接输入；分段写作“12:00 −85”，多个用分号隔开，也可在下方逐条编辑</source>
+        <translation>Double-click an offset or the segments to type them; write a segment as “12:00 −85”, several separated by semicolons, or edit them one by one below</translation>
     </message>
 </context>
 <context>

@@ -147,6 +147,20 @@ std::optional<double> DanmakuSource::offsetFromText(const QString& text) {
     return value;
 }
 
+std::optional<double> DanmakuSource::clockFromText(const QString& text) {
+    static const QRegularExpression clock(QStringLiteral(R"(^\s*(?:(?:(\d+):)?(\d+):)?(\d+(?:\.\d+)?)\s*$)"));
+    const QRegularExpressionMatch match = clock.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const double seconds = match.captured(1).toDouble() * 3600 + match.captured(2).toDouble() * 60 +
+                           match.captured(3).toDouble();
+    if (!std::isfinite(seconds)) {
+        return std::nullopt;
+    }
+    return seconds;
+}
+
 std::optional<std::vector<DanmakuSource::Segment>> DanmakuSource::segmentsFromText(const QString& text) {
     static const QRegularExpression part(
         QStringLiteral(R"(^\s*(?:(\d+):)?(\d+):(\d+(?:\.\d+)?)\s*(?:起)?\s+(.+)$)"));

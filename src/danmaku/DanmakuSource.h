@@ -67,6 +67,9 @@ public:
     static QString offsetText(double seconds);
     // "12:00", "1:02:03" for a video time, to the nearest second.
     static QString clockText(double seconds);
+    // A video time as typed: "12:00", "1:02:03", "12:00.5", or plain seconds ("85");
+    // absent for anything else or a time before 0.
+    static std::optional<double> clockFromText(const QString& text);
     // An offset as typed: "12.4", "+12.4 s", "−85", "-85.0s"; absent for anything else.
     static std::optional<double> offsetFromText(const QString& text);
     // Segments as typed, ";" between them: "12:00 −85; 1:02:03 +3.5"; empty text is none.

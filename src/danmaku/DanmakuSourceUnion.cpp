@@ -1,7 +1,8 @@
 #include "danmaku/DanmakuSourceUnion.h"
 
-#include <QHash>
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 
 #include "danmaku/TextFolding.h"
 
@@ -13,66 +14,83 @@ struct Placed {
     const Comment* comment;
 };
 
-// The latest comment of one text taken from each source: enough to judge a newcomer, since
-// the comments come in time order.
-struct Taken {
-    double time;
-    size_t source;
-};
+// Whether a sorted list of times holds one within the window of `time`, either way.
+bool anyWithin(const std::vector<double>& times, double time) {
+    const auto it = std::lower_bound(times.begin(), times.end(), time - DanmakuSourceUnion::kCrossWindow);
+    return it != times.end() && *it <= time + DanmakuSourceUnion::kCrossWindow;
+}
 
 }  // namespace
 
 DanmakuSourceUnion::Combined DanmakuSourceUnion::combine(const std::vector<DanmakuSource>& sources) {
     Combined result;
     result.shown.assign(sources.size(), 0);
+    const auto shows = [](const DanmakuSource& source) {
+        return source.enabled && !source.error && source.comments;
+    };
+    const auto enabledSources = std::count_if(sources.begin(), sources.end(), shows);
+
+    // Sources are taken in list order, so that a comment another source repeats is kept from
+    // the earliest in the list (the reference first) wherever its copies stand in time. By
+    // folded text, the times of the comments kept from the sources already taken, sorted.
+    // Node-based, so that a list stays where it is while others are added.
+    std::unordered_map<QString, std::vector<double>> kept;
     std::vector<Placed> placed;
-    size_t enabledSources = 0;
+    qsizetype taken = 0;
     for (size_t s = 0; s < sources.size(); ++s) {
         const DanmakuSource& source = sources[s];
-        if (!source.enabled || source.error || !source.comments) {
+        if (!shows(source)) {
             continue;
         }
-        ++enabledSources;
+        ++taken;
+        // Only with two sources or more can one repeat another; one source costs no folding,
+        // and the last one's texts need not be kept for those after it.
+        const bool compare = taken > 1;
+        const bool keep = taken < enabledSources;
+        std::vector<std::pair<std::vector<double>*, double>> keptHere;
         placed.reserve(placed.size() + source.comments->size());
         for (const Comment& comment : *source.comments) {
-            if (const std::optional<double> time = source.videoTime(comment.time)) {
-                placed.push_back({*time, s, &comment});
+            const std::optional<double> time = source.videoTime(comment.time);
+            if (!time) {
+                continue;
             }
+            if (compare || keep) {
+                const QString key = TextFolding::foldTrimmed(comment.message);
+                if (compare) {
+                    const auto it = kept.find(key);
+                    if (it != kept.end() && anyWithin(it->second, *time)) {
+                        ++result.duplicates;
+                        continue;
+                    }
+                }
+                if (keep) {
+                    // Added after the whole source: its own repeats are never its duplicates.
+                    keptHere.emplace_back(&kept[key], *time);
+                }
+            }
+            placed.push_back({*time, s, &comment});
+            ++result.shown[s];
+        }
+        std::vector<std::vector<double>*> touched;
+        for (const auto& [times, time] : keptHere) {
+            if (times->empty() || times->back() > time) {
+                touched.push_back(times);
+            }
+            times->push_back(time);
+        }
+        for (std::vector<double>* times : touched) {
+            std::sort(times->begin(), times->end());
         }
     }
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         return a.time < b.time || (a.time == b.time && a.source < b.source);
     });
 
-    // Only with two sources or more can one repeat another; one source costs no folding.
-    QHash<QString, std::vector<Taken>> recent;
-    if (enabledSources > 1) {
-        recent.reserve(static_cast<qsizetype>(placed.size()));
-    }
     result.comments.reserve(placed.size());
     for (const Placed& entry : placed) {
-        if (enabledSources > 1) {
-            std::vector<Taken>& taken = recent[TextFolding::foldTrimmed(entry.comment->message)];
-            const bool repeated = std::any_of(taken.begin(), taken.end(), [&entry](const Taken& other) {
-                return other.source != entry.source && entry.time - other.time <= kCrossWindow;
-            });
-            if (repeated) {
-                ++result.duplicates;
-                continue;
-            }
-            const auto same = std::find_if(taken.begin(), taken.end(), [&entry](const Taken& other) {
-                return other.source == entry.source;
-            });
-            if (same != taken.end()) {
-                same->time = entry.time;
-            } else {
-                taken.push_back({entry.time, entry.source});
-            }
-        }
         Comment comment = *entry.comment;
         comment.time = entry.time;
         result.comments.push_back(std::move(comment));
-        ++result.shown[entry.source];
     }
     return result;
 }

@@ -11,8 +11,9 @@
 // already brought (the same text once folded and trimmed, within kCrossWindow seconds after
 // offsets) is left out, so that two overlapping sources do not show it twice; repeats within
 // one source are its own and stay, for the filters' duplicate merge to handle like any other.
-// When two sources bring the same comment, the earlier of the two shows (at the same time,
-// the source earlier in the list).
+// When two sources bring the same comment, the copy of the source earlier in the list shows,
+// at its own time: the first source is the reference the others are aligned to, so its copy
+// is the one in step with the video.
 //
 // Pure functions over values: safe on a worker thread.
 class DanmakuSourceUnion {

@@ -28,6 +28,7 @@ void DanmakuSourcesPresenter::present(QWidget* anchor) {
     }
     screen_->dismissPresentedPanels();
     auto* panel = new DanmakuSourcesViewController(session_->danmakuSources());
+    panel->setPositionSource([session = session_] { return session ? session->position() : 0.0; });
     connect(panel, &DanmakuSourcesViewController::searchRequested, this,
             &DanmakuSourcesPresenter::searchForSource);
     connect(panel, &DanmakuSourcesViewController::fileRequested, this, [this] {

@@ -29,7 +29,11 @@ void DanmakuFeeder::setShown(bool shown) {
 }
 
 void DanmakuFeeder::setTable(DanmakuTable table) {
-    table_ = std::make_shared<const DanmakuTable>(std::move(table));
+    setTable(std::make_shared<const DanmakuTable>(std::move(table)));
+}
+
+void DanmakuFeeder::setTable(std::shared_ptr<const DanmakuTable> table) {
+    table_ = table ? std::move(table) : std::make_shared<const DanmakuTable>();
     deriveMerged(true);
 }
 

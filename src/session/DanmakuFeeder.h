@@ -52,6 +52,8 @@ public:
     // The same, shared, for work on another thread.
     std::shared_ptr<const DanmakuTable> sharedTable() const { return table_; }
     void setTable(DanmakuTable table);
+    // A table shared with whoever made it (never copied, never changed); null is an empty one.
+    void setTable(std::shared_ptr<const DanmakuTable> table);
 
     // A new item starts: the renderer's clock back to 0, nothing handed over yet.
     void restart(DanmakuTable table);

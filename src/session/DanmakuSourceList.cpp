@@ -371,7 +371,7 @@ void DanmakuSourceList::rebuild(bool byUser) {
             building_ = false;
             shown_ = std::move(made.shown);
             filterCounts_ = std::move(made.counts);
-            table_ = std::move(made.table);
+            table_ = std::make_shared<const DanmakuTable>(std::move(made.table));
             emit sourcesChanged();
             emit tableReady(*table_, byUser);
         });

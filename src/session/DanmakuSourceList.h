@@ -90,8 +90,8 @@ public:
     void dropMatchedEpisode();
     // A union is being made: the one to come replaces table().
     bool isBuilding() const { return building_; }
-    // The union last made for this item, if any.
-    const std::optional<DanmakuTable>& table() const { return table_; }
+    // The union last made for this item, if any; shared with the feeder, never copied.
+    const std::shared_ptr<const DanmakuTable>& table() const { return table_; }
 
     // "第 2 个来源：…"
     static QString sourceErrorText(int index, const QString& description);
@@ -139,6 +139,6 @@ private:
     QString offeredQuestion_;
     bool offerAccepted_ = false;
     std::vector<bool> offerTaken_;
-    std::optional<DanmakuTable> table_;
+    std::shared_ptr<const DanmakuTable> table_;
     bool building_ = false;
 };

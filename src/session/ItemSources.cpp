@@ -89,7 +89,7 @@ void ItemSources::connectRoad() {
         // The road handed the feeder its own table: the union, once made, takes its place
         // again (one on its way does so when it comes).
         if (!list_->isBuilding() && list_->table()) {
-            danmaku_->setTable(*list_->table());
+            danmaku_->setTable(list_->table());
         }
     };
     connect(loader_, &EpisodeLoader::danmakuReady, list_,
@@ -107,8 +107,10 @@ void ItemSources::connectRoad() {
         }
     });
     // From the current time on: the video goes on, and what is on screen stays.
-    connect(list_, &DanmakuSourceList::tableReady, this, [this](const DanmakuTable& table, bool byUser) {
-        danmaku_->setTable(table);
+    // The list's own table, shared: a copy of a long episode's union would hold the GUI thread
+    // for milliseconds, a frame's worth on a busy machine.
+    connect(list_, &DanmakuSourceList::tableReady, this, [this](const DanmakuTable&, bool byUser) {
+        danmaku_->setTable(list_->table());
         if (byUser) {
             emit countNeeded();
         }

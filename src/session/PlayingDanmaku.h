@@ -61,6 +61,8 @@ public:
     // The table handed over changes and nothing else: the union of the item's sources, made
     // anew. Its danmaku start with the next second handed over.
     void setTable(DanmakuTable table) { feeder_->setTable(std::move(table)); }
+    // The same for a table shared with its maker, which is not copied; null is no danmaku.
+    void setTable(std::shared_ptr<const DanmakuTable> table) { feeder_->setTable(std::move(table)); }
     // How many of the item's danmaku the filters block, counted on a worker: done gets the
     // count on the GUI thread, unless this object is gone.
     void countBlocked(std::function<void(const DanmakuFilter::Count&)> done);

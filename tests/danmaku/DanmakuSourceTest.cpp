@@ -154,6 +154,31 @@ TEST(DanmakuSourceUnionTest, ACommentTwoSourcesCarryShowsOnce) {
     EXPECT_EQ(all.shown, (std::vector<qsizetype>{4, 2}));
 }
 
+TEST(DanmakuSourceUnionTest, TheReferenceCopyIsKeptThenTheEarlierSourceInTheList) {
+    std::vector<DanmakuSource> sources = {
+        source(QStringLiteral("reference"),
+               {comment(QStringLiteral("cut"), 100), comment(QStringLiteral("late"), 50)}),
+        // Its copies come before the reference's: still the reference's show, at its times.
+        source(QStringLiteral("second"),
+               {comment(QStringLiteral("cut"), 98.5), comment(QStringLiteral("late"), 48),
+                comment(QStringLiteral("both"), 20), comment(QStringLiteral("both"), 21)}),
+        // Earlier than the second's copy but after it in the list: the second's shows; within
+        // the window of a copy left out, a comment of its own is not a duplicate of it.
+        source(QStringLiteral("third"),
+               {comment(QStringLiteral("both"), 19.5), comment(QStringLiteral("late"), 45.5)}),
+    };
+    DanmakuSourceUnion::Combined all = DanmakuSourceUnion::combine(sources);
+    EXPECT_EQ(shownOf(all), (QStringList{"both@20", "both@21", "late@45.5", "late@50", "cut@100"}));
+    EXPECT_EQ(all.shown, (std::vector<qsizetype>{2, 2, 1}));
+    EXPECT_EQ(all.duplicates, 3);
+
+    // With the reference off, the second leads: its copies show.
+    sources[0].enabled = false;
+    all = DanmakuSourceUnion::combine(sources);
+    EXPECT_EQ(shownOf(all), (QStringList{"both@20", "both@21", "late@45.5", "late@48", "cut@98.5"}));
+    EXPECT_EQ(all.shown, (std::vector<qsizetype>{0, 4, 1}));
+}
+
 TEST(DanmakuSourceUnionTest, TheFiltersAndTheirMergeWorkOverTheUnion) {
     const Result<BlockRule> rule = BlockRule::parse(QStringLiteral("spoiler"));
     ASSERT_TRUE(rule.ok());
@@ -194,6 +219,18 @@ TEST(DanmakuSourceTest, OffsetsAndSegmentsAsTyped) {
     };
     for (const auto& [text, value] : offsets) {
         EXPECT_EQ(DanmakuSource::offsetFromText(text), value) << text.toStdString();
+    }
+    const std::pair<QString, std::optional<double>> clocks[] = {
+        {"12:00", 720},           // minutes and seconds, as the segment rows show
+        {"1:02:03", 3723},        // with hours
+        {" 12:00.5 ", 720.5},     // a fraction, spaces around
+        {"85", 85},               // plain seconds
+        {"-1:00", std::nullopt},  // before the start
+        {"12:", std::nullopt},    // unfinished
+        {"", std::nullopt},       // nothing
+    };
+    for (const auto& [text, value] : clocks) {
+        EXPECT_EQ(DanmakuSource::clockFromText(text), value) << text.toStdString();
     }
     using Segments = std::vector<DanmakuSource::Segment>;
     EXPECT_EQ(DanmakuSource::segmentsFromText(QStringLiteral("12:00 起 \u221285.0 s; 1:02:03 +3.5")),

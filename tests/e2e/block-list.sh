@@ -29,6 +29,11 @@ make_clip "$clip" 404040 20
 grep -q '正则表达式无效' "$work/refused" || fail "the refusal does not say the pattern is invalid: $(cat "$work/refused")"
 [ "$("$PREFS_BIN" get danmakuBlockList)" = "[]" ] || fail "the refused list left something stored"
 set_pref danmakuBlockList '["spoiler", "/^广告\\d+$/", "user:spam1"]'
+# The episode's magenta comments (four a second) show beside the file's as a source of their
+# own, ahead of the file's in each second: in the default quarter of the picture they take
+# every lane, and the file's green ones are dropped for want of room, so that a shot may find
+# none of them. Lanes over the whole picture leave room for both.
+set_pref danmakuStoreProportion 100
 
 serve_episode "$clip" 20
 start_display

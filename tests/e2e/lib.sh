@@ -26,11 +26,34 @@ export LANGUAGE=zh_CN
 # two to three times slower and checks for leaks on the way out (scripts/asan-test sets it).
 time_scale=${E2E_TIME_SCALE:-1}
 
+# The processes a scenario started, ended when it ends. An id is only ended while it is still
+# the process that was started: one that exited long ago may have been given to another
+# process since (ids wrap at pid_max, soon on a busy machine), such as the X server of
+# another scenario running beside this one, which would lose its display.
 pids=()
+declare -A pid_started=()
+# When a process started (clock ticks after boot), empty when it is gone.
+started_at() { awk '{ sub(/^.*\) /, ""); print $20 }' "/proc/$1/stat" 2>/dev/null || true; }
+# Records a process for the end of the scenario (one this shell did not start, too).
+keep_pid() {
+  pids+=("$1")
+  pid_started[$1]=$(started_at "$1")
+}
+still_ours() {
+  local pid=$1 now
+  now=$(started_at "$pid")
+  [ -n "$now" ] || return 1
+  if [ -n "${pid_started[$pid]:-}" ]; then
+    [ "$now" = "${pid_started[$pid]}" ]
+  else
+    # Added without keep_pid: ours only while it is this shell's child.
+    [ "$(awk '{ sub(/^.*\) /, ""); print $2 }' "/proc/$pid/stat" 2>/dev/null)" = "$$" ]
+  fi
+}
 cleanup() {
   local status=$? pid
   for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
+    if still_ours "$pid"; then kill "$pid" 2>/dev/null || true; fi
   done
   for pid in "${pids[@]}"; do
     wait "$pid" 2>/dev/null || true
@@ -70,9 +93,21 @@ wait_until() {
 start_display() {
   local fdfile="$work/display"
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fdfile" 2>"$work/xvfb.log" &
-  pids+=($!)
-  wait_until 20 test -s "$fdfile" || fail "Xvfb did not start"
+  xvfb_pid=$!
+  keep_pid "$xvfb_pid"
+  # The number comes with its line end once the server listens.
+  wait_until 20 grep -q '^[0-9][0-9]*$' "$fdfile" || fail "Xvfb did not start"
   export DISPLAY=":$(tr -d '\n' <"$fdfile")"
+  wait_until 10 display_answers || fail "Xvfb named $DISPLAY but does not answer there"
+}
+
+# True while this scenario's X server runs and answers; says why not otherwise.
+display_answers() {
+  if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "Xvfb of $DISPLAY is gone: $(tail -n 3 "$work/xvfb.log" | tr '\n' ' ')" >&2
+    return 1
+  fi
+  xdotool getdisplaygeometry >/dev/null 2>&1
 }
 
 # A clip of a solid colour (RRGGBB) and the given seconds, with sound.
@@ -107,7 +142,7 @@ start_service() {
   local catalogue=$1
   shift
   "$SAMPLE_SERVICE_BIN" --catalogue "$catalogue" --port 0 "$@" >"$work/service.log" 2>&1 &
-  pids+=($!)
+  keep_pid $!
   wait_until 20 grep -q "listening on" "$work/service.log" || fail "the sample service did not start"
   service_url=$(sed -n 's|.*listening on \(http://127.0.0.1:[0-9]*\).*|\1|p' "$work/service.log" | head -n1)
 }
@@ -128,8 +163,11 @@ start_player() {
   # Appended: what an earlier run of the scenario printed is still checked at the end.
   "$TOVALU_BIN" "$@" >>"$work/player.log" 2>&1 &
   player_pid=$!
-  pids+=($player_pid)
-  wait_until 30 main_window_id || fail "the main window did not appear"
+  keep_pid "$player_pid"
+  wait_until 30 main_window_id || {
+    display_answers || fail "the display was lost before the main window appeared"
+    fail "the main window did not appear"
+  }
 }
 
 main_window_id() { xdotool search --onlyvisible --name '(^| — )Tovalu$' 2>/dev/null | head -n1 | grep -q .; }
@@ -220,7 +258,7 @@ start_webdav_share() {
     if [ "$(id -u)" = 0 ]; then echo "User www-data"; echo "Group www-data"; fi
   } >"$dir/httpd.conf"
   /usr/sbin/apache2 -f "$dir/httpd.conf" -DFOREGROUND >"$work/webdav.log" 2>&1 &
-  pids+=($!)
+  keep_pid $!
   wait_until 20 bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" 2>/dev/null || fail "the WebDAV share did not start"
   share_url="http://127.0.0.1:$port/"
   share_log="$dir/access.log"

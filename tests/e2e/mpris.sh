@@ -10,7 +10,7 @@ dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 3>"$bus
 wait_until 10 test -s "$bus_info.pid" || fail "dbus-daemon gave no process id"
 bus_pid=$(head -n1 "$bus_info.pid")
 # The daemon forked away from this shell: cleanup() ends it by its own id.
-pids+=("$bus_pid")
+keep_pid "$bus_pid"
 export DBUS_SESSION_BUS_ADDRESS
 DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$bus_info.address")
 

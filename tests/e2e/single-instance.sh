@@ -42,7 +42,7 @@ wait_until 60 odd_picture || fail "the running player does not play the file who
 windows_are 1 || fail "the hand-over of an odd name opened a window of its own"
 
 "$TOVALU_BIN" --new-instance >"$work/new-instance.log" 2>&1 &
-pids+=($!)
+keep_pid $!
 wait_until 30 windows_are 2 || fail "--new-instance did not open a second player"
 
 # A crash: the socket file stays, nobody answers on it.

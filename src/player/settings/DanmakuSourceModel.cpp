@@ -78,7 +78,8 @@ QVariant DanmakuSourceModel::data(const QModelIndex& index, int role) const {
     }
     switch (index.column()) {
         case name:
-            return QStringLiteral("%1（%2）").arg(source.name, DanmakuSource::kindText(source.kind));
+            // The brackets are the language's own: full-width in Chinese, plain in English.
+            return tr("%1（%2）").arg(source.name, DanmakuSource::kindText(source.kind));
         case count: {
             if (source.error) {
                 return QStringLiteral("—");

@@ -9,16 +9,20 @@
 #include <QVBoxLayout>
 
 #include "danmaku/DanmakuSource.h"
+#include "player/settings/DanmakuSegmentModel.h"
 #include "player/settings/DanmakuSourceModel.h"
 #include "session/DanmakuSourceList.h"
 
 DanmakuSourcesViewController::DanmakuSourcesViewController(DanmakuSourceList* list, QWidget* parent)
-    : ViewController(parent), list_(list), model_(new DanmakuSourceModel(list, this)) {
+    : ViewController(parent),
+      list_(list),
+      model_(new DanmakuSourceModel(list, this)),
+      segmentModel_(new DanmakuSegmentModel(list, this)) {
     setTitle(tr("弹幕来源"));
 }
 
 void DanmakuSourcesViewController::loadView() {
-    setPreferredContentSize(QSize(720, 360));
+    setPreferredContentSize(QSize(720, 470));
 }
 
 void DanmakuSourcesViewController::viewDidLoad() {
@@ -54,7 +58,12 @@ void DanmakuSourcesViewController::viewDidLoad() {
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList rows = table_->selectionModel()->selectedRows();
         if (!rows.isEmpty()) {
+            if (rows.front().row() != selected_) {
+                selectedSegment_ = -1;
+            }
             selected_ = rows.front().row();
+            segmentModel_->setSource(selected_);
+            updateSegmentButtons();
         }
     });
 
@@ -86,6 +95,8 @@ void DanmakuSourcesViewController::viewDidLoad() {
     adds->addWidget(apply_);
     layout->addLayout(adds);
 
+    buildSegmentEditor(layout);
+
     message_ = new QLabel(this);
     message_->setWordWrap(true);
     layout->addWidget(message_);
@@ -111,6 +122,91 @@ void DanmakuSourcesViewController::viewDidLoad() {
         });
     }
     updateState();
+}
+
+void DanmakuSourcesViewController::buildSegmentEditor(QVBoxLayout* layout) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(new QLabel(tr("所选来源的分段："), this));
+    const auto button = [this, buttons](const QString& text, auto slot) {
+        auto* b = new QPushButton(text, this);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::TabFocus);
+        connect(b, &QPushButton::clicked, this, slot);
+        buttons->addWidget(b);
+        return b;
+    };
+    addSegment_ = button(tr("从当前位置起分段"), [this] { onClickAddSegment(); });
+    segmentHere_ = button(tr("起点设为当前位置"), [this] { onClickSegmentHere(); });
+    removeSegment_ = button(tr("移除分段"), [this] { onClickRemoveSegment(); });
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    segmentView_ = new QTableView(this);
+    segmentView_->setModel(segmentModel_);
+    segmentView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    segmentView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    segmentView_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                  QAbstractItemView::SelectedClicked);
+    segmentView_->verticalHeader()->hide();
+    segmentView_->horizontalHeader()->setStretchLastSection(true);
+    segmentView_->setColumnWidth(DanmakuSegmentModel::from, 120);
+    segmentView_->setStyleSheet(table_->styleSheet());
+    // A few rows: a release rarely needs more segments than that.
+    segmentView_->setFixedHeight(92);
+    connect(segmentView_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList rows = segmentView_->selectionModel()->selectedRows();
+        if (!rows.isEmpty()) {
+            selectedSegment_ = rows.front().row();
+        }
+        updateSegmentButtons();
+    });
+    layout->addWidget(segmentView_);
+    // Delete takes the selected segment, as in any list; the row being typed in keeps its key.
+    auto* remove = new QShortcut(QKeySequence::Delete, segmentView_);
+    remove->setContext(Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this, [this] { onClickRemoveSegment(); });
+    updateSegmentButtons();
+}
+
+int DanmakuSourcesViewController::selectedSegment() const {
+    return selectedSegment_ >= 0 && selectedSegment_ < segmentModel_->rowCount() ? selectedSegment_ : -1;
+}
+
+void DanmakuSourcesViewController::selectSegment(int row) {
+    selectedSegment_ = row;
+    if (segmentView_ && row >= 0 && row < segmentModel_->rowCount()) {
+        segmentView_->selectRow(row);
+    }
+    updateSegmentButtons();
+}
+
+void DanmakuSourcesViewController::updateSegmentButtons() {
+    if (!addSegment_) {
+        return;
+    }
+    const bool source = segmentModel_->source() >= 0;
+    addSegment_->setEnabled(source && position_);
+    segmentHere_->setEnabled(selectedSegment() >= 0 && position_);
+    removeSegment_->setEnabled(selectedSegment() >= 0);
+}
+
+void DanmakuSourcesViewController::onClickAddSegment() {
+    if (position_) {
+        selectSegment(segmentModel_->addAt(position_()));
+    }
+}
+
+void DanmakuSourcesViewController::onClickSegmentHere() {
+    if (position_ && selectedSegment() >= 0) {
+        selectSegment(segmentModel_->moveTo(selectedSegment(), position_()));
+    }
+}
+
+void DanmakuSourcesViewController::onClickRemoveSegment() {
+    if (selectedSegment() >= 0) {
+        segmentModel_->remove(selectedSegment());
+        selectSegment(-1);
+    }
 }
 
 int DanmakuSourcesViewController::selectedRow() const {
@@ -181,10 +277,12 @@ void DanmakuSourcesViewController::updateState() {
     } else if (list_->count() == 0) {
         text = tr("还没有弹幕来源");
     } else {
-        text = tr("双击偏移或分段可直接输入；分段写作“12:00 −85”，多个用分号隔开");
+        text = tr("双击偏移或分段可直接输入；分段写作“12:00 −85”，多个用分号隔开，也可在下方逐条编辑");
     }
     message_->setText(text);
     if (selected >= 0 && selected < list_->count()) {
         table_->selectRow(selected);
     }
+    // The segments' rows are read again with the list too.
+    selectSegment(selectedSegment());
 }

@@ -7,11 +7,13 @@
 #include <QTableView>
 
 #include "danmaku/DanmakuSource.h"
+#include "player/settings/DanmakuSegmentModel.h"
 #include "player/settings/DanmakuSourceModel.h"
 #include "player/settings/DanmakuSourcesViewController.h"
 #include "session/DanmakuSourceList.h"
 #include "session/PlayerServices.h"
 #include "support/MediaFixtures.h"
+#include "support/Translations.h"
 
 using namespace tovalu::test;
 
@@ -38,7 +40,7 @@ protected:
         list->setBesideVideo(QStringLiteral("Ep 01.xml"), QStringLiteral("Ep 01.xml"), comments(-12.4, 60));
         panel = std::make_unique<DanmakuSourcesViewController>(list.get());
         panel->view();
-        ASSERT_TRUE(waitUntil([&] { return list->table().has_value() && !list->isBuilding(); }));
+        ASSERT_TRUE(waitUntil([&] { return list->table() != nullptr && !list->isBuilding(); }));
     }
     QString text(int row, int column) { return panel->model()->index(row, column).data().toString(); }
 
@@ -79,6 +81,63 @@ TEST_F(DanmakuSourcesPanelTest, RowsShowEachSourceOnItsOwnAndTakeWhatIsTyped) {
     panel->nudge(1);
     panel->nudge(-0.1);
     EXPECT_DOUBLE_EQ(list->sources()[1].offset, 13.3);
+}
+
+TEST_F(DanmakuSourcesPanelTest, SegmentsAreEditedRowByRowAtTypedTimesOrThePlayingPosition) {
+    double position = 754.2;
+    panel->setPositionSource([&position] { return position; });
+    DanmakuSegmentModel* segments = panel->segmentModel();
+    EXPECT_EQ(segments->source(), -1);
+    panel->tableView()->selectRow(1);
+    EXPECT_EQ(segments->source(), 1);
+    EXPECT_EQ(segments->rowCount(), 0);
+    const auto segmentsOf = [&] { return list->sources()[1].segments; };
+    using Segment = DanmakuSource::Segment;
+
+    // From the playing position on, at the offset in force there: nothing moves until edited.
+    panel->onClickAddSegment();
+    EXPECT_EQ(segmentsOf(), (std::vector<Segment>{{754.2, 0}}));
+    EXPECT_TRUE(segments->setData(segments->index(0, DanmakuSegmentModel::offset), QStringLiteral("\u221285"),
+                                  Qt::EditRole));
+    EXPECT_TRUE(segments->setData(segments->index(0, DanmakuSegmentModel::from), QStringLiteral("12:00"),
+                                  Qt::EditRole));
+    // What does not read changes nothing.
+    EXPECT_FALSE(segments->setData(segments->index(0, DanmakuSegmentModel::from), QStringLiteral("soon"),
+                                   Qt::EditRole));
+    EXPECT_FALSE(segments->setData(segments->index(0, DanmakuSegmentModel::offset), QStringLiteral("far"),
+                                   Qt::EditRole));
+    EXPECT_EQ(segmentsOf(), (std::vector<Segment>{{720, -85}}));
+    // Each value on its own, and the text form of the row says the same.
+    EXPECT_EQ(segments->index(0, DanmakuSegmentModel::from).data().toString(), QStringLiteral("12:00"));
+    EXPECT_EQ(segments->index(0, DanmakuSegmentModel::offset).data().toString(),
+              QStringLiteral("\u221285.0 s"));
+    EXPECT_EQ(text(1, DanmakuSourceModel::segments), QStringLiteral("12:00 \u221285.0 s"));
+
+    // An earlier one takes its place in order and is the one selected; moved to the position
+    // it goes after the other, and removing takes the selected one.
+    position = 300;
+    panel->onClickAddSegment();
+    EXPECT_EQ(segmentsOf(), (std::vector<Segment>{{300, 0}, {720, -85}}));
+    position = 1500;
+    panel->onClickSegmentHere();
+    EXPECT_EQ(segmentsOf(), (std::vector<Segment>{{720, -85}, {1500, 0}}));
+    panel->onClickRemoveSegment();
+    EXPECT_EQ(segmentsOf(), (std::vector<Segment>{{720, -85}}));
+
+    // The text form still works, and the rows follow it.
+    EXPECT_TRUE(panel->model()->setData(panel->model()->index(1, DanmakuSourceModel::segments),
+                                        QStringLiteral("1:00 +3; 20:00 -2"), Qt::EditRole));
+    ASSERT_EQ(segments->rowCount(), 2);
+    EXPECT_EQ(segments->index(1, DanmakuSegmentModel::offset).data().toString(),
+              QStringLiteral("\u22122.0 s"));
+    // Another source selected: its own segments (none).
+    panel->tableView()->selectRow(0);
+    EXPECT_EQ(segments->rowCount(), 0);
+}
+
+TEST_F(DanmakuSourcesPanelTest, RowLabelsAreTranslatedBracketsAndAll) {
+    ASSERT_TRUE(Translations::install(Translations::Language::english));
+    EXPECT_EQ(text(1, DanmakuSourceModel::name), QStringLiteral("Ep 01.xml (File beside the video)"));
 }
 
 TEST_F(DanmakuSourcesPanelTest, AlignmentIsShownAndAppliedOnlyOnTheUsersWord) {
