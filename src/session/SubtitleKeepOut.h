@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QSizeF>
+
+enum class KeyName;
+class DanmakuEngine;
+class MediaPlayer;
+class Preferences;
+
+// Keeps the danmaku off the subtitles: while libVLC draws a subtitle track into the picture
+// and the danmakuAvoidSubtitles preference is on, the engine's keep-out band covers the
+// subtitle's area at the bottom of the picture; otherwise there is none.
+//
+// libVLC 3 tells neither when a cue is on screen nor where it stands, so the band holds for
+// as long as a subtitle track (of the media or a file) is selected, and is sized to the
+// subtitle font libVLC renders with: kLines lines of it with their spacing and margin, at
+// the bottom of the picture as it is fitted into the view, black bars included.
+//
+// Everything runs on the GUI thread.
+class SubtitleKeepOut final : public QObject {
+    Q_OBJECT
+
+public:
+    // Lines of subtitle text the band leaves room for.
+    static constexpr double kLines = 2;
+    // A line's height and the margin under the text, in subtitle font sizes.
+    static constexpr double kLineSpacing = 1.25;
+    static constexpr double kMargin = 0.5;
+
+    SubtitleKeepOut(MediaPlayer* player, DanmakuEngine* engine, Preferences& preferences,
+                    QObject* parent = nullptr);
+
+    // The band, in view points, for a view of viewSize that is the top canvasFactor share of
+    // the area the picture is fitted into (keeping its aspect, width over height, unless 0 or
+    // less: then the picture fills that area's height), with subtitle text of the picture's
+    // height / fontDivisor.
+    static double bandHeight(QSizeF viewSize, double canvasFactor, double pictureAspect, int fontDivisor);
+
+    // The band handed to the engine now; 0 while none is.
+    double band() const { return band_; }
+
+public slots:
+    // Reads the player, the preferences and the engine's size again and hands the engine
+    // the band they give.
+    void update();
+
+private:
+    void preferenceChanged(KeyName key);
+
+    MediaPlayer* player_;
+    DanmakuEngine* engine_;
+    Preferences& preferences_;
+    double band_ = 0;
+};
