@@ -24,9 +24,11 @@ class SubtitleKeepOut final : public QObject {
 public:
     // Lines of subtitle text the band leaves room for.
     static constexpr double kLines = 2;
-    // A line's height and the margin under the text, in subtitle font sizes.
-    static constexpr double kLineSpacing = 1.25;
-    static constexpr double kMargin = 0.5;
+    // A line's height and the margin libVLC leaves under the text, in subtitle font sizes
+    // (measured: the last line's glyphs end about 11 % of the picture's height above its
+    // bottom at libVLC's default size, a twentieth of the picture).
+    static constexpr double kLineSpacing = 1.2;
+    static constexpr double kMargin = 2.2;
 
     SubtitleKeepOut(MediaPlayer* player, DanmakuEngine* engine, Preferences& preferences,
                     QObject* parent = nullptr);

@@ -16,8 +16,8 @@
 using namespace tovalu::test;
 
 TEST(SubtitleKeepOut, TheBandCoversTheSubtitleLinesAtTheBottomOfThePictureInTheView) {
-    // Two lines of text a twentieth of the picture high, with their spacing and margin:
-    // three twentieths of the picture from its bottom.
+    // Two lines of text a twentieth of the picture high, with their spacing and libVLC's
+    // margin under them: 23 % of the picture from its bottom.
     struct Case {
         const char* what;
         QSizeF view;
@@ -27,18 +27,15 @@ TEST(SubtitleKeepOut, TheBandCoversTheSubtitleLinesAtTheBottomOfThePictureInTheV
         double band;
     };
     const Case cases[] = {
-        {"the picture fills the view", {640, 360}, 1, 16.0 / 9, 20, 54},
-        {"black bars above and below: the band starts at the picture's bottom",
-         {640, 480},
-         1,
-         16.0 / 9,
-         20,
-         60 + 54},
-        {"black bars at the sides", {800, 360}, 1, 4.0 / 3, 20, 54},
-        {"the aspect not known yet: the picture fills the height", {640, 480}, 1, 0, 20, 72},
-        {"a larger subtitle font", {640, 360}, 1, 16.0 / 9, 10, 108},
-        {"the view leaves out the bottom 15 % already: nothing more", {640, 306}, 0.85, 16.0 / 9, 20, 0},
-        {"the bottom 15 % left out, the picture letterboxed", {640, 408}, 0.85, 16.0 / 9, 20, 42},
+        {"the picture fills the view", {640, 360}, 1, 16.0 / 9, 20, 82.8},
+        {"black bars above and below: the band starts at the picture's bottom", {640, 480}, 1, 16.0 / 9, 20,
+         60 + 82.8},
+        {"black bars at the sides", {800, 360}, 1, 4.0 / 3, 20, 82.8},
+        {"the aspect not known yet: the picture fills the height", {640, 480}, 1, 0, 20, 110.4},
+        {"a larger subtitle font", {640, 360}, 1, 16.0 / 9, 10, 165.6},
+        {"the view leaves out the bottom 15 % already: the rest of the band", {640, 306}, 0.85, 16.0 / 9, 20,
+         28.8},
+        {"the bottom 15 % left out, the picture letterboxed", {640, 408}, 0.85, 16.0 / 9, 20, 70.8},
         {"a band taller than the view is the whole view", {640, 20}, 1, 0, 2, 20},
         {"no font size: none", {640, 360}, 1, 16.0 / 9, 0, 0},
         {"no view: none", {0, 0}, 1, 16.0 / 9, 20, 0},
