@@ -40,6 +40,7 @@ PlaybackSession::PlaybackSession(PlayerServices services, QObject* parent)
     connect(&services_.preferences, &Preferences::changed, this, &PlaybackSession::preferenceChanged);
     connect(transport_, &Transport::positionChanged, this, &PlaybackSession::positionChanged);
     connect(transport_, &Transport::positionJumped, this, &PlaybackSession::positionJumped);
+    connect(transport_, &Transport::positionJumped, keepOut_, &SubtitleKeepOut::seekTo);
     connect(transport_, &Transport::volumeChanged, this, &PlaybackSession::volumeChanged);
     connect(transport_, &Transport::volumeStepped, this, &PlaybackSession::volumeStepped);
     connect(transport_, &Transport::rateChanged, this, &PlaybackSession::rateChanged);

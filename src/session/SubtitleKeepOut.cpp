@@ -1,14 +1,17 @@
 #include "session/SubtitleKeepOut.h"
 
+#include <QFile>
 #include <algorithm>
 #include <cmath>
 
 #include "danmaku/render/DanmakuEngine.h"
+#include "media/ExternalSubtitle.h"
 #include "media/MediaPlayer.h"
 #include "media/VideoFrameSink.h"
 #include "session/PlayerRules.h"
 #include "storage/KeyName.h"
 #include "storage/Preferences.h"
+#include "support/Background.h"
 
 SubtitleKeepOut::SubtitleKeepOut(MediaPlayer* player, DanmakuEngine* engine, Preferences& preferences,
                                  QObject* parent)
@@ -17,6 +20,10 @@ SubtitleKeepOut::SubtitleKeepOut(MediaPlayer* player, DanmakuEngine* engine, Pre
     // A new item, its tracks, and its picture's size as libVLC learns them.
     connect(player_, &MediaPlayer::tracksChanged, this, &SubtitleKeepOut::update);
     connect(player_, &MediaPlayer::statusChanged, this, &SubtitleKeepOut::update);
+    connect(player_, &MediaPlayer::timeChanged, this, [this] {
+        seconds_ = static_cast<double>(std::max<qint64>(0, player_->time())) / 1000;
+        update();
+    });
     connect(engine_, &DanmakuEngine::viewSizeChanged, this, &SubtitleKeepOut::update);
     connect(&preferences_, &Preferences::changed, this, &SubtitleKeepOut::preferenceChanged);
     update();
@@ -36,8 +43,10 @@ double SubtitleKeepOut::bandHeight(QSizeF viewSize, double canvasFactor, double 
 }
 
 void SubtitleKeepOut::update() {
+    followSubtitleFile();
+    const bool cueShown = !cues_ || cues_->isShown(seconds_, kLead);
     double band = 0;
-    if (preferences_.danmakuAvoidSubtitles.get() && player_->isShowingSubtitle()) {
+    if (preferences_.danmakuAvoidSubtitles.get() && player_->isShowingSubtitle() && cueShown) {
         const std::shared_ptr<VideoFrameSink> sink = player_->frameSink();
         band = bandHeight(engine_->viewSize(),
                           PlayerRules::canvasHeightFactor(preferences_.subtitleSafeArea.get()),
@@ -45,6 +54,41 @@ void SubtitleKeepOut::update() {
     }
     band_ = band;
     engine_->setKeepOutBand(band);
+}
+
+void SubtitleKeepOut::seekTo(double seconds) {
+    seconds_ = seconds;
+    update();
+}
+
+void SubtitleKeepOut::followSubtitleFile() {
+    const SubtitleRef chosen = player_->currentSubTitleFile();
+    if (chosen == cuesFor_) {
+        return;
+    }
+    cuesFor_ = chosen;
+    cues_.reset();
+    const auto* file = dynamic_cast<const ExternalSubtitle*>(chosen.get());
+    if (!file || !file->url().isLocalFile()) {
+        return;
+    }
+    Background::run(
+        this,
+        [path = file->url().toLocalFile()]() -> std::optional<SubtitleCues> {
+            QFile input(path);
+            if (input.size() > SubtitleCues::kLargestFile || !input.open(QIODevice::ReadOnly)) {
+                return std::nullopt;
+            }
+            return SubtitleCues::parse(input.readAll());
+        },
+        [this, chosen](std::optional<SubtitleCues> cues) {
+            // Another subtitle was chosen meanwhile: these cues are not its.
+            if (chosen != cuesFor_) {
+                return;
+            }
+            cues_ = std::move(cues);
+            update();
+        });
 }
 
 void SubtitleKeepOut::preferenceChanged(KeyName key) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <cmath>
 
 #include "danmaku/render/DanmakuEngine.h"
 #include "media/MediaPlayer.h"
@@ -28,12 +29,20 @@ TEST(SubtitleKeepOut, TheBandCoversTheSubtitleLinesAtTheBottomOfThePictureInTheV
     };
     const Case cases[] = {
         {"the picture fills the view", {640, 360}, 1, 16.0 / 9, 20, 82.8},
-        {"black bars above and below: the band starts at the picture's bottom", {640, 480}, 1, 16.0 / 9, 20,
+        {"black bars above and below: the band starts at the picture's bottom",
+         {640, 480},
+         1,
+         16.0 / 9,
+         20,
          60 + 82.8},
         {"black bars at the sides", {800, 360}, 1, 4.0 / 3, 20, 82.8},
         {"the aspect not known yet: the picture fills the height", {640, 480}, 1, 0, 20, 110.4},
         {"a larger subtitle font", {640, 360}, 1, 16.0 / 9, 10, 165.6},
-        {"the view leaves out the bottom 15 % already: the rest of the band", {640, 306}, 0.85, 16.0 / 9, 20,
+        {"the view leaves out the bottom 15 % already: the rest of the band",
+         {640, 306},
+         0.85,
+         16.0 / 9,
+         20,
          28.8},
         {"the bottom 15 % left out, the picture letterboxed", {640, 408}, 0.85, 16.0 / 9, 20, 70.8},
         {"a band taller than the view is the whole view", {640, 20}, 1, 0, 2, 20},
@@ -86,6 +95,33 @@ TEST_F(SubtitleKeepOutSessionTest, TheBandHoldsWhileASubtitleIsShownAndTheSwitch
     session->player()->setCurrentSubTitleFile(nullptr);
     session->player()->setCurrentSubtitleTrack(-1);
     ASSERT_TRUE(waitUntil([&] { return !session->player()->isShowingSubtitle() && band() == 0; }));
+}
+
+TEST_F(SubtitleKeepOutSessionTest, ASubtitleFilesCueTimesSetTheBandAndClearItBetweenLines) {
+    Preferences::shared().subtitleSafeArea.set(false);
+    engine()->setViewSize(QSizeF(640, 480));
+    const FileRef clip = copyMedia(QStringLiteral("ten-seconds.mp4"), folder, QStringLiteral("Show 02.mp4"));
+    // One line from 5 s to 6 s of the ten.
+    QFile srt(folder + QStringLiteral("/Show 02.srt"));
+    ASSERT_TRUE(srt.open(QIODevice::WriteOnly));
+    srt.write("1\n00:00:05,000 --> 00:00:06,000\nONE LINE\n");
+    srt.close();
+    serve({});
+    session->openFiles({clip});
+    ASSERT_TRUE(waitUntil([&] { return playing() && session->player()->isShowingSubtitle(); }));
+    // Once its cues are read, no line is near: no band.
+    ASSERT_TRUE(waitUntil([&] { return band() == 0; }));
+    EXPECT_LT(session->player()->time(), 4000);
+    const double expected = SubtitleKeepOut::bandHeight(QSizeF(640, 480), 1, 4.0 / 3, 20);
+    // From a moment before the line until its end.
+    session->pause();
+    session->seek(0.46);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(session->player()->time() - 4600) < 150; }));
+    ASSERT_TRUE(waitUntil([&] { return std::abs(band() - expected) < 1e-6; }));
+    session->seek(0.8);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(session->player()->time() - 8000) < 150; }))
+        << session->player()->time();
+    ASSERT_TRUE(waitUntil([&] { return band() == 0; })) << band() << " at " << session->player()->time();
 }
 
 TEST_F(SubtitleKeepOutSessionTest, AClipWithoutSubtitlesHasNoBand) {

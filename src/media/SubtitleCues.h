@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// When the lines of a text subtitle file are on screen: the spans of its cues, in seconds of
+// the media, overlapping and touching ones merged. SubRip and WebVTT ("start --> end" lines)
+// and ASS/SSA (the Start and End of each Dialogue line, in the order its Format line names)
+// are read; the text itself and any styling are passed over.
+class SubtitleCues {
+public:
+    using Span = std::pair<double, double>;
+
+    // Files larger than this are not read for their cues.
+    static constexpr qsizetype kLargestFile = 16 * 1024 * 1024;
+
+    // None when the bytes hold no cue with a start before its end (not a text subtitle, or
+    // an empty one).
+    static std::optional<SubtitleCues> parse(const QByteArray& bytes);
+
+    // Sorted, disjoint, each with a start before its end.
+    const std::vector<Span>& spans() const { return spans_; }
+    // Whether a cue is shown at the time, or starts within lead seconds of it.
+    bool isShown(double seconds, double lead = 0) const;
+
+private:
+    explicit SubtitleCues(std::vector<Span> spans) : spans_(std::move(spans)) {}
+
+    std::vector<Span> spans_;
+};
