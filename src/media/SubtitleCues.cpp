@@ -2,8 +2,10 @@
 
 #include <QByteArrayView>
 #include <QList>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -69,37 +71,99 @@ void addSpan(std::vector<SubtitleCues::Span>& spans, std::optional<double> start
     }
 }
 
-// The Dialogue lines of an ASS/SSA script.
-void readScript(const QList<QByteArray>& lines, std::vector<SubtitleCues::Span>& spans) {
-    // Marked/Layer, Start, End, … unless the Format line says otherwise.
-    qsizetype startField = 1;
-    qsizetype endField = 2;
-    bool inEvents = false;
+// Where each named field of a script's Format line stands; those not named keep theirs.
+void readFormat(const QByteArray& line, std::initializer_list<std::pair<const char*, qsizetype*>> fields) {
+    const QList<QByteArray> names = line.mid(line.indexOf(':') + 1).split(',');
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QByteArray name = names[i].trimmed().toLower();
+        for (const auto& [wanted, index] : fields) {
+            if (name == wanted) {
+                *index = i;
+            }
+        }
+    }
+}
+
+// An alignment of the numeric keypad (ASS, and SSA's 1 to 3): whether it is at the bottom.
+bool alignedAtBottom(int alignment) {
+    return alignment >= 1 && alignment <= 3;
+}
+
+// Whether the line's override tags move it off the bottom: another alignment (\an, SSA's
+// \a), or a place of its own (\pos, \move), as signs have. Nothing: as its style says.
+std::optional<bool> taggedAtBottom(const QByteArray& text) {
+    if (text.contains("\\pos(") || text.contains("\\move(")) {
+        return false;
+    }
+    std::optional<bool> bottom;
+    for (qsizetype at = text.indexOf("\\a"); at >= 0; at = text.indexOf("\\a", at + 2)) {
+        qsizetype digits = at + 2;
+        if (digits < text.size() && text[digits] == 'n') {
+            ++digits;
+        }
+        qsizetype last = digits;
+        while (last < text.size() && last - digits < 2 && text[last] >= '0' && text[last] <= '9') {
+            ++last;
+        }
+        if (last > digits) {
+            bottom = alignedAtBottom(text.mid(digits, last - digits).toInt());
+        }
+    }
+    return bottom;
+}
+
+// The Dialogue lines of an ASS/SSA script that stand at the bottom of the picture, by their
+// style's alignment and their own tags; found tells whether it had any Dialogue line.
+void readScript(const QList<QByteArray>& lines, std::vector<SubtitleCues::Span>& spans, bool& found) {
+    enum class Section { other, styles, events };
+    Section section = Section::other;
+    qsizetype styleName = 0;
+    qsizetype styleAlignment = -1;
+    // Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text, unless the
+    // Format line says otherwise.
+    qsizetype start = 1;
+    qsizetype end = 2;
+    qsizetype style = 3;
+    qsizetype textField = 9;
+    QSet<QByteArray> raised;  // styles whose lines stand above the bottom
     for (const QByteArray& raw : lines) {
         const QByteArray line = raw.trimmed();
         if (line.startsWith('[')) {
-            inEvents = line.compare("[Events]", Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (!inEvents) {
+            const QByteArray name = line.toLower();
+            section = name == "[events]"                                ? Section::events
+                      : name == "[v4+ styles]" || name == "[v4 styles]" ? Section::styles
+                                                                        : Section::other;
             continue;
         }
         if (line.startsWith("Format:")) {
-            const QList<QByteArray> names = line.mid(7).split(',');
-            for (qsizetype i = 0; i < names.size(); ++i) {
-                const QByteArray name = names[i].trimmed().toLower();
-                if (name == "start") {
-                    startField = i;
-                } else if (name == "end") {
-                    endField = i;
-                }
+            if (section == Section::styles) {
+                readFormat(line, {{"name", &styleName}, {"alignment", &styleAlignment}});
+            } else if (section == Section::events) {
+                readFormat(line, {{"start", &start}, {"end", &end}, {"style", &style}, {"text", &textField}});
             }
-        } else if (line.startsWith("Dialogue:")) {
-            // The text, last, may hold commas of its own: only the fields before it count.
-            const QList<QByteArray> fields = line.mid(9).split(',');
-            if (std::max(startField, endField) < fields.size()) {
-                addSpan(spans, parseTime(fields[startField]), parseTime(fields[endField]));
+            continue;
+        }
+        if (section == Section::styles && line.startsWith("Style:")) {
+            const QList<QByteArray> fields = line.mid(6).split(',');
+            if (styleAlignment >= 0 && styleAlignment < fields.size() && styleName < fields.size() &&
+                !alignedAtBottom(fields[styleAlignment].trimmed().toInt())) {
+                raised.insert(fields[styleName].trimmed());
             }
+            continue;
+        }
+        if (section != Section::events || !line.startsWith("Dialogue:")) {
+            continue;
+        }
+        // The text, last, may hold commas of its own.
+        const QList<QByteArray> fields = line.mid(9).split(',');
+        if (std::max(start, end) >= fields.size()) {
+            continue;
+        }
+        found = true;
+        const QByteArray text = textField < fields.size() ? fields.mid(textField).join(',') : QByteArray();
+        const bool styledAtBottom = style >= fields.size() || !raised.contains(fields[style].trimmed());
+        if (taggedAtBottom(text).value_or(styledAtBottom)) {
+            addSpan(spans, parseTime(fields[start]), parseTime(fields[end]));
         }
     }
 }
@@ -114,9 +178,10 @@ std::optional<SubtitleCues> SubtitleCues::parse(const QByteArray& bytes) {
     text.replace('\r', '\n');
     const QList<QByteArray> lines = text.split('\n');
     std::vector<Span> spans;
+    bool found = false;
     const bool script = text.contains("[Events]") || text.contains("[Script Info]");
     if (script) {
-        readScript(lines, spans);
+        readScript(lines, spans, found);
     } else {
         for (const QByteArray& line : lines) {
             const qsizetype arrow = line.indexOf("-->");
@@ -125,8 +190,9 @@ std::optional<SubtitleCues> SubtitleCues::parse(const QByteArray& bytes) {
                         parseTime(QByteArrayView(line).sliced(arrow + 3)));
             }
         }
+        found = !spans.empty();
     }
-    if (spans.empty()) {
+    if (!found) {
         return std::nullopt;
     }
     std::sort(spans.begin(), spans.end());

@@ -40,9 +40,26 @@ TEST(SubtitleCues, ReadsTheCueTimesOfEachTextFormat) {
          "00:00:05,000 --> 00:00:04,000\nx\n\n00:0a:05,000 --> 00:00:09,000\ny\n\n5 --> 9\nz\n"
          "00:00:01,000 --> 00:00:02,000\nkept\n",
          Spans{{1, 2}}},
+        {"ASS: lines placed or aligned off the bottom, as signs are, do not count",
+         "[Script Info]\n[V4+ Styles]\nFormat: Name, Fontname, Alignment\nStyle: Default,Arial,2\n"
+         "Style: Sign,Arial,8\n\n[Events]\nFormat: Layer, Start, End, Style, Text\n"
+         "Dialogue: 0,0:00:01.00,0:00:02.00,Sign,a top sign\n"
+         "Dialogue: 0,0:00:03.00,0:00:04.00,Default,{\\pos(320,50)}placed\n"
+         "Dialogue: 0,0:00:05.00,0:00:06.00,Default,{\\an8}raised\n"
+         "Dialogue: 0,0:00:07.00,0:00:08.00,Default,{\\move(1,2,3,4)}moving\n"
+         "Dialogue: 0,0:00:09.00,0:00:10.00,Sign,{\\an2\\alpha&H00&}brought down\n"
+         "Dialogue: 0,0:00:11.00,0:00:12.00,Default,{\\i1}spoken\n"
+         "Dialogue: 0,0:00:13.00,0:00:14.00,Default,{\\a6}SSA top\n",
+         Spans{{9, 10}, {11, 12}}},
+        {"ASS with signs only: cues, none at the bottom",
+         "[V4+ Styles]\nFormat: Name, Alignment\nStyle: Sign,7\n[Events]\n"
+         "Format: Layer, Start, End, Style, Text\nDialogue: 0,0:00:01.00,0:00:02.00,Sign,sign\n",
+         Spans{}},
         {"no cue at all", "just some text\nwith no times\n", std::nullopt},
         {"empty", "", std::nullopt},
         {"an ASS script without events", "[Script Info]\nTitle: empty\n", std::nullopt},
+        {"Dialogue lines before any Events section are not events",
+         "[Script Info]\nDialogue: 0,0:00:01.00,0:00:02.00,Default,x\n", std::nullopt},
         {"digits without end", "99999999999999:00:00,000 --> 00:00:01,000\n", std::nullopt},
     };
     for (const Case& c : cases) {
