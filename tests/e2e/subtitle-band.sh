@@ -47,11 +47,10 @@ measure() {
 # The pointer away from the window, so that the control bar hides and only the picture shows.
 xdotool mousemove 0 0
 above() { measure above && ((green_bottom < sub_top)); }
-wait_until 60 above || fail "bottom danmaku (lowest row ${green_bottom:-none}) not above the subtitle (top row ${sub_top:-none})"
+wait_until $((60 * time_scale)) above || fail "bottom danmaku (lowest row ${green_bottom:-none}) not above the subtitle (top row ${sub_top:-none})"
 echo "subtitle from row $sub_top, bottom danmaku down to row $green_bottom"
-# It holds while they come and go.
-for n in 1 2 3; do
-  sleep 1
+# It holds while they come and go, shot after shot.
+for n in 1 2 3 4 5 6; do
   measure "above-$n" || fail "the subtitle or the bottom danmaku left the picture"
   ((green_bottom < sub_top)) || fail "a bottom danmaku (row $green_bottom) reached the subtitle (row $sub_top)"
 done
@@ -59,5 +58,5 @@ done
 # Switched off while it plays: the next bottom danmaku stand on the picture's bottom, over the line.
 set_pref danmakuAvoidSubtitles false
 over() { measure over && ((green_bottom >= sub_top)); }
-wait_until 30 over || fail "with the switch off, bottom danmaku (row $green_bottom) stay above the subtitle (row $sub_top)"
+wait_until $((30 * time_scale)) over || fail "with the switch off, bottom danmaku (row $green_bottom) stay above the subtitle (row $sub_top)"
 echo "PASS [$scenario]"
