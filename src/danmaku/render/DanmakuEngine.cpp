@@ -251,10 +251,11 @@ QRegion DanmakuEngine::changingRegion() const {
     }
     std::vector<std::pair<double, double>> rows = blitter_.drawnRows();
     rows.reserve(rows.size() + active_.size());
+    const double now = time();
     for (const Active& active : active_) {
         // A sliding item sweeps the rows between where it was and where it goes.
         const double top = std::min(active.y, active.slideFrom);
-        const bool sliding = time() < active.slideStart + kSlideDuration;
+        const bool sliding = now < active.slideStart + kSlideDuration;
         rows.emplace_back(sliding ? top : active.y,
                           (sliding ? std::max(active.y, active.slideFrom) : active.y) + active.h);
     }
