@@ -370,6 +370,10 @@ runs, they go to that player, and its window comes to the front.
         <source>弹幕来源...</source>
         <translation>Danmaku Sources...</translation>
     </message>
+    <message>
+        <source>防挡字幕</source>
+        <translation>Keep danmaku off subtitles</translation>
+    </message>
 </context>
 <context>
     <name>DanmakuSource</name>

@@ -38,6 +38,11 @@ void onPlayerEvent(const libvlc_event_t* event, void* data) {
             return post(Event::state, State::esAdded);
         case libvlc_MediaPlayerESDeleted:
             return post(Event::tracksChanged);
+        case libvlc_MediaPlayerESSelected:
+            if (event->u.media_player_es_changed.i_type == libvlc_track_text) {
+                return post(Event::subtitleSelected);
+            }
+            return;
         case libvlc_MediaPlayerLengthChanged:
             return post(Event::lengthChanged);
         case libvlc_MediaPlayerVout:
@@ -61,7 +66,8 @@ void Coordinator::attachPlayer(libvlc_media_player_t* mediaPlayer) {
          {libvlc_MediaPlayerOpening, libvlc_MediaPlayerBuffering, libvlc_MediaPlayerPlaying,
           libvlc_MediaPlayerPaused, libvlc_MediaPlayerStopped, libvlc_MediaPlayerEndReached,
           libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerESAdded, libvlc_MediaPlayerESDeleted,
-          libvlc_MediaPlayerTimeChanged, libvlc_MediaPlayerLengthChanged, libvlc_MediaPlayerVout}) {
+          libvlc_MediaPlayerESSelected, libvlc_MediaPlayerTimeChanged, libvlc_MediaPlayerLengthChanged,
+          libvlc_MediaPlayerVout}) {
         playerEvents_.push_back(std::make_unique<VlcEventAttachment>(manager, type, onPlayerEvent, this));
     }
 }
@@ -98,6 +104,9 @@ void Coordinator::deliver(quint64 generation, Event event, State state) {
             return;
         case Event::videoOutput:
             engine->handleVideoOutput();
+            return;
+        case Event::subtitleSelected:
+            engine->handleSubtitleSelected();
             return;
     }
 }

@@ -18,7 +18,7 @@ class VlcEventAttachment;
 // never acts on the file that replaced it.
 class Coordinator final : public QObject {
 public:
-    enum class Event { state, timeChanged, lengthChanged, tracksChanged, videoOutput };
+    enum class Event { state, timeChanged, lengthChanged, tracksChanged, videoOutput, subtitleSelected };
 
     explicit Coordinator(MediaPlayer* player);
     ~Coordinator() override;

@@ -435,6 +435,10 @@ void MediaPlayer::setCurrentSubtitleTrack(int index) {
     if (vlc_->player()) libvlc_video_set_spu(vlc_->player(), index);
 }
 
+bool MediaPlayer::isShowingSubtitle() const {
+    return vlc_->player() && libvlc_video_get_spu(vlc_->player()) >= 0;
+}
+
 bool MediaPlayer::addSubtitleSlave(const QUrl& url) {
     if (!vlc_->player()) return false;
     const QByteArray uri = url.toString(QUrl::FullyEncoded).toUtf8();

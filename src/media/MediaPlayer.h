@@ -117,6 +117,8 @@ public:
     void setCurrentSubtitleTrack(int index);
     // A subtitle file added to playback and shown at once.
     bool addSubtitleSlave(const QUrl& url);
+    // Whether libVLC draws a subtitle track (of the media or a file) into the picture now.
+    bool isShowingSubtitle() const;
 
     State state() const { return state_; }
     bool timeIsUpdate() const { return timeIsUpdate_; }
@@ -134,6 +136,8 @@ signals:
     // libVLC learnt the loaded item's length, or its tracks changed.
     void lengthChanged();
     void tracksChanged();
+    // The subtitle track libVLC draws changed: chosen, switched off, or picked by libVLC.
+    void subtitleChanged();
     // libVLC could not play the current item (not a media file, damaged, unreadable).
     void playbackFailed(FileRef item);
 
@@ -144,6 +148,7 @@ protected:
     void handleLengthChanged();
     void handleTracksChanged();
     void handleVideoOutput();
+    void handleSubtitleSelected() { emit subtitleChanged(); }
 
 private:
     friend class Coordinator;

@@ -7,6 +7,7 @@
 #include "session/FolderOpener.h"
 #include "session/NextItemPrefetcher.h"
 #include "session/PlayerRules.h"
+#include "session/SubtitleKeepOut.h"
 #include "session/Transport.h"
 #include "session/WatchPositionKeeper.h"
 #include "storage/Preferences.h"
@@ -33,11 +34,13 @@ PlaybackSession::PlaybackSession(PlayerServices services, QObject* parent)
       opener_(new FolderOpener(this)),
       prefetcher_(new NextItemPrefetcher(services, player_, this)),
       watchPosition_(new WatchPositionKeeper(services.history, loader_, this)),
-      transport_(new Transport(player_, danmaku_, services.preferences, this)) {
+      transport_(new Transport(player_, danmaku_, services.preferences, this)),
+      keepOut_(new SubtitleKeepOut(player_, danmaku_->engine(), services.preferences, this)) {
     player_->setPlayMode(services_.preferences.playerMode());
     connect(&services_.preferences, &Preferences::changed, this, &PlaybackSession::preferenceChanged);
     connect(transport_, &Transport::positionChanged, this, &PlaybackSession::positionChanged);
     connect(transport_, &Transport::positionJumped, this, &PlaybackSession::positionJumped);
+    connect(transport_, &Transport::positionJumped, keepOut_, &SubtitleKeepOut::seekTo);
     connect(transport_, &Transport::volumeChanged, this, &PlaybackSession::volumeChanged);
     connect(transport_, &Transport::volumeStepped, this, &PlaybackSession::volumeStepped);
     connect(transport_, &Transport::rateChanged, this, &PlaybackSession::rateChanged);
@@ -58,6 +61,7 @@ PlaybackSession::~PlaybackSession() {
     saveWatchPosition();
     // The engine's last reports during its teardown find no one.
     player_->disconnect(this);
+    player_->disconnect(keepOut_);
 }
 
 void PlaybackSession::connectEngine() {

@@ -26,6 +26,7 @@ class DanmakuSourceList;
 class FolderOpener;
 class MediaPlayer;
 class NextItemPrefetcher;
+class SubtitleKeepOut;
 class WatchPositionKeeper;
 
 // Playback without a screen: the libVLC engine with its play queue, the road of each item from
@@ -57,6 +58,8 @@ public:
     // The renderer's clock and items; whoever draws the danmaku draws this engine.
     DanmakuEngine* danmakuEngine() const { return danmaku_->engine(); }
     PlayingDanmaku* danmaku() const { return danmaku_; }
+    // Keeps the danmaku off the subtitle libVLC draws.
+    SubtitleKeepOut* subtitleKeepOut() const { return keepOut_; }
     EpisodeLoader* loader() const { return loader_; }
     // The playing item's danmaku sources; what the screen shows is their union.
     DanmakuSourceList* danmakuSources() const { return sources_->list(); }
@@ -226,4 +229,5 @@ private:
     // playbackLeft was told for the end the engine is at.
     bool leftAtEnd_ = false;
     Transport* transport_;
+    SubtitleKeepOut* keepOut_;
 };

@@ -38,6 +38,7 @@ enum class KeyName {
     playerVolume,
     danmakuWaitBeforePlay,
     libraryFolders,
+    danmakuAvoidSubtitles,
 };
 
 QString rawValue(KeyName key);

@@ -204,6 +204,7 @@ Preferences::Preferences(Store& store)
       danmakuMergeDuplicates{false, KeyName::danmakuMergeDuplicates, &store},
       playerVolume{kMaxVolume, KeyName::playerVolume, &store},
       danmakuWaitBeforePlay{false, KeyName::danmakuWaitBeforePlay, &store},
+      danmakuAvoidSubtitles{true, KeyName::danmakuAvoidSubtitles, &store},
       store_(&store) {
     // Made on first use, which may be on a worker thread: announcements of other writers come
     // through the event loop of the GUI thread.
@@ -213,7 +214,8 @@ Preferences::Preferences(Store& store)
     keep(lastUpdateVersion, danmakuOffsetTime, autoLoadCustomDanmaku, isShowDanmaku, checkUpdate, host,
          playerSpeed, showHomePageTips, danmakuStoreProportion, danmakuAlpha, fastMatch, subtitleSafeArea,
          danmakuCacheDay, danmakuFontSize, danmakuSpeed, danmakuDensity, danmakuShowScroll, danmakuShowTop,
-         danmakuShowBottom, danmakuShowColored, danmakuMergeDuplicates, playerVolume, danmakuWaitBeforePlay);
+         danmakuShowBottom, danmakuShowColored, danmakuMergeDuplicates, playerVolume, danmakuWaitBeforePlay,
+         danmakuAvoidSubtitles);
     kept_.push_back({KeyName::playerMode, [this] { playerMode_.reset(); },
                      [this] {
                          if (!playerMode_) return false;

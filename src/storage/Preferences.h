@@ -108,6 +108,8 @@ public:
     // Playback waits for the item's danmaku (or the service's failure) before its first picture,
     // instead of starting at once and taking the danmaku in when they come.
     StoreWrapper<bool> danmakuWaitBeforePlay;
+    // While a subtitle is shown, bottom danmaku and the lowest scrolling lanes keep above it.
+    StoreWrapper<bool> danmakuAvoidSubtitles;
 
     PlayerMode playerMode() const;
     void setPlayerMode(PlayerMode mode);

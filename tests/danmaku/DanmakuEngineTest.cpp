@@ -197,22 +197,17 @@ TEST(DanmakuEngine, NoTwoItemsOnScreenOverlap) {
         }
         const auto frame = f.engine.frame(t);
         std::vector<QRectF> visible;
-        std::vector<bool> standing;
         for (const auto& entry : frame) {
             ASSERT_GE(entry.rect.top(), -1e-6);
             ASSERT_LE(entry.rect.bottom(), view.bottom() + 1e-6);
             if (entry.rect.intersects(view)) {
                 visible.push_back(entry.rect);
-                standing.push_back(dynamic_cast<FixedDanmaku*>(entry.item.get()) != nullptr);
             }
         }
         shown = std::max(shown, visible.size());
+        // Fixed and scrolling items included: neither prints over the other.
         for (size_t i = 0; i < visible.size(); ++i) {
             for (size_t j = i + 1; j < visible.size(); ++j) {
-                // A fixed item stands at its edge over whatever scrolls there.
-                if (standing[i] != standing[j]) {
-                    continue;
-                }
                 const QRectF overlap = visible[i].intersected(visible[j]);
                 ASSERT_TRUE(overlap.width() < 1e-6 || overlap.height() < 1e-6)
                     << "at " << t << ": " << visible[i].x() << "," << visible[i].y() << " "
@@ -559,29 +554,172 @@ TEST(DanmakuEngine, FixedItemsStandAtTheViewsEdgesWhileScrollingItemsKeepToTheAr
     }
 }
 
-TEST(DanmakuEngine, FixedItemsTakeTheirEdgeEvenWhereItemsScroll) {
+TEST(DanmakuEngine, AFixedItemHoldsItsLaneAgainstScrollingItems) {
     Fixture f(800, 300);
-    for (int i = 0; i < 20; ++i) {
-        f.engine.sendDanmaku(scroll(0, QStringLiteral("a scrolling line %1").arg(i)));
+    // Three lanes busy with scrolling items that will still cross the centre.
+    std::vector<std::shared_ptr<ScrollDanmaku>> early;
+    for (int i = 0; i < 3; ++i) {
+        early.push_back(scroll(0, QStringLiteral("early %1").arg(i)));
+        f.engine.sendDanmaku(early.back());
     }
-    ASSERT_GT(f.engine.frame(0.2).size(), 8u);  // every lane scrolls
-    auto top1 = fixed(0.5, FixedDanmaku::Position::top);
-    auto top2 = fixed(0.5, FixedDanmaku::Position::top);
-    auto bottom = fixed(0.5, FixedDanmaku::Position::bottom);
-    for (const auto& item : {top1, top2, bottom}) {
-        f.engine.sendDanmaku(item);
-    }
+    ASSERT_EQ(f.engine.frame(0.2).size(), 3u);
+    auto top = fixed(0.5, FixedDanmaku::Position::top, 4);
+    auto bottom = fixed(0.5, FixedDanmaku::Position::bottom, 4);
+    f.engine.sendDanmaku(top);
+    f.engine.sendDanmaku(bottom);
     std::map<BaseDanmaku*, QRectF> at;
     for (const auto& entry : f.engine.frame(0.5)) {
         at[entry.item.get()] = entry.rect;
     }
-    ASSERT_TRUE(at.count(top1.get()) && at.count(top2.get()) && at.count(bottom.get()));
-    EXPECT_DOUBLE_EQ(at[top1.get()].top(), 0);
-    EXPECT_DOUBLE_EQ(at[top2.get()].top(), at[top1.get()].height());
+    ASSERT_TRUE(at.count(top.get()) && at.count(bottom.get()));
+    const double line = at[early[0].get()].height();
+    // The top item takes the first lane no scrolling item will cross while it stands.
+    EXPECT_DOUBLE_EQ(at[top.get()].top(), 3 * line);
     EXPECT_DOUBLE_EQ(at[bottom.get()].bottom(), 300);
-    // Drawn last, over the scrolling ones.
-    const auto frame = f.engine.frame(0.5);
-    EXPECT_EQ(frame.back().item, bottom);
+    // Scrolling items that come while it stands pass its lane by, whatever their speed.
+    std::vector<std::shared_ptr<ScrollDanmaku>> later;
+    for (int i = 0; i < 12; ++i) {
+        later.push_back(scroll(1 + i * 0.1, QStringLiteral("later %1").arg(i)));
+        later.back()->setSpeed(i % 2 ? 2.5 : 1);
+        f.engine.sendDanmaku(later.back());
+    }
+    for (double t = 0.5; t < 4.5; t += 0.05) {
+        for (const auto& entry : f.engine.frame(t)) {
+            if (entry.item == top || entry.item == bottom) {
+                continue;
+            }
+            for (const auto& standing : {top, bottom}) {
+                const QRectF overlap = entry.rect.intersected(at[standing.get()]);
+                ASSERT_TRUE(overlap.isEmpty() || overlap.height() < 1e-6) << "at " << t;
+            }
+        }
+    }
+}
+
+TEST(DanmakuEngine, BottomItemsAndLowerLanesKeepAboveTheKeepOutBand) {
+    // The band as the session hands it over: a subtitle's area, a band sized to its font,
+    // none; set then cleared; the switch off (the session hands over 0).
+    struct Case {
+        const char* what;
+        std::vector<double> bands;  // set in turn before the items come
+        double band;                // what holds then
+    };
+    const Case cases[] = {
+        {"no subtitle", {}, 0},
+        {"a subtitle shown, its area known", {72}, 72},
+        {"a subtitle shown, a band sized to its font", {45}, 45},
+        {"a subtitle shown then hidden", {72, 0}, 0},
+        {"a band larger than the view: no lane at all", {400}, 400},
+        {"NaN is ignored", {60, std::nan("")}, 60},
+        {"negative counts as none", {60, -5}, 0},
+    };
+    constexpr int kWidth = 800;
+    constexpr int kHeight = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(kWidth, kHeight);
+        for (double band : c.bands) {
+            f.engine.setKeepOutBand(band);
+        }
+        const double band = c.band;
+        EXPECT_DOUBLE_EQ(f.engine.keepOutBand(), band);
+        std::vector<std::shared_ptr<BaseDanmaku>> bottoms, scrolls;
+        for (int i = 0; i < 3; ++i) {
+            bottoms.push_back(
+                fixed(0, FixedDanmaku::Position::bottom, 3, QStringLiteral("bottom %1").arg(i)));
+            f.engine.sendDanmaku(bottoms.back());
+        }
+        for (int i = 0; i < 30; ++i) {
+            scrolls.push_back(scroll(0, QStringLiteral("a scrolling line %1").arg(i)));
+            f.engine.sendDanmaku(scrolls.back());
+        }
+        const auto frame = f.engine.frame(0.5);
+        const double floor = std::max(0.0, kHeight - band);
+        std::map<BaseDanmaku*, QRectF> at;
+        double lowest = 0;
+        for (const auto& entry : frame) {
+            at[entry.item.get()] = entry.rect;
+            lowest = std::max(lowest, entry.rect.bottom());
+            EXPECT_LE(entry.rect.bottom(), floor + 1e-6);
+        }
+        if (floor < 20) {
+            EXPECT_TRUE(frame.empty());
+            continue;
+        }
+        // Bottom items stand right on the band, stacking up from it; scrolling lanes reach
+        // down to it and no further.
+        ASSERT_TRUE(at.count(bottoms[0].get()));
+        const double line = at[bottoms[0].get()].height();
+        EXPECT_DOUBLE_EQ(at[bottoms[0].get()].bottom(), floor);
+        EXPECT_DOUBLE_EQ(at[bottoms[1].get()].bottom(), floor - line);
+        EXPECT_GT(lowest, floor - line - 1e-6);
+    }
+}
+
+TEST(DanmakuEngine, ItemsOnScreenWhenTheBandComesAndGoesMoveWithoutAJump) {
+    Fixture f(800, 300);
+    // Every lane holds a scrolling item already left of the centre, so none of them stands
+    // in the way of a fixed one.
+    for (int i = 0; i < 13; ++i) {
+        f.engine.sendDanmaku(scroll(-5.5, QStringLiteral("scrolling %1").arg(i)));
+    }
+    auto bottom = fixed(0, FixedDanmaku::Position::bottom, 4);
+    f.engine.sendDanmaku(bottom);
+    f.engine.start();
+    const auto rectAt = [&](double t, const std::shared_ptr<BaseDanmaku>& item) -> std::optional<QRectF> {
+        for (const auto& entry : f.engine.frame(t)) {
+            if (entry.item == item) {
+                return entry.rect;
+            }
+        }
+        return std::nullopt;
+    };
+    const auto before = rectAt(0.5, bottom);
+    ASSERT_TRUE(before);
+    EXPECT_DOUBLE_EQ(before->bottom(), 300);
+    // The lowest scrolling item on screen, in the rows the band will take.
+    std::shared_ptr<BaseDanmaku> low;
+    double lowY = 0;
+    for (const auto& entry : f.engine.frame(0.5)) {
+        if (entry.item != bottom && entry.rect.bottom() > 300 - 60 && entry.rect.y() >= lowY) {
+            low = entry.item;
+            lowY = entry.rect.y();
+        }
+    }
+    ASSERT_TRUE(low);
+
+    f.engine.setKeepOutBand(60);
+    EXPECT_EQ(f.engine.changingRegion(), QRegion(0, 0, 800, 300));
+    // The bottom item slides up onto the band, through the rows between, and rests there.
+    const auto start = rectAt(0.5, bottom);
+    const auto midway = rectAt(0.5 + DanmakuEngine::kSlideDuration / 2, bottom);
+    const auto rested = rectAt(0.5 + DanmakuEngine::kSlideDuration + 0.01, bottom);
+    ASSERT_TRUE(start && midway && rested);
+    EXPECT_DOUBLE_EQ(start->bottom(), 300);
+    EXPECT_LT(midway->bottom(), 300);
+    EXPECT_GT(midway->bottom(), 240);
+    EXPECT_DOUBLE_EQ(rested->bottom(), 240);
+    // A scrolling item in the band finishes its crossing in its lane.
+    const auto lowLater = rectAt(1.5, low);
+    ASSERT_TRUE(lowLater);
+    EXPECT_DOUBLE_EQ(lowLater->y(), lowY);
+    // Cleared: what stands stays, and the next bottom item takes the freed bottom lane.
+    f.engine.setKeepOutBand(0);
+    auto next = fixed(2, FixedDanmaku::Position::bottom, 1);
+    f.engine.sendDanmaku(next);
+    const auto kept = rectAt(2, bottom);
+    const auto freed = rectAt(2, next);
+    ASSERT_TRUE(kept && freed);
+    EXPECT_DOUBLE_EQ(kept->bottom(), 240);
+    EXPECT_DOUBLE_EQ(freed->bottom(), 300);
+
+    // Paused, a change of band is a still picture: the item moves at once.
+    Fixture paused(800, 300);
+    auto standing = fixed(0, FixedDanmaku::Position::bottom, 4);
+    paused.engine.sendDanmaku(standing);
+    ASSERT_EQ(paused.engine.frame(0.5).size(), 1u);
+    paused.engine.setKeepOutBand(60);
+    EXPECT_DOUBLE_EQ(paused.engine.frame(0.5)[0].rect.bottom(), 240);
 }
 
 TEST(DanmakuEngine, ItemsSentAfterASeekStandWhereTheyWouldBeByThen) {

@@ -38,6 +38,7 @@ TEST(Preferences, FreshStoreReadsEveryDefault) {
     EXPECT_TRUE(prefs.danmakuShowColored.get());
     EXPECT_FALSE(prefs.danmakuMergeDuplicates.get());
     EXPECT_EQ(prefs.playerVolume.get(), 100);
+    EXPECT_TRUE(prefs.danmakuAvoidSubtitles.get());
 }
 
 TEST(Preferences, WritesAreReadBackFromTheStoreUnderTheirPersistedKeys) {
@@ -386,7 +387,8 @@ TEST(KeyName, RawValuesAreTheCaseNamesAndOnlyThoseParse) {
                                "danmakuMergeDuplicates",
                                "playerVolume",
                                "danmakuWaitBeforePlay",
-                               "libraryFolders"};
+                               "libraryFolders",
+                               "danmakuAvoidSubtitles"};
     ASSERT_EQ(allKeyNames().size(), size_t(names.size()));
     for (int i = 0; i < names.size(); ++i) {
         const KeyName key = allKeyNames()[i];

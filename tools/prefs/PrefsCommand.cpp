@@ -363,6 +363,7 @@ const std::vector<Entry>& entries() {
         wrapperEntry(KeyName::playerVolume, &Preferences::playerVolume),
         wrapperEntry(KeyName::danmakuWaitBeforePlay, &Preferences::danmakuWaitBeforePlay),
         libraryFoldersEntry(),
+        wrapperEntry(KeyName::danmakuAvoidSubtitles, &Preferences::danmakuAvoidSubtitles),
     };
     return all;
 }

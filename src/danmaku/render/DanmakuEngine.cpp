@@ -39,6 +39,7 @@ void DanmakuEngine::setViewSize(const QSizeF& size) {
     }
     viewSize_ = size;
     requestPaint();
+    emit viewSizeChanged(size);
 }
 
 double DanmakuEngine::time() const {
@@ -153,6 +154,18 @@ void DanmakuEngine::setScrollAreaProportion(double proportion) {
     requestPaint();
 }
 
+void DanmakuEngine::setKeepOutBand(double height) {
+    if (std::isnan(height)) {
+        return;
+    }
+    height = std::max(height, 0.0);
+    if (height == keepOutBand_) {
+        return;
+    }
+    keepOutBand_ = height;
+    requestPaint();
+}
+
 void DanmakuEngine::setOpacity(double opacity) {
     if (std::isnan(opacity)) {
         return;
@@ -166,7 +179,8 @@ std::vector<DanmakuEngine::FrameItem> DanmakuEngine::frame(double atTime) {
     std::vector<FrameItem> items;
     items.reserve(active_.size());
     for (const Active& active : active_) {
-        items.push_back({active.item, QRectF(lanes_.xAt(active, atTime), active.y, active.w, active.h)});
+        items.push_back({active.item,
+                         QRectF(lanes_.xAt(active, atTime), lanes_.yAt(active, atTime), active.w, active.h)});
     }
     return items;
 }
@@ -208,15 +222,17 @@ void DanmakuEngine::collect(double now, qreal devicePixelRatio, std::vector<Blit
             continue;
         }
         // Whole device pixels: a plain blit, and crisp glyphs.
-        const QPoint device = QPoint(static_cast<int>(std::lround(x * devicePixelRatio)),
-                                     static_cast<int>(std::lround(active.y * devicePixelRatio))) +
-                              active.sprite.offset();
+        const QPoint device =
+            QPoint(static_cast<int>(std::lround(x * devicePixelRatio)),
+                   static_cast<int>(std::lround(lanes_.yAt(active, now) * devicePixelRatio))) +
+            active.sprite.offset();
         blits.push_back({QRect(device, active.sprite.image().size()), &active.sprite.image()});
     }
 }
 
 bool DanmakuEngine::layoutPending() const {
-    if (viewSize_ != lanes_.size() || lanes_.scrollArea() != scrollAreaProportion_ || arrivals_.hasDue()) {
+    if (viewSize_ != lanes_.size() || lanes_.scrollArea() != scrollAreaProportion_ ||
+        lanes_.keepOut() != keepOutBand_ || arrivals_.hasDue()) {
         return true;
     }
     // Due before the paint this asks for, at the latest a frame interval from now.
@@ -235,8 +251,13 @@ QRegion DanmakuEngine::changingRegion() const {
     }
     std::vector<std::pair<double, double>> rows = blitter_.drawnRows();
     rows.reserve(rows.size() + active_.size());
+    const double now = time();
     for (const Active& active : active_) {
-        rows.emplace_back(active.y, active.y + active.h);
+        // A sliding item sweeps the rows between where it was and where it goes.
+        const double top = std::min(active.y, active.slideFrom);
+        const bool sliding = now < active.slideStart + kSlideDuration;
+        rows.emplace_back(sliding ? top : active.y,
+                          (sliding ? std::max(active.y, active.slideFrom) : active.y) + active.h);
     }
     std::sort(rows.begin(), rows.end());
     QRegion region;
@@ -329,6 +350,13 @@ void DanmakuEngine::advance(double now) {
     if (lanes_.scrollArea() != scrollAreaProportion_) {
         lanes_.setScrollArea(scrollAreaProportion_);
         moved = true;
+    }
+    if (lanes_.keepOut() != keepOutBand_) {
+        const bool grew = keepOutBand_ > lanes_.keepOut();
+        lanes_.setKeepOut(keepOutBand_);
+        if (grew) {
+            liftOutOfBand(now);
+        }
     }
     for (Active& active : active_) {
         if (active.item->version_ != active.version) {
@@ -466,4 +494,25 @@ void DanmakuEngine::relayout(double now) {
         placed.push_back(std::move(active));
     }
     active_ = std::move(placed);
+}
+
+void DanmakuEngine::liftOutOfBand(double now) {
+    const double floor = lanes_.laneFloor();
+    for (size_t i = 0; i < active_.size(); ++i) {
+        if (!active_[i].fixed || !(active_[i].y + active_[i].h > floor + 1e-6)) {
+            continue;
+        }
+        // Placed against everyone else, in its place in the drawing order.
+        const auto at = active_.begin() + static_cast<std::ptrdiff_t>(i);
+        Active moving = std::move(*at);
+        active_.erase(at);
+        const int lane = lanes_.chooseLane(moving, now, active_);
+        if (lane >= 0) {
+            moving.slideFrom = lanes_.yAt(moving, now);
+            moving.slideStart = isStarted() ? now : -std::numeric_limits<double>::infinity();
+            moving.lane = lane;
+            moving.y = lanes_.laneY(moving, lane);
+        }
+        active_.insert(active_.begin() + static_cast<std::ptrdiff_t>(i), std::move(moving));
+    }
 }

@@ -48,13 +48,21 @@ class QPainter;
 // scroll area, the top scrollAreaProportion() of the view (the user's display area): a
 // scrolling item takes the first lane of it, from the top, in which it overlaps nothing and
 // catches up with nothing before that leaves the view (fixed items included). Fixed items
-// are bound neither by the area nor by scrolling items: top items take the first lane from
-// the top of the view, bottom items from its bottom, in which they overlap no other fixed
-// item, so they stand at the top and the bottom of the picture whatever scrolls there (and
-// are drawn over it). With avoidOverlap set (the default) an item that finds no free lane
+// are not bound by the area: top items take the first lane from the top of the view, bottom
+// items from its bottom, in which they overlap nothing, fixed or scrolling, for their life;
+// a fixed item so holds its lane while it stands, and no scrolling item is put where it
+// would print over one. With avoidOverlap set (the default) an item that finds no free lane
 // is dropped and counted; without it, it goes into the lane with the fewest clashes. A
 // change of size or area lays out again what is shown, each item keeping its lane while it
 // still may.
+//
+// Keep-out band. While keepOutBand() is above 0, the bottom that many points of the view
+// (a subtitle's area) are no lane's: bottom items count their lanes up from the band's top
+// and scrolling lanes that would reach into it are not used. When it is set or grows, the
+// fixed items standing in it slide (kSlideDuration, at once while paused) to the first free
+// lane above it, or stay where they are when there is none; scrolling items in it finish
+// their crossing in their lane rather than jump across the picture. When it shrinks or is
+// cleared, what stands above it stays, and the freed lanes take the items that come next.
 //
 // Time writes. setTime and setOffsetTime that move time() clear everything shown and
 // waiting: after a seek, the caller sends that moment's danmaku anew. Items sent with a
@@ -81,6 +89,7 @@ public:
     static constexpr double kBaseDuration = DanmakuLanes::kBaseDuration;
     static constexpr double kReferenceWidth = DanmakuLanes::kReferenceWidth;
     static constexpr double kHorizontalGap = DanmakuLanes::kHorizontalGap;
+    static constexpr double kSlideDuration = DanmakuLanes::kSlideDuration;
     static constexpr int kFrameInterval = 16;  // milliseconds
     static constexpr int kMostActivationsPerFrame = 64;
     static constexpr double kLongestDueWait = 0.5;  // seconds
@@ -131,6 +140,11 @@ public:
     double scrollAreaProportion() const { return scrollAreaProportion_; }
     void setScrollAreaProportion(double proportion);
 
+    // Points at the bottom of the view that items keep out of (see above); 0 until set, and
+    // 0 clears it. Negative values count as 0; NaN is ignored.
+    double keepOutBand() const { return keepOutBand_; }
+    void setKeepOutBand(double height);
+
     // Opacity of the whole view, 0 to 1.
     double opacity() const { return opacity_; }
     void setOpacity(double opacity);
@@ -163,6 +177,8 @@ public:
 signals:
     // What is on screen changed or moves: the view should repaint.
     void repaintNeeded();
+    // setViewSize gave a new size.
+    void viewSizeChanged(QSizeF size);
 
 private:
     using Active = DanmakuLanes::Placed;
@@ -189,6 +205,8 @@ private:
     bool hasEnded(const BaseDanmaku& item, double now) const;
     void refresh(Active& active, double now);
     void relayout(double now);
+    // Moves the fixed items that reach into the keep-out band above it where a lane is free.
+    void liftOutOfBand(double now);
 
     DanmakuClock clock_;
     QSizeF viewSize_{640, 480};
@@ -197,6 +215,7 @@ private:
     int flag_ = avoidOverlap;
     double opacity_ = 1;
     double scrollAreaProportion_ = 1;
+    double keepOutBand_ = 0;
     quint64 droppedCount_ = 0;
     DanmakuStats stats_;
     // The size and scroll area the items on screen were laid out for.

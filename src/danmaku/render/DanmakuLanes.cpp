@@ -19,7 +19,7 @@ bool DanmakuLanes::Placed::fromBottom() const {
 
 int DanmakuLanes::chooseLane(const Placed& candidate, double from, const std::vector<Placed>& placed,
                              int preferred) const {
-    const double height = size_.height();
+    const double height = laneFloor();
     if (candidate.h <= 0) {
         return -1;
     }
@@ -30,10 +30,6 @@ int DanmakuLanes::chooseLane(const Placed& candidate, double from, const std::ve
     const bool fromBottom = candidate.fromBottom();
     std::vector<int> clashCount(static_cast<size_t>(lanes), 0);
     for (const Placed& other : placed) {
-        // A fixed item keeps to its edge whatever scrolls past it.
-        if (candidate.fixed && other.scroll) {
-            continue;
-        }
         if (!clashes(other, candidate, from)) {
             continue;
         }
@@ -57,12 +53,26 @@ int DanmakuLanes::chooseLane(const Placed& candidate, double from, const std::ve
     return static_cast<int>(std::find(clashCount.begin(), clashCount.end(), fewest) - clashCount.begin());
 }
 
+double DanmakuLanes::laneFloor() const {
+    return std::max(0.0, size_.height() - std::max(0.0, keepOut_));
+}
+
 double DanmakuLanes::laneSpace(const Placed& placed) const {
-    return placed.scroll ? size_.height() * scrollArea_ : size_.height();
+    return placed.scroll ? std::min(size_.height() * scrollArea_, laneFloor()) : laneFloor();
 }
 
 double DanmakuLanes::laneY(const Placed& placed, int lane) const {
-    return placed.fromBottom() ? size_.height() - (lane + 1) * placed.h : lane * placed.h;
+    return placed.fromBottom() ? laneFloor() - (lane + 1) * placed.h : lane * placed.h;
+}
+
+double DanmakuLanes::yAt(const Placed& placed, double t) const {
+    const double progress = (t - placed.slideStart) / kSlideDuration;
+    if (!(progress < 1)) {
+        return placed.y;
+    }
+    // Eased out, so that it settles rather than stops.
+    const double eased = 1 - (1 - std::max(0.0, progress)) * (1 - std::max(0.0, progress));
+    return placed.slideFrom + (placed.y - placed.slideFrom) * eased;
 }
 
 double DanmakuLanes::xAt(const Placed& placed, double t) const {

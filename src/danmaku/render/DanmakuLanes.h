@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSizeF>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -17,14 +18,17 @@ class ScrollDanmaku;
 // Scrolling items keep to the scroll area, the top scrollArea() share of the view, and cross
 // it at (width + kReferenceWidth) * speed / kBaseDuration points per second, the same for
 // every text width. Fixed items stand centred; top ones count their lanes from the top of the
-// view, bottom ones from its bottom, whatever the area. Two items clash when they overlap, or
-// one catches up with the other, before either has left the view; fixed items never clash
-// with scrolling ones.
+// view, bottom ones from the top of the keep-out band (the view's bottom without one),
+// whatever the area. No lane reaches into the keep-out band. Two items clash when they
+// overlap, or one catches up with the other, before either has left the view; a fixed item
+// and a scrolling one clash too, so that neither is placed where it would print over the
+// other.
 class DanmakuLanes {
 public:
     static constexpr double kBaseDuration = 8.0;      // seconds to cross kReferenceWidth + view width
     static constexpr double kReferenceWidth = 200.0;  // points
     static constexpr double kHorizontalGap = 16.0;    // points kept between items in a lane
+    static constexpr double kSlideDuration = 0.25;    // seconds a fixed item takes to move lanes
 
     // An item on screen and its motion, in points of the view.
     struct Placed {
@@ -37,6 +41,9 @@ public:
         double h = 0;
         int lane = -1;
         double y = 0;
+        // Moving to y from slideFrom, from the clock time slideStart on, for kSlideDuration.
+        double slideFrom = 0;
+        double slideStart = -std::numeric_limits<double>::infinity();
         // Scrolling motion: x(t) = x0 + v * (t - t0), v in points per clock second.
         double x0 = 0;
         double t0 = 0;
@@ -50,6 +57,11 @@ public:
     void setSize(const QSizeF& size) { size_ = size; }
     double scrollArea() const { return scrollArea_; }
     void setScrollArea(double proportion) { scrollArea_ = proportion; }
+    // Points at the bottom of the view that no lane reaches into (a subtitle's area); 0 none.
+    double keepOut() const { return keepOut_; }
+    void setKeepOut(double band) { keepOut_ = band; }
+    // Where lanes end: the top of the keep-out band.
+    double laneFloor() const;
     // Without it, an item that finds no free lane takes the one with the fewest clashes.
     void setAvoidOverlap(bool avoid) { avoidOverlap_ = avoid; }
 
@@ -59,6 +71,7 @@ public:
                    int preferred = -1) const;
     double laneY(const Placed& placed, int lane) const;
     double xAt(const Placed& placed, double t) const;
+    double yAt(const Placed& placed, double t) const;
     // Points per second at which the item crosses the view, whatever its direction.
     double crossingSpeed(const ScrollDanmaku& item) const;
     // A scrolling item at x at time t: its motion from there and when it has left.
@@ -72,5 +85,6 @@ private:
 
     QSizeF size_;
     double scrollArea_ = 1;
+    double keepOut_ = 0;
     bool avoidOverlap_ = true;
 };

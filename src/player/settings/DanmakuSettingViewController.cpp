@@ -77,6 +77,9 @@ std::vector<SettingRow> DanmakuSettingViewController::makeRows() {
         SettingRow::toggle(tr("显示彩色弹幕"), preferences_.danmakuShowColored));
     add(CellType::danmakuMergeDuplicates,
         SettingRow::toggle(tr("合并重复弹幕"), preferences_.danmakuMergeDuplicates));
+    // Bottom danmaku and the lowest lanes keep above a subtitle while one is shown.
+    add(CellType::danmakuAvoidSubtitles,
+        SettingRow::toggle(tr("防挡字幕"), preferences_.danmakuAvoidSubtitles));
     add(CellType::blockList, SettingRow::command(tr("屏蔽设置"), [this] { showBlockList(); }));
     return rows;
 }

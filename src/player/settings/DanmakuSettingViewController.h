@@ -34,6 +34,7 @@ public:
         danmakuShowBottom,
         danmakuShowColored,
         danmakuMergeDuplicates,
+        danmakuAvoidSubtitles,
         blockList,
     };
 

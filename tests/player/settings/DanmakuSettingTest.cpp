@@ -54,7 +54,7 @@ TEST(DanmakuSettingPanel, FreshPanelListsNineRowsWithTheirHeightsAndDefaults) {
     Panel p;
     EXPECT_EQ(p.panel->size(), QSize(400, 600));
     TableView* table = p.table();
-    ASSERT_EQ(table->numberOfRows(), 17);  // "弹幕来源..." after "加载本地弹幕..."
+    ASSERT_EQ(table->numberOfRows(), 18);  // "弹幕来源..." after "加载本地弹幕..."; "防挡字幕"
     const int heights[] = {80, 80, 80, 80, 80, 40, 40, 40, 40};
     int total = 0;
     for (int row = 0; row < 9; ++row) {
@@ -204,6 +204,22 @@ TEST(DanmakuSettingPanel, EveryChangeIsStoredAndHandedOn) {
     EXPECT_EQ(again.slider(CellType::danmakuFontSize)->currentValueLabel()->text(), "23.0");
     EXPECT_FALSE(
         again.table()->viewAtRow<SwitchTableViewCell>(int(CellType::showDanmaku))->aSwitch()->isChecked());
+}
+
+TEST(DanmakuSettingPanel, TheSubtitleSwitchIsOnByDefaultAndStoresItsState) {
+    Panel p;
+    auto* cell = p.table()->viewAtRow<SwitchTableViewCell>(int(CellType::danmakuAvoidSubtitles));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->aSwitch()->text(), "防挡字幕");
+    EXPECT_TRUE(cell->aSwitch()->isChecked());
+    cell->aSwitch()->click();
+    EXPECT_FALSE(Preferences::shared().danmakuAvoidSubtitles.get());
+    EXPECT_EQ(p.changes.keys, QStringList{"danmakuAvoidSubtitles"});
+    Panel again;
+    EXPECT_FALSE(again.table()
+                     ->viewAtRow<SwitchTableViewCell>(int(CellType::danmakuAvoidSubtitles))
+                     ->aSwitch()
+                     ->isChecked());
 }
 
 TEST(DanmakuSettingPanel, OffsetStepperStopsAtItsEnds) {
