@@ -1057,7 +1057,7 @@ Playback by libVLC, interface by Qt.</translation>
     <name>MediaSettingViewController</name>
     <message>
         <source>防挡字幕</source>
-        <translation>Keep danmaku off subtitles</translation>
+        <translation>Keep the subtitle band clear</translation>
     </message>
     <message>
         <source>字幕轨道</source>
