@@ -359,6 +359,10 @@ runs, they go to that player, and its window comes to the front.
         <source>弹幕来源...</source>
         <translation>Danmaku Sources...</translation>
     </message>
+    <message>
+        <source>弹幕密度曲线</source>
+        <translation>Danmaku density curve</translation>
+    </message>
 </context>
 <context>
     <name>DanmakuSource</name>
@@ -923,6 +927,14 @@ Playback by libVLC, interface by Qt.</translation>
         <source>弹幕来源…</source>
         <translation>Danmaku Sources…</translation>
     </message>
+    <message>
+        <source>截图</source>
+        <translation>Screenshot</translation>
+    </message>
+    <message>
+        <source>截图（含弹幕）</source>
+        <translation>Screenshot with Danmaku</translation>
+    </message>
 </context>
 <context>
     <name>MatchsViewController</name>
@@ -1221,6 +1233,10 @@ Playback by libVLC, interface by Qt.</translation>
         <source>正在读取文件夹…</source>
         <translation>Reading the folder…</translation>
     </message>
+    <message>
+        <source>截图已保存到 %1</source>
+        <translation>Screenshot saved to %1</translation>
+    </message>
 </context>
 <context>
     <name>Preferences</name>
@@ -1247,6 +1263,10 @@ Playback by libVLC, interface by Qt.</translation>
     <message>
         <source>含有无效的字符（单独的代理项）</source>
         <translation> holds an invalid character (a lone surrogate)</translation>
+    </message>
+    <message>
+        <source>不是绝对路径</source>
+        <translation> is not an absolute path</translation>
     </message>
 </context>
 <context>
@@ -1356,6 +1376,21 @@ KEY: </translation>
     <message>
         <source>弹幕服务拒绝了请求（错误码 %1）</source>
         <translation>The danmaku service refused the request (error code %1)</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenshotTaker</name>
+    <message>
+        <source>截图失败：没有可截取的画面</source>
+        <translation>Screenshot failed: there is no picture to capture</translation>
+    </message>
+    <message>
+        <source>截图失败：无法创建文件夹 %1</source>
+        <translation>Screenshot failed: cannot create the folder %1</translation>
+    </message>
+    <message>
+        <source>截图失败：无法保存文件（%1）</source>
+        <translation>Screenshot failed: cannot save the file (%1)</translation>
     </message>
 </context>
 <context>

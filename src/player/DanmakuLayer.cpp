@@ -1,5 +1,6 @@
 #include "player/DanmakuLayer.h"
 
+#include <QPainter>
 #include <algorithm>
 
 #include "danmaku/DanmakuManager.h"
@@ -52,7 +53,31 @@ void DanmakuLayer::attach(QWidget* container, MediaView* surface) {
     if (surface) {
         surface->setOverlay(view_);
     }
+    surface_ = surface;
     layout();
+}
+
+QImage DanmakuLayer::shownCopy(const QSize& size) const {
+    if (!engine_ || !view_ || !surface_ || !canvas_ || canvas_->isHidden() || size.isEmpty()) {
+        return {};
+    }
+    const QRect picture = surface_->pictureRect();
+    if (picture.isEmpty()) {
+        return {};
+    }
+    QImage copy(size, QImage::Format_ARGB32_Premultiplied);
+    copy.fill(Qt::transparent);
+    const double sx = double(size.width()) / picture.width();
+    const double sy = double(size.height()) / picture.height();
+    // The view need not be the surface's child: both placed in their window.
+    const QWidget* top = surface_->window();
+    const QPoint viewAt = view_->mapTo(top, QPoint()) - surface_->mapTo(top, QPoint());
+    QPainter painter(&copy);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(sx, sy);
+    painter.translate(QPointF(viewAt - picture.topLeft()));
+    engine_->paintCopy(painter, std::max(sx, sy));
+    return copy;
 }
 
 double DanmakuLayer::alpha() const {

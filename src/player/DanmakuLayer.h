@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <optional>
@@ -34,6 +35,11 @@ public:
     // The display area's extent within the canvas: draws nothing but its flash.
     BaseView* area() const { return area_; }
 
+    // The danmaku as the screen shows them now over the picture, drawn anew at size (the
+    // video's own): transparent where there are none, and null while they are hidden or
+    // before attach() was given a surface. The live view is left as it is.
+    QImage shownCopy(const QSize& size) const;
+
     // Puts the canvas and the view into the picture's container, above what is there. The
     // surface, when given, draws the danmaku with the picture (see MediaView::setOverlay).
     void attach(QWidget* container, MediaView* surface = nullptr);
@@ -63,6 +69,7 @@ private:
     QPointer<DanmakuView> view_;
     QPointer<BaseView> area_;
     QPointer<QWidget> container_;
+    QPointer<MediaView> surface_;
     FlashAnimator* flash_ = nullptr;
     std::optional<QFont> font_;
 };

@@ -31,6 +31,7 @@ void DanmakuFeeder::setShown(bool shown) {
 void DanmakuFeeder::setTable(DanmakuTable table) {
     table_ = std::make_shared<const DanmakuTable>(std::move(table));
     deriveMerged(true);
+    if (changedCallBack_) changedCallBack_();
 }
 
 void DanmakuFeeder::restart(DanmakuTable table) {
@@ -41,6 +42,7 @@ void DanmakuFeeder::restart(DanmakuTable table) {
         engine_->setTime(0);
     }
     scheduler_.reset();
+    if (changedCallBack_) changedCallBack_();
 }
 
 void DanmakuFeeder::seek(double time) {
@@ -127,6 +129,7 @@ void DanmakuFeeder::setFilter(std::shared_ptr<const DanmakuFilter> filter) {
     filter_ = std::move(filter);
     deriveMerged(false);
     removeBlockedItems();
+    if (changedCallBack_) changedCallBack_();
 }
 
 void DanmakuFeeder::setMergeDuplicates(bool merge) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QUrl>
 #include <memory>
 #include <optional>
@@ -22,7 +24,9 @@
 #include "support/Error.h"
 
 enum class KeyName;
+class DanmakuDensityCurve;
 class DanmakuSourceList;
+class ScreenshotTaker;
 class FolderOpener;
 class MediaPlayer;
 class NextItemPrefetcher;
@@ -63,6 +67,14 @@ public:
     FolderOpener* folderOpener() const { return opener_; }
     // Gets the next item ready while one plays.
     NextItemPrefetcher* prefetcher() const { return prefetcher_; }
+    // How many danmaku come when across the playing item, after the filters, for the slider
+    // (made again on a worker as sources, filters, offset or length change; off with the
+    // danmakuDensityCurve preference).
+    DanmakuDensityCurve* densityCurve() const { return densityCurve_; }
+    // Saves screenshots of the playing item (screenshotTaken, failed).
+    ScreenshotTaker* screenshots() const { return screenshots_; }
+    // The playing video's own picture size; empty without one.
+    QSize videoSize() const;
 
     // The state.
     // The item being loaded or played.
@@ -151,6 +163,10 @@ public slots:
     // The block list, the kinds shown and merging as the preferences say now.
     void applyFilterPreferences() { danmaku_->applyFilterPreferences(); }
     void saveWatchPosition();
+    // Saves the picture shown now, at the video's own size, as a PNG file in the screenshot
+    // folder on a worker, playback going on; with an overlay (the danmaku as the screen showed
+    // them, at the video's size) drawn over it. Tells screenshotTaken or failed.
+    void takeScreenshot(const QImage& overlay = QImage());
     // Plays file with these danmaku, as the end of its road does.
     void beginPlayback(const FileRef& file, qint64 episodeId, DanmakuTable danmaku,
                        EpisodeLoader::Origin origin = EpisodeLoader::Origin::service);
@@ -194,6 +210,8 @@ signals:
     // Something failed that the user should read; playback goes on where it can.
     void failed(const Error& error);
     void notice(const QString& text);
+    // A screenshot was saved at path.
+    void screenshotTaken(const QString& path);
 
 private:
     // Applies what the user changed in the settings, wherever they changed it.
@@ -226,4 +244,6 @@ private:
     // playbackLeft was told for the end the engine is at.
     bool leftAtEnd_ = false;
     Transport* transport_;
+    DanmakuDensityCurve* densityCurve_;
+    ScreenshotTaker* screenshots_;
 };

@@ -41,6 +41,8 @@ constexpr KeyNameEntry kKeyNames[] = {
     {KeyName::playerVolume, "playerVolume"},
     {KeyName::danmakuWaitBeforePlay, "danmakuWaitBeforePlay"},
     {KeyName::libraryFolders, "libraryFolders"},
+    {KeyName::screenshotFolder, "screenshotFolder"},
+    {KeyName::danmakuDensityCurve, "danmakuDensityCurve"},
 };
 
 }  // namespace

@@ -38,6 +38,8 @@ enum class KeyName {
     playerVolume,
     danmakuWaitBeforePlay,
     libraryFolders,
+    screenshotFolder,
+    danmakuDensityCurve,
 };
 
 QString rawValue(KeyName key);

@@ -108,6 +108,10 @@ public:
     // Playback waits for the item's danmaku (or the service's failure) before its first picture,
     // instead of starting at once and taking the danmaku in when they come.
     StoreWrapper<bool> danmakuWaitBeforePlay;
+    // Where screenshots go, an absolute folder; empty: "Tovalu" in the user's Pictures folder.
+    StoreWrapper<QString> screenshotFolder;
+    // The curve of how many danmaku come when, drawn over the slider.
+    StoreWrapper<bool> danmakuDensityCurve;
 
     PlayerMode playerMode() const;
     void setPlayerMode(PlayerMode mode);

@@ -386,7 +386,9 @@ TEST(KeyName, RawValuesAreTheCaseNamesAndOnlyThoseParse) {
                                "danmakuMergeDuplicates",
                                "playerVolume",
                                "danmakuWaitBeforePlay",
-                               "libraryFolders"};
+                               "libraryFolders",
+                               "screenshotFolder",
+                               "danmakuDensityCurve"};
     ASSERT_EQ(allKeyNames().size(), size_t(names.size()));
     for (int i = 0; i < names.size(); ++i) {
         const KeyName key = allKeyNames()[i];

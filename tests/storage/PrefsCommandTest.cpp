@@ -66,7 +66,9 @@ const char* const kDefaultList =
     "danmakuMergeDuplicates\tfalse\n"
     "playerVolume\t100\n"
     "danmakuWaitBeforePlay\tfalse\n"
-    "libraryFolders\t[]\n";
+    "libraryFolders\t[]\n"
+    "screenshotFolder\t\n"
+    "danmakuDensityCurve\ttrue\n";
 
 }  // namespace
 

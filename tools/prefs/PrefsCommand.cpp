@@ -363,6 +363,8 @@ const std::vector<Entry>& entries() {
         wrapperEntry(KeyName::playerVolume, &Preferences::playerVolume),
         wrapperEntry(KeyName::danmakuWaitBeforePlay, &Preferences::danmakuWaitBeforePlay),
         libraryFoldersEntry(),
+        wrapperEntry(KeyName::screenshotFolder, &Preferences::screenshotFolder),
+        wrapperEntry(KeyName::danmakuDensityCurve, &Preferences::danmakuDensityCurve),
     };
     return all;
 }

@@ -184,6 +184,30 @@ void DanmakuEngine::renderTo(QImage& target, double atTime) {
     blitter_.renderTo(target, opacity_, lanes_.size().width());
 }
 
+void DanmakuEngine::paintCopy(QPainter& painter, qreal devicePixelRatio) const {
+    if (!(devicePixelRatio > 0)) {
+        return;
+    }
+    const double now = time();
+    const double width = lanes_.size().width();
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity_);
+    for (const Active& active : active_) {
+        const double x = lanes_.xAt(active, now);
+        if (x + active.w <= 0 || x >= width) {
+            continue;
+        }
+        const DanmakuSprite sprite = DanmakuSprite::make(*active.item, devicePixelRatio);
+        if (sprite.isNull()) {
+            continue;
+        }
+        // Whole device pixels of the copy, as paint() places them on the screen.
+        const QPointF device(std::round(x * devicePixelRatio), std::round(active.y * devicePixelRatio));
+        painter.drawImage((device + QPointF(sprite.offset())) / devicePixelRatio, sprite.image());
+    }
+    painter.restore();
+}
+
 void DanmakuEngine::paint(QPainter& painter, qreal devicePixelRatio) {
     targetDpr_ = devicePixelRatio;
     const double now = time();

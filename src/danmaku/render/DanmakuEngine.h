@@ -160,6 +160,12 @@ public:
     // the previous frame drew.
     void renderTo(QImage& target, double atTime);
 
+    // Draws what is on screen now onto the painter, in points of the view, as the last paint
+    // laid it out, with every sprite drawn anew at devicePixelRatio: a copy of the picture at
+    // another size (a screenshot at the video's own size) that leaves the layout, the
+    // sprites and the clock of the live view as they were.
+    void paintCopy(QPainter& painter, qreal devicePixelRatio) const;
+
 signals:
     // What is on screen changed or moves: the view should repaint.
     void repaintNeeded();

@@ -78,6 +78,9 @@ std::vector<SettingRow> DanmakuSettingViewController::makeRows() {
     add(CellType::danmakuMergeDuplicates,
         SettingRow::toggle(tr("合并重复弹幕"), preferences_.danmakuMergeDuplicates));
     add(CellType::blockList, SettingRow::command(tr("屏蔽设置"), [this] { showBlockList(); }));
+    // How lively each part of the episode is, over the slider.
+    add(CellType::danmakuDensityCurve,
+        SettingRow::toggle(tr("弹幕密度曲线"), preferences_.danmakuDensityCurve));
     return rows;
 }
 

@@ -35,6 +35,7 @@ public:
         danmakuShowColored,
         danmakuMergeDuplicates,
         blockList,
+        danmakuDensityCurve,
     };
 
     // Range of the offset stepper, in seconds.
