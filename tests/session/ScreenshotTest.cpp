@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include "media/MediaPlayer.h"
+#include "media/VideoFrameSink.h"
 #include "session/PlaybackSession.h"
 #include "session/ScreenshotName.h"
 #include "session/ScreenshotTaker.h"
@@ -78,9 +79,21 @@ TEST_F(ScreenshotTest, APictureAtTheVideosOwnSizeAndColourWhilePlaybackGoesOn) {
     EXPECT_TRUE(near(image.pixelColor(160, 90), QColor(0, 255, 0)))
         << image.pixelColor(160, 90).name().toStdString();
     EXPECT_TRUE(near(image.pixelColor(5, 5), QColor(0, 255, 0)));
-    // It went on playing meanwhile.
+    // It went on playing meanwhile, and libVLC wrote nothing of its own into the picture (the
+    // file's name, a thumbnail of the shot): the frames after it are as green as before.
     EXPECT_EQ(session->state(), PlayerStatus::playing);
     EXPECT_TRUE(waitUntil([&] { return session->position() > before + 0.2; }));
+    // (A picture of one colour repeats itself, so the time says how far it went.)
+    const double shotAt = session->position();
+    ASSERT_TRUE(waitUntil([&] { return session->position() > shotAt + 0.4; }));
+    const QImage after = session->player()->frameSink()->grabFrame();
+    ASSERT_FALSE(after.isNull());
+    int other = 0;
+    for (int y = 0; y < after.height(); y += 2) {
+        for (int x = 0; x < after.width(); x += 2)
+            other += near(after.pixelColor(x, y), QColor(0, 255, 0)) ? 0 : 1;
+    }
+    EXPECT_EQ(other, 0);
     EXPECT_TRUE(failed.isEmpty());
 }
 
