@@ -372,13 +372,6 @@ void MediaPlayer::setVolume(int volume) {
     if (vlc_->player()) libvlc_audio_set_volume(vlc_->player(), volume);
 }
 
-QSize MediaPlayer::videoSize() const {
-    unsigned width = 0;
-    unsigned height = 0;
-    if (!vlc_->player() || libvlc_video_get_size(vlc_->player(), 0, &width, &height) != 0) return {};
-    return QSize(int(width), int(height));
-}
-
 MediaPlayer::SnapshotCallBack MediaPlayer::snapshotCallBack() const {
     libvlc_media_player_t* mp = vlc_->player();
     if (!mp) return {};

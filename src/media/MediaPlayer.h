@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSize>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -107,8 +106,6 @@ public:
     // to the screen, so playback goes on meanwhile. The call holds a reference of its own to
     // libVLC's player: it may run on a worker, where it blocks until the picture came (libVLC
     // gives up after half a second without one), and outlive the engine. Null without a player.
-    // The video track's picture size as libVLC reports it; empty without video.
-    QSize videoSize() const;
     using SnapshotCallBack = std::function<bool(const QString& path)>;
     SnapshotCallBack snapshotCallBack() const;
 

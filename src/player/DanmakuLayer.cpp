@@ -57,27 +57,28 @@ void DanmakuLayer::attach(QWidget* container, MediaView* surface) {
     layout();
 }
 
-QImage DanmakuLayer::shownCopy(const QSize& size) const {
-    if (!engine_ || !view_ || !surface_ || !canvas_ || canvas_->isHidden() || size.isEmpty()) {
+ScreenshotTaker::OverlayCallBack DanmakuLayer::shownOverlay() const {
+    if (!engine_ || !view_ || !surface_ || !canvas_ || canvas_->isHidden()) {
         return {};
     }
     const QRect picture = surface_->pictureRect();
     if (picture.isEmpty()) {
         return {};
     }
-    QImage copy(size, QImage::Format_ARGB32_Premultiplied);
-    copy.fill(Qt::transparent);
-    const double sx = double(size.width()) / picture.width();
-    const double sy = double(size.height()) / picture.height();
     // The view need not be the surface's child: both placed in their window.
     const QWidget* top = surface_->window();
     const QPoint viewAt = view_->mapTo(top, QPoint()) - surface_->mapTo(top, QPoint());
-    QPainter painter(&copy);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.scale(sx, sy);
-    painter.translate(QPointF(viewAt - picture.topLeft()));
-    engine_->paintCopy(painter, std::max(sx, sy));
-    return copy;
+    // Taken now, so that the danmaku are those of this moment.
+    return [items = engine_->shownItems(), opacity = engine_->opacity(), picture, viewAt](QPainter& painter,
+                                                                                          const QSize& size) {
+        const double sx = double(size.width()) / picture.width();
+        const double sy = double(size.height()) / picture.height();
+        painter.save();
+        painter.scale(sx, sy);
+        painter.translate(QPointF(viewAt - picture.topLeft()));
+        DanmakuEngine::paintShown(painter, items, opacity, std::max(sx, sy));
+        painter.restore();
+    };
 }
 
 double DanmakuLayer::alpha() const {

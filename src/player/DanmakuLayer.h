@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QFont>
-#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <optional>
 
 #include "danmaku/render/DanmakuEngine.h"
+#include "session/ScreenshotTaker.h"
 #include "ui/BaseView.h"
 #include "ui/DanmakuView.h"
 
@@ -35,10 +35,10 @@ public:
     // The display area's extent within the canvas: draws nothing but its flash.
     BaseView* area() const { return area_; }
 
-    // The danmaku as the screen shows them now over the picture, drawn anew at size (the
-    // video's own): transparent where there are none, and null while they are hidden or
-    // before attach() was given a surface. The live view is left as it is.
-    QImage shownCopy(const QSize& size) const;
+    // The danmaku as the screen shows them now over the picture, to be drawn anew over a
+    // picture of any size on a worker (the video's own, for a screenshot). None while they are
+    // hidden or before attach() was given a surface. The live view is left as it is.
+    ScreenshotTaker::OverlayCallBack shownOverlay() const;
 
     // Puts the canvas and the view into the picture's container, above what is there. The
     // surface, when given, draws the danmaku with the picture (see MediaView::setOverlay).

@@ -137,8 +137,7 @@ void PlayerViewController::takeScreenshot() {
 }
 
 void PlayerViewController::takeScreenshotWithDanmaku() {
-    // Drawn here and now, so that the danmaku are those of this moment.
-    session_->takeScreenshot(danmaku_ ? danmaku_->shownCopy(session_->videoSize()) : QImage());
+    session_->takeScreenshot(danmaku_ ? danmaku_->shownOverlay() : ScreenshotTaker::OverlayCallBack());
 }
 
 void PlayerViewController::updateTitle() {

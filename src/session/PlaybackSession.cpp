@@ -407,12 +407,8 @@ void PlaybackSession::preferenceChanged(KeyName key) {
     }
 }
 
-QSize PlaybackSession::videoSize() const {
-    return player_->videoSize();
-}
-
-void PlaybackSession::takeScreenshot(const QImage& overlay) {
-    screenshots_->take(player_->snapshotCallBack(), title(), position(), overlay);
+void PlaybackSession::takeScreenshot(ScreenshotTaker::OverlayCallBack overlay) {
+    screenshots_->take(player_->snapshotCallBack(), title(), position(), std::move(overlay));
 }
 
 void PlaybackSession::applyPlayMode() {

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QHash>
-#include <QImage>
 #include <QList>
 #include <QObject>
-#include <QSize>
 #include <QUrl>
 #include <memory>
 #include <optional>
@@ -20,13 +18,13 @@
 #include "session/PlayItem.h"
 #include "session/PlayerServices.h"
 #include "session/PlayingDanmaku.h"
+#include "session/ScreenshotTaker.h"
 #include "session/Transport.h"
 #include "support/Error.h"
 
 enum class KeyName;
 class DanmakuDensityCurve;
 class DanmakuSourceList;
-class ScreenshotTaker;
 class FolderOpener;
 class MediaPlayer;
 class NextItemPrefetcher;
@@ -73,8 +71,6 @@ public:
     DanmakuDensityCurve* densityCurve() const { return densityCurve_; }
     // Saves screenshots of the playing item (screenshotTaken, failed).
     ScreenshotTaker* screenshots() const { return screenshots_; }
-    // The playing video's own picture size; empty without one.
-    QSize videoSize() const;
 
     // The state.
     // The item being loaded or played.
@@ -165,8 +161,8 @@ public slots:
     void saveWatchPosition();
     // Saves the picture shown now, at the video's own size, as a PNG file in the screenshot
     // folder on a worker, playback going on; with an overlay (the danmaku as the screen showed
-    // them, at the video's size) drawn over it. Tells screenshotTaken or failed.
-    void takeScreenshot(const QImage& overlay = QImage());
+    // them) drawn over it there. Tells screenshotTaken or failed.
+    void takeScreenshot(ScreenshotTaker::OverlayCallBack overlay = {});
     // Plays file with these danmaku, as the end of its road does.
     void beginPlayback(const FileRef& file, qint64 episodeId, DanmakuTable danmaku,
                        EpisodeLoader::Origin origin = EpisodeLoader::Origin::service);

@@ -26,7 +26,7 @@ struct Outcome {
 constexpr int kMostAttempts = 999;
 
 Outcome save(const MediaPlayer::SnapshotCallBack& snapshot, const QString& folder, const QString& baseName,
-             const QImage& overlay) {
+             const ScreenshotTaker::OverlayCallBack& overlay) {
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
         return {{}, ScreenshotTaker::writeFailed, scratch.errorString()};
@@ -39,11 +39,10 @@ Outcome save(const MediaPlayer::SnapshotCallBack& snapshot, const QString& folde
     if (image.isNull()) {
         return {{}, ScreenshotTaker::noPicture, {}};
     }
-    if (!overlay.isNull()) {
+    if (overlay) {
         image.convertTo(QImage::Format_RGB32);
         QPainter painter(&image);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(QPoint(0, 0), image.size()), overlay);
+        overlay(painter, image.size());
     }
     if (!QDir().mkpath(folder)) {
         return {{}, ScreenshotTaker::folderUnusable, folder};
@@ -83,16 +82,15 @@ QString ScreenshotTaker::folder() const {
 }
 
 void ScreenshotTaker::take(const MediaPlayer::SnapshotCallBack& snapshot, const QString& title,
-                           double seconds, const QImage& overlay) {
+                           double seconds, OverlayCallBack overlay) {
     if (!snapshot) {
         emit failed(error(noPicture));
         return;
     }
     Background::run(
         this,
-        [snapshot, folder = folder(), baseName = ScreenshotName::baseName(title, seconds), overlay] {
-            return save(snapshot, folder, baseName, overlay);
-        },
+        [snapshot, folder = folder(), baseName = ScreenshotName::baseName(title, seconds),
+         overlay = std::move(overlay)] { return save(snapshot, folder, baseName, overlay); },
         [this](const Outcome& outcome) {
             if (!outcome.path.isEmpty()) {
                 qCDebug(lcSession) << "screenshot saved" << outcome.path;

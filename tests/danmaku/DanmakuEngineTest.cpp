@@ -703,3 +703,42 @@ TEST(DanmakuEngine, TheChangingRegionCoversTheLanesInUseAndWhatWasDrawnLast) {
     paint();
     EXPECT_FALSE(f.engine.changingRegion().contains(lowItem));
 }
+
+TEST(DanmakuEngine, TheItemsShownCanBeDrawnAnewAtAnotherSizeWithoutTouchingTheLiveView) {
+    Fixture f(400, 200);
+    // What is shown is read at the clock's time.
+    f.engine.setTime(2.0);
+    f.engine.sendDanmaku(scroll(0, QStringLiteral("██████"), QColor(255, 0, 0)));
+    f.engine.sendDanmaku(
+        fixed(0, FixedDanmaku::Position::bottom, 3, QStringLiteral("████"), QColor(0, 255, 0)));
+    QImage screen(400, 200, QImage::Format_ARGB32_Premultiplied);
+    f.engine.renderTo(screen, 2.0);
+    const auto before = f.engine.frame(2.0);
+    ASSERT_EQ(before.size(), 2u);
+
+    const std::vector<DanmakuEngine::ShownItem> shown = f.engine.shownItems();
+    ASSERT_EQ(shown.size(), 2u);
+    // Copies of the look, not the live items.
+    EXPECT_NE(shown[0].look.get(), before[0].item.get());
+    EXPECT_EQ(shown[0].look->text(), before[0].item->text());
+    EXPECT_EQ(shown[0].position, before[0].rect.topLeft());
+
+    // Two and a half times the size, as a screenshot of a larger video.
+    QImage copy(1000, 500, QImage::Format_ARGB32_Premultiplied);
+    copy.fill(Qt::transparent);
+    QPainter painter(&copy);
+    painter.scale(2.5, 2.5);
+    DanmakuEngine::paintShown(painter, shown, 1.0, 2.5);
+    painter.end();
+    const auto at = [&](const QRectF& rect) { return copy.pixelColor((rect.center() * 2.5).toPoint()); };
+    EXPECT_EQ(at(before[0].rect), QColor(255, 0, 0));
+    EXPECT_EQ(at(before[1].rect), QColor(0, 255, 0));
+    EXPECT_EQ(copy.pixelColor(10, 250).alpha(), 0);
+
+    // The live view is as it was: its size, its items, where they stand.
+    EXPECT_EQ(f.engine.viewSize(), QSizeF(400, 200));
+    const auto after = f.engine.frame(2.0);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].rect, before[0].rect);
+    EXPECT_EQ(after[1].rect, before[1].rect);
+}

@@ -35,8 +35,7 @@ protected:
     void playGreen(const QString& name = QStringLiteral("绿色.mkv")) {
         const FileRef clip = copyMedia(QStringLiteral("solid-green.mkv"), folder, name);
         session->playFile(clip);
-        ASSERT_TRUE(waitUntil(
-            [&] { return playing() && !session->videoSize().isEmpty() && session->position() > 0.3; }));
+        ASSERT_TRUE(waitUntil([&] { return playing() && session->position() > 0.3; }));
     }
 
     // Waits for the next screenshot and gives its path (empty when none came).
@@ -102,15 +101,17 @@ TEST_F(ScreenshotTest, AnOverlayIsDrawnAtThePicturesSizeAndNoFileIsOverwritten) 
     session->pause();
     ASSERT_TRUE(waitUntil([&] { return session->state() == PlayerStatus::paused; }));
     QSignalSpy taken(session.get(), &PlaybackSession::screenshotTaken);
-    // Drawn at twice the picture's size: scaled down to it.
-    QImage overlay(QSize(640, 360), QImage::Format_ARGB32_Premultiplied);
-    overlay.fill(Qt::transparent);
-    QPainter(&overlay).fillRect(QRect(0, 0, 200, 60), QColor(255, 0, 255));
-    session->takeScreenshot(overlay);
+    // Drawn on the worker over the picture, at its size.
+    QSize drawnOver;
+    session->takeScreenshot([&drawnOver](QPainter& painter, const QSize& size) {
+        drawnOver = size;
+        painter.fillRect(QRect(0, 0, 100, 30), QColor(255, 0, 255));
+    });
     const QString first = nextShot(taken);
     ASSERT_FALSE(first.isEmpty()) << "no screenshot while paused";
     const QImage image(first);
     EXPECT_EQ(image.size(), QSize(320, 180));
+    EXPECT_EQ(drawnOver, QSize(320, 180));
     EXPECT_TRUE(near(image.pixelColor(50, 15), QColor(255, 0, 255)))
         << image.pixelColor(50, 15).name().toStdString();
     EXPECT_TRUE(near(image.pixelColor(200, 120), QColor(0, 255, 0)));

@@ -184,25 +184,40 @@ void DanmakuEngine::renderTo(QImage& target, double atTime) {
     blitter_.renderTo(target, opacity_, lanes_.size().width());
 }
 
-void DanmakuEngine::paintCopy(QPainter& painter, qreal devicePixelRatio) const {
-    if (!(devicePixelRatio > 0)) {
-        return;
-    }
+std::vector<DanmakuEngine::ShownItem> DanmakuEngine::shownItems() const {
     const double now = time();
     const double width = lanes_.size().width();
-    painter.save();
-    painter.setOpacity(painter.opacity() * opacity_);
+    std::vector<ShownItem> shown;
+    shown.reserve(active_.size());
     for (const Active& active : active_) {
         const double x = lanes_.xAt(active, now);
         if (x + active.w <= 0 || x >= width) {
             continue;
         }
-        const DanmakuSprite sprite = DanmakuSprite::make(*active.item, devicePixelRatio);
+        const BaseDanmaku& item = *active.item;
+        // The sprite needs the look only; a standing item carries it as well as any.
+        auto look = std::make_shared<const FixedDanmaku>(item.text(), item.textColor(), item.font(),
+                                                         item.effectStyle(), 0, 1.0);
+        shown.push_back({std::move(look), QPointF(x, active.y)});
+    }
+    return shown;
+}
+
+void DanmakuEngine::paintShown(QPainter& painter, const std::vector<ShownItem>& items, double opacity,
+                               qreal devicePixelRatio) {
+    if (!(devicePixelRatio > 0)) {
+        return;
+    }
+    painter.save();
+    painter.setOpacity(painter.opacity() * std::clamp(opacity, 0.0, 1.0));
+    for (const ShownItem& shown : items) {
+        const DanmakuSprite sprite = DanmakuSprite::make(*shown.look, devicePixelRatio);
         if (sprite.isNull()) {
             continue;
         }
         // Whole device pixels of the copy, as paint() places them on the screen.
-        const QPointF device(std::round(x * devicePixelRatio), std::round(active.y * devicePixelRatio));
+        const QPointF device(std::round(shown.position.x() * devicePixelRatio),
+                             std::round(shown.position.y() * devicePixelRatio));
         painter.drawImage((device + QPointF(sprite.offset())) / devicePixelRatio, sprite.image());
     }
     painter.restore();
