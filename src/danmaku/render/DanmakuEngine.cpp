@@ -208,11 +208,19 @@ void DanmakuEngine::paintShown(QPainter& painter, const std::vector<ShownItem>& 
     if (!(devicePixelRatio > 0)) {
         return;
     }
+    // Text drawn below a ratio of 1 loses glyphs: drawn at 1 and scaled down instead.
+    const qreal spriteRatio = std::max<qreal>(1, devicePixelRatio);
+    const bool scaled = spriteRatio != devicePixelRatio;
     painter.save();
     painter.setOpacity(painter.opacity() * std::clamp(opacity, 0.0, 1.0));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, scaled);
     for (const ShownItem& shown : items) {
-        const DanmakuSprite sprite = DanmakuSprite::make(*shown.look, devicePixelRatio);
+        const DanmakuSprite sprite = DanmakuSprite::make(*shown.look, spriteRatio);
         if (sprite.isNull()) {
+            continue;
+        }
+        if (scaled) {
+            painter.drawImage(shown.position + QPointF(sprite.offset()) / spriteRatio, sprite.image());
             continue;
         }
         // Whole device pixels of the copy, as paint() places them on the screen.
