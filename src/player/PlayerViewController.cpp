@@ -128,7 +128,10 @@ void PlayerViewController::bindAnnouncements() {
     connect(s, &PlaybackSession::volumeStepped, this,
             [this](int volume) { showHUD(this, tr("音量 %1%").arg(volume)); });
     connect(s, &PlaybackSession::screenshotTaken, this, [this](const QString& path) {
-        showHUD(this, tr("截图已保存到 %1").arg(QDir::toNativeSeparators(path)));
+        // Under the home folder as a shell writes it: shorter, and the part that tells.
+        const QString home = QDir::homePath() + QLatin1Char('/');
+        const QString shown = path.startsWith(home) ? QStringLiteral("~/") + path.mid(home.size()) : path;
+        showHUD(this, tr("截图已保存到 %1").arg(QDir::toNativeSeparators(shown)));
     });
 }
 
