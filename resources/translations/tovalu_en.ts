@@ -1389,8 +1389,8 @@ KEY: </translation>
         <translation>Screenshot failed: cannot create the folder %1</translation>
     </message>
     <message>
-        <source>截图失败：无法保存文件（%1）</source>
-        <translation>Screenshot failed: cannot save the file (%1)</translation>
+        <source>截图失败：无法在 %1 保存文件（%2）</source>
+        <translation>Screenshot failed: cannot save the file in %1 (%2)</translation>
     </message>
 </context>
 <context>

@@ -19,6 +19,7 @@ namespace {
 struct Outcome {
     QString path;
     ScreenshotTaker::Code code = ScreenshotTaker::noPicture;
+    QString where;  // the folder
     QString detail;
 };
 
@@ -29,15 +30,15 @@ Outcome save(const MediaPlayer::SnapshotCallBack& snapshot, const QString& folde
              const ScreenshotTaker::OverlayCallBack& overlay) {
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
-        return {{}, ScreenshotTaker::writeFailed, scratch.errorString()};
+        return {{}, ScreenshotTaker::writeFailed, QDir::tempPath(), scratch.errorString()};
     }
     const QString shot = scratch.filePath(QStringLiteral("snapshot.png"));
     if (!snapshot || !snapshot(shot)) {
-        return {{}, ScreenshotTaker::noPicture, {}};
+        return {{}, ScreenshotTaker::noPicture, {}, {}};
     }
     QImage image(shot);
     if (image.isNull()) {
-        return {{}, ScreenshotTaker::noPicture, {}};
+        return {{}, ScreenshotTaker::noPicture, {}, {}};
     }
     if (overlay) {
         image.convertTo(QImage::Format_RGB32);
@@ -45,7 +46,7 @@ Outcome save(const MediaPlayer::SnapshotCallBack& snapshot, const QString& folde
         overlay(painter, image.size());
     }
     if (!QDir().mkpath(folder)) {
-        return {{}, ScreenshotTaker::folderUnusable, folder};
+        return {{}, ScreenshotTaker::folderUnusable, folder, {}};
     }
     const QDir dir(folder);
     for (int attempt = 1; attempt <= kMostAttempts; ++attempt) {
@@ -53,19 +54,27 @@ Outcome save(const MediaPlayer::SnapshotCallBack& snapshot, const QString& folde
         // Made here or not at all: a file of that name, however it came, stays as it is.
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.exists()) continue;
-            return {{}, ScreenshotTaker::writeFailed, file.errorString()};
+            return {{}, ScreenshotTaker::writeFailed, folder, file.errorString()};
         }
         QImageWriter writer(&file, "png");
         if (!writer.write(image) || !file.flush()) {
             const QString why =
                 writer.error() != QImageWriter::UnknownError ? writer.errorString() : file.errorString();
             file.remove();
-            return {{}, ScreenshotTaker::writeFailed, why};
+            return {{}, ScreenshotTaker::writeFailed, folder, why};
         }
         file.close();
-        return {QFileInfo(file).absoluteFilePath(), ScreenshotTaker::noPicture, {}};
+        if (file.error() != QFileDevice::NoError) {
+            const QString why = file.errorString();
+            file.remove();
+            return {{}, ScreenshotTaker::writeFailed, folder, why};
+        }
+        return {QFileInfo(file).absoluteFilePath(), ScreenshotTaker::noPicture, {}, {}};
     }
-    return {{}, ScreenshotTaker::writeFailed, dir.filePath(ScreenshotName::fileName(baseName, 1))};
+    return {{},
+            ScreenshotTaker::writeFailed,
+            folder,
+            QStringLiteral("%1 (%2)").arg(ScreenshotName::fileName(baseName, 1)).arg(kMostAttempts)};
 }
 
 }  // namespace
@@ -96,12 +105,12 @@ void ScreenshotTaker::take(const MediaPlayer::SnapshotCallBack& snapshot, const 
                 qCDebug(lcSession) << "screenshot saved" << outcome.path;
                 emit taken(outcome.path);
             } else {
-                emit failed(error(outcome.code, outcome.detail));
+                emit failed(error(outcome.code, outcome.where, outcome.detail));
             }
         });
 }
 
-Error ScreenshotTaker::error(Code code, const QString& detail) {
+Error ScreenshotTaker::error(Code code, const QString& folder, const QString& detail) {
     const QString domain = QStringLiteral("ScreenshotError");
     switch (code) {
         case noPicture:
@@ -110,10 +119,11 @@ Error ScreenshotTaker::error(Code code, const QString& detail) {
         case folderUnusable:
             return {
                 domain, code,
-                QCoreApplication::translate("ScreenshotTaker", "截图失败：无法创建文件夹 %1").arg(detail)};
+                QCoreApplication::translate("ScreenshotTaker", "截图失败：无法创建文件夹 %1").arg(folder)};
         case writeFailed:
             break;
     }
     return {domain, writeFailed,
-            QCoreApplication::translate("ScreenshotTaker", "截图失败：无法保存文件（%1）").arg(detail)};
+            QCoreApplication::translate("ScreenshotTaker", "截图失败：无法在 %1 保存文件（%2）")
+                .arg(folder, detail)};
 }

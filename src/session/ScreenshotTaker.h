@@ -39,7 +39,7 @@ public:
     void take(const MediaPlayer::SnapshotCallBack& snapshot, const QString& title, double seconds,
               OverlayCallBack overlay = {});
 
-    static Error error(Code code, const QString& detail = QString());
+    static Error error(Code code, const QString& folder = QString(), const QString& detail = QString());
 
 signals:
     // The file was written: its absolute path.

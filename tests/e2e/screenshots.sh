@@ -8,7 +8,11 @@ source "$(dirname "$0")/lib.sh"
 clip="$work/media/Ep 01.mkv"
 video="#3050a0"
 danmaku="#ff00ff"
-make_clip "$clip" 3050a0 40
+# 4:3 like the picture's place in the window at its first size: no bars above or below, so
+# every danmaku on screen stands over the picture.
+ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "color=c=0x3050a0:s=640x480:r=25:d=40" \
+  -f lavfi -i "sine=frequency=440:sample_rate=48000:d=40" \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -t 40 -f matroska "$clip"
 # Danmaku over the first twenty seconds only: the curve stands high on the left half.
 serve_episode "$clip" 20
 start_display
@@ -30,8 +34,8 @@ case $(basename "$plain") in 端到端测试*" 00.00."*.png) ;; *) fail "unexpec
 
 for file in "$plain" "$with"; do
   size=$(identify -format '%wx%h' "$file")
-  [ "$size" = 640x360 ] || fail "$(basename "$file") is $size, not the video's 640x360"
-  (($(count_color "$file" "$video") > 640 * 360 / 2)) || fail "$(basename "$file") lacks the video's colour"
+  [ "$size" = 640x480 ] || fail "$(basename "$file") is $size, not the video's 640x480"
+  (($(count_color "$file" "$video") > 640 * 480 / 2)) || fail "$(basename "$file") lacks the video's colour"
 done
 in_plain=$(count_color "$plain" "$danmaku")
 in_with=$(count_color "$with" "$danmaku")

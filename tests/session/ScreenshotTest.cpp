@@ -153,6 +153,16 @@ TEST_F(ScreenshotTest, AnUnusableFolderIsSaidAndPlaybackGoesOn) {
     EXPECT_TRUE(waitUntil([&] { return session->position() > at + 0.2; }));
     EXPECT_EQ(session->state(), PlayerStatus::playing);
 
+    // A folder that takes no file, whoever runs the test: said with the folder, nothing left.
+    ASSERT_TRUE(Preferences::shared().screenshotFolder.set(QStringLiteral("/proc")));
+    session->takeScreenshot();
+    ASSERT_TRUE(waitUntil([&] { return failed.size() == 2; }));
+    const Error refused = failed.last().first().value<Error>();
+    EXPECT_TRUE(refused.is(QStringLiteral("ScreenshotError"), ScreenshotTaker::writeFailed));
+    EXPECT_TRUE(refused.description().contains(QStringLiteral("/proc")))
+        << refused.description().toStdString();
+    EXPECT_EQ(session->state(), PlayerStatus::playing);
+
     // A folder of the user's choosing, made when missing.
     const QString chosen = QDir(folder).filePath(QStringLiteral("截图/新的"));
     ASSERT_TRUE(Preferences::shared().screenshotFolder.set(chosen));

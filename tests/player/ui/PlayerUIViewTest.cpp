@@ -54,8 +54,9 @@ TEST_F(OverlayTest, StartsWithTheBarsInPlaceAndTheOpenButtonCentred) {
     QList<QWidget*> widgets;
     for (QObject* child : children)
         if (auto* w = qobject_cast<QWidget*>(child)) widgets << w;
-    EXPECT_EQ(widgets, (QList<QWidget*>{overlay->gestureView(), overlay->topView(), overlay->bottomView(),
-                                        overlay->openButton(), overlay->dropHintLabel()}));
+    EXPECT_EQ(widgets,
+              (QList<QWidget*>{overlay->gestureView(), overlay->topView(), overlay->bottomView(),
+                               overlay->densityView(), overlay->openButton(), overlay->dropHintLabel()}));
 }
 
 TEST_F(OverlayTest, WithNothingToPlayTheOpenButtonAndItsHintStandInForTheItemsControls) {
