@@ -138,6 +138,13 @@ void MainMenu::buildPlaybackMenu() {
         [this] { pressBarButton([](PlayerViewController* p) { p->uiView()->onTouchPlayerList(); }); });
     add(menu, tr("视频设置…"), Item::mediaSettings,
         [this] { pressBarButton([](PlayerViewController* p) { p->uiView()->onTouchMediaButton(); }); });
+    menu->addSeparator();
+    add(menu, tr("截图"), Item::screenshot, [this] {
+        if (player_) player_->takeScreenshot();
+    })->setShortcut(QKeySequence(Qt::Key_S));
+    add(menu, tr("截图（含弹幕）"), Item::screenshotWithDanmaku, [this] {
+        if (player_) player_->takeScreenshotWithDanmaku();
+    })->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_S));
 }
 
 void MainMenu::buildDanmakuMenu() {
@@ -204,6 +211,9 @@ void MainMenu::updateItems() {
     const bool hasItem = session_ && !session_->playList().empty();
     for (const Item tag : kNeedAnItem) {
         if (QAction* action = item(tag)) action->setEnabled(hasItem);
+    }
+    for (const Item tag : {Item::screenshot, Item::screenshotWithDanmaku}) {
+        if (QAction* action = item(tag)) action->setEnabled(hasItem && player_ != nullptr);
     }
     for (const Item tag : {Item::volumeUp, Item::volumeDown, Item::mediaSettings, Item::danmakuSettings,
                            Item::showDanmaku, Item::blockList, Item::fullScreen}) {

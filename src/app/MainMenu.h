@@ -50,6 +50,8 @@ public:
         about,
         library,
         openNetworkLocation,
+        screenshot,
+        screenshotWithDanmaku,
     };
 
     MainMenu(Preferences& preferences, RecentFiles& recentFiles, QObject* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include <vlc/vlc.h>
 
+#include <QFile>
 #include <algorithm>
 
 #include "media/Coordinator.h"
@@ -369,6 +370,18 @@ int MediaPlayer::volume() const {
 
 void MediaPlayer::setVolume(int volume) {
     if (vlc_->player()) libvlc_audio_set_volume(vlc_->player(), volume);
+}
+
+MediaPlayer::SnapshotCallBack MediaPlayer::snapshotCallBack() const {
+    libvlc_media_player_t* mp = vlc_->player();
+    if (!mp) return {};
+    libvlc_media_player_retain(mp);
+    const std::shared_ptr<libvlc_media_player_t> held(mp, libvlc_media_player_release);
+    return [held](const QString& path) {
+        const QByteArray native = QFile::encodeName(path);
+        // Width and height 0: the picture's own size (its pixel aspect applied).
+        return libvlc_video_take_snapshot(held.get(), 0, native.constData(), 0, 0) == 0;
+    };
 }
 
 // Tracks ----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -99,6 +100,14 @@ public:
     void setRate(float rate);
     int volume() const;  // 0 without an audio output
     void setVolume(int volume);
+
+    // Writes libVLC's snapshot of the picture it shows next, at the video's own size, as a PNG
+    // file at the path given, and says whether it did. libVLC copies that picture on its way
+    // to the screen, so playback goes on meanwhile. The call holds a reference of its own to
+    // libVLC's player: it may run on a worker, where it blocks until the picture came (libVLC
+    // gives up after half a second without one), and outlive the engine. Null without a player.
+    using SnapshotCallBack = std::function<bool(const QString& path)>;
+    SnapshotCallBack snapshotCallBack() const;
 
     // Tracks, as libVLC lists them (the first entry of each list switches the kind off).
     int audioTrackCount() const;

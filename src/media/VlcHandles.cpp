@@ -24,8 +24,13 @@ std::shared_ptr<libvlc_instance_t> sharedInstance() {
 
     // Options every engine needs: no title drawn into the picture, no hardware decoding (its
     // surfaces would have to come back to memory for our own video surface anyway), no
-    // console chatter, and the subtitle size the engine reports as its fontSize.
-    QStringList arguments{QStringLiteral("--no-video-title-show"), QStringLiteral("--quiet"),
+    // console chatter, and the subtitle size the engine reports as its fontSize. A snapshot
+    // neither writes its file name into the picture nor shows a thumbnail of itself there:
+    // the screen says where it went in its own way.
+    QStringList arguments{QStringLiteral("--no-video-title-show"),
+                          QStringLiteral("--quiet"),
+                          QStringLiteral("--no-osd"),
+                          QStringLiteral("--no-snapshot-preview"),
                           QStringLiteral("--avcodec-hw=none"),
                           QStringLiteral("--freetype-rel-fontsize=%1").arg(VlcHandles::kDefaultFontSize)};
     arguments += extraArguments();

@@ -1,5 +1,6 @@
 #include "player/DanmakuLayer.h"
 
+#include <QPainter>
 #include <algorithm>
 
 #include "danmaku/DanmakuManager.h"
@@ -52,7 +53,32 @@ void DanmakuLayer::attach(QWidget* container, MediaView* surface) {
     if (surface) {
         surface->setOverlay(view_);
     }
+    surface_ = surface;
     layout();
+}
+
+ScreenshotTaker::OverlayCallBack DanmakuLayer::shownOverlay() const {
+    if (!engine_ || !view_ || !surface_ || !canvas_ || canvas_->isHidden()) {
+        return {};
+    }
+    const QRect picture = surface_->pictureRect();
+    if (picture.isEmpty()) {
+        return {};
+    }
+    // The view need not be the surface's child: both placed in their window.
+    const QWidget* top = surface_->window();
+    const QPoint viewAt = view_->mapTo(top, QPoint()) - surface_->mapTo(top, QPoint());
+    // Taken now, so that the danmaku are those of this moment.
+    return [items = engine_->shownItems(), opacity = engine_->opacity(), picture, viewAt](QPainter& painter,
+                                                                                          const QSize& size) {
+        const double sx = double(size.width()) / picture.width();
+        const double sy = double(size.height()) / picture.height();
+        painter.save();
+        painter.scale(sx, sy);
+        painter.translate(QPointF(viewAt - picture.topLeft()));
+        DanmakuEngine::paintShown(painter, items, opacity, std::max(sx, sy));
+        painter.restore();
+    };
 }
 
 double DanmakuLayer::alpha() const {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "danmaku/render/DanmakuEngine.h"
+#include "session/ScreenshotTaker.h"
 #include "ui/BaseView.h"
 #include "ui/DanmakuView.h"
 
@@ -33,6 +34,11 @@ public:
     DanmakuView* view() const { return view_; }
     // The display area's extent within the canvas: draws nothing but its flash.
     BaseView* area() const { return area_; }
+
+    // The danmaku as the screen shows them now over the picture, to be drawn anew over a
+    // picture of any size on a worker (the video's own, for a screenshot). None while they are
+    // hidden or before attach() was given a surface. The live view is left as it is.
+    ScreenshotTaker::OverlayCallBack shownOverlay() const;
 
     // Puts the canvas and the view into the picture's container, above what is there. The
     // surface, when given, draws the danmaku with the picture (see MediaView::setOverlay).
@@ -63,6 +69,7 @@ private:
     QPointer<DanmakuView> view_;
     QPointer<BaseView> area_;
     QPointer<QWidget> container_;
+    QPointer<MediaView> surface_;
     FlashAnimator* flash_ = nullptr;
     std::optional<QFont> font_;
 };

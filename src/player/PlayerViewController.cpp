@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QResizeEvent>
 #include <QTimer>
 
@@ -20,6 +21,7 @@
 #include "player/ui/GotoLastWatchPointView.h"
 #include "player/ui/PlayerUIBottomView.h"
 #include "player/ui/PlayerUIView.h"
+#include "session/DanmakuDensityCurve.h"
 #include "session/FolderOpener.h"
 #include "session/PlayerRules.h"
 #include "storage/Preferences.h"
@@ -98,6 +100,8 @@ void PlayerViewController::bindSession() {
                 showMatchWindow(isMatched, matches, file);
             });
     connect(s, &PlaybackSession::resumeOffered, this, &PlayerViewController::showResumePrompt);
+    connect(s->densityCurve(), &DanmakuDensityCurve::changed, this,
+            [this] { uiView()->setDensityCurve(session_->densityCurve()->values()); });
     connect(s, &PlaybackSession::playbackBegan, this, [this] {
         // Lay the surface out afresh for the new media.
         if (QWidget* video = videoView_) {
@@ -123,6 +127,20 @@ void PlayerViewController::bindAnnouncements() {
     });
     connect(s, &PlaybackSession::volumeStepped, this,
             [this](int volume) { showHUD(this, tr("音量 %1%").arg(volume)); });
+    connect(s, &PlaybackSession::screenshotTaken, this, [this](const QString& path) {
+        // Under the home folder as a shell writes it: shorter, and the part that tells.
+        const QString home = QDir::homePath() + QLatin1Char('/');
+        const QString shown = path.startsWith(home) ? QStringLiteral("~/") + path.mid(home.size()) : path;
+        showHUD(this, tr("截图已保存到 %1").arg(QDir::toNativeSeparators(shown)));
+    });
+}
+
+void PlayerViewController::takeScreenshot() {
+    session_->takeScreenshot();
+}
+
+void PlayerViewController::takeScreenshotWithDanmaku() {
+    session_->takeScreenshot(danmaku_ ? danmaku_->shownOverlay() : ScreenshotTaker::OverlayCallBack());
 }
 
 void PlayerViewController::updateTitle() {

@@ -138,6 +138,13 @@ public:
     void danmakuSettingDidSelectSources() override { presentDanmakuSourcesPanel(); }
     void mediaSettingDidSelectLoadSubtitle() override { pickFile(); }
 
+public slots:
+    // Saves the picture shown now, at the video's own size, in the screenshot folder without
+    // pausing; a HUD says where it went.
+    void takeScreenshot();
+    // The same with the danmaku as the screen shows them, scaled to the video's size.
+    void takeScreenshotWithDanmaku();
+
 signals:
     // A resume prompt was shown for the position.
     void resumePromptShown(double position);

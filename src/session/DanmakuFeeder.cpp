@@ -35,6 +35,7 @@ void DanmakuFeeder::setTable(DanmakuTable table) {
 void DanmakuFeeder::setTable(std::shared_ptr<const DanmakuTable> table) {
     table_ = table ? std::move(table) : std::make_shared<const DanmakuTable>();
     deriveMerged(true);
+    if (changedCallBack_) changedCallBack_();
 }
 
 void DanmakuFeeder::restart(DanmakuTable table) {
@@ -45,6 +46,7 @@ void DanmakuFeeder::restart(DanmakuTable table) {
         engine_->setTime(0);
     }
     scheduler_.reset();
+    if (changedCallBack_) changedCallBack_();
 }
 
 void DanmakuFeeder::seek(double time) {
@@ -131,6 +133,7 @@ void DanmakuFeeder::setFilter(std::shared_ptr<const DanmakuFilter> filter) {
     filter_ = std::move(filter);
     deriveMerged(false);
     removeBlockedItems();
+    if (changedCallBack_) changedCallBack_();
 }
 
 void DanmakuFeeder::setMergeDuplicates(bool merge) {

@@ -86,6 +86,9 @@ public:
     using MergeFunction = std::function<DanmakuTable(const DanmakuTable&, const DanmakuFilter*)>;
     void setMergeFunction(MergeFunction merge) { merge_ = std::move(merge); }
 
+    // Called after the table or the filter changed.
+    void setChangedCallBack(std::function<void()> callBack) { changedCallBack_ = std::move(callBack); }
+
     // For tests: the source of the density draws.
     void setDensityRandomSource(DanmakuScheduler::RandomSource source);
 
@@ -124,4 +127,5 @@ private:
     size_t sentLimit_ = 64;  // forget the gone items when there are more
     bool shown_ = true;
     bool catchUp_ = false;  // the next hand-over follows a seek
+    std::function<void()> changedCallBack_;
 };

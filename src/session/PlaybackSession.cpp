@@ -3,11 +3,13 @@
 #include "files/URLFilterType.h"
 #include "media/MediaPlayer.h"
 #include "network/NetworkError.h"
+#include "session/DanmakuDensityCurve.h"
 #include "session/DanmakuSourceList.h"
 #include "session/FolderOpener.h"
 #include "session/NextItemPrefetcher.h"
 #include "session/PlayerRules.h"
 #include "session/SubtitleKeepOut.h"
+#include "session/ScreenshotTaker.h"
 #include "session/Transport.h"
 #include "session/WatchPositionKeeper.h"
 #include "storage/Preferences.h"
@@ -35,7 +37,14 @@ PlaybackSession::PlaybackSession(PlayerServices services, QObject* parent)
       prefetcher_(new NextItemPrefetcher(services, player_, this)),
       watchPosition_(new WatchPositionKeeper(services.history, loader_, this)),
       transport_(new Transport(player_, danmaku_, services.preferences, this)),
-      keepOut_(new SubtitleKeepOut(player_, danmaku_->engine(), services.preferences, this)) {
+      keepOut_(new SubtitleKeepOut(player_, danmaku_->engine(), services.preferences, this)),
+      densityCurve_(new DanmakuDensityCurve(
+          [this] {
+              return DanmakuDensityCurve::Input{danmaku_->sharedTable(), danmaku_->sharedFilter(),
+                                                danmaku_->offsetSeconds(), length()};
+          },
+          this)),
+      screenshots_(new ScreenshotTaker(services.preferences, this)) {
     player_->setPlayMode(services_.preferences.playerMode());
     connect(&services_.preferences, &Preferences::changed, this, &PlaybackSession::preferenceChanged);
     connect(transport_, &Transport::positionChanged, this, &PlaybackSession::positionChanged);
@@ -45,6 +54,12 @@ PlaybackSession::PlaybackSession(PlayerServices services, QObject* parent)
     connect(transport_, &Transport::volumeStepped, this, &PlaybackSession::volumeStepped);
     connect(transport_, &Transport::rateChanged, this, &PlaybackSession::rateChanged);
     connect(danmaku_, &PlayingDanmaku::shownChanged, this, &PlaybackSession::danmakuVisibleChanged);
+    densityCurve_->setEnabled(services_.preferences.danmakuDensityCurve.get());
+    connect(danmaku_, &PlayingDanmaku::contentChanged, densityCurve_, &DanmakuDensityCurve::invalidate);
+    connect(this, &PlaybackSession::lengthChanged, densityCurve_, &DanmakuDensityCurve::invalidate);
+    connect(this, &PlaybackSession::itemChanged, densityCurve_, &DanmakuDensityCurve::invalidate);
+    connect(screenshots_, &ScreenshotTaker::taken, this, &PlaybackSession::screenshotTaken);
+    connect(screenshots_, &ScreenshotTaker::failed, this, &PlaybackSession::failed);
     connect(opener_, &FolderOpener::filesFound, this, &PlaybackSession::openFiles);
     connect(watchPosition_, &WatchPositionKeeper::resumeOffered, this, &PlaybackSession::resumeOffered);
     connectEngine();
@@ -391,7 +406,13 @@ void PlaybackSession::playNextAfter(const FileRef& item) {
 void PlaybackSession::preferenceChanged(KeyName key) {
     if (key == KeyName::playerMode) {
         applyPlayMode();
+    } else if (key == KeyName::danmakuDensityCurve) {
+        densityCurve_->setEnabled(services_.preferences.danmakuDensityCurve.get());
     }
+}
+
+void PlaybackSession::takeScreenshot(ScreenshotTaker::OverlayCallBack overlay) {
+    screenshots_->take(player_->snapshotCallBack(), title(), position(), std::move(overlay));
 }
 
 void PlaybackSession::applyPlayMode() {

@@ -18,10 +18,12 @@
 #include "session/PlayItem.h"
 #include "session/PlayerServices.h"
 #include "session/PlayingDanmaku.h"
+#include "session/ScreenshotTaker.h"
 #include "session/Transport.h"
 #include "support/Error.h"
 
 enum class KeyName;
+class DanmakuDensityCurve;
 class DanmakuSourceList;
 class FolderOpener;
 class MediaPlayer;
@@ -66,6 +68,12 @@ public:
     FolderOpener* folderOpener() const { return opener_; }
     // Gets the next item ready while one plays.
     NextItemPrefetcher* prefetcher() const { return prefetcher_; }
+    // How many danmaku come when across the playing item, after the filters, for the slider
+    // (made again on a worker as sources, filters, offset or length change; off with the
+    // danmakuDensityCurve preference).
+    DanmakuDensityCurve* densityCurve() const { return densityCurve_; }
+    // Saves screenshots of the playing item (screenshotTaken, failed).
+    ScreenshotTaker* screenshots() const { return screenshots_; }
 
     // The state.
     // The item being loaded or played.
@@ -154,6 +162,10 @@ public slots:
     // The block list, the kinds shown and merging as the preferences say now.
     void applyFilterPreferences() { danmaku_->applyFilterPreferences(); }
     void saveWatchPosition();
+    // Saves the picture shown now, at the video's own size, as a PNG file in the screenshot
+    // folder on a worker, playback going on; with an overlay (the danmaku as the screen showed
+    // them) drawn over it there. Tells screenshotTaken or failed.
+    void takeScreenshot(ScreenshotTaker::OverlayCallBack overlay = {});
     // Plays file with these danmaku, as the end of its road does.
     void beginPlayback(const FileRef& file, qint64 episodeId, DanmakuTable danmaku,
                        EpisodeLoader::Origin origin = EpisodeLoader::Origin::service);
@@ -197,6 +209,8 @@ signals:
     // Something failed that the user should read; playback goes on where it can.
     void failed(const Error& error);
     void notice(const QString& text);
+    // A screenshot was saved at path.
+    void screenshotTaken(const QString& path);
 
 private:
     // Applies what the user changed in the settings, wherever they changed it.
@@ -230,4 +244,6 @@ private:
     bool leftAtEnd_ = false;
     Transport* transport_;
     SubtitleKeepOut* keepOut_;
+    DanmakuDensityCurve* densityCurve_;
+    ScreenshotTaker* screenshots_;
 };

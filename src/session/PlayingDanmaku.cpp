@@ -10,6 +10,7 @@ PlayingDanmaku::PlayingDanmaku(const PlayerServices& services, QObject* parent)
       engine_(new DanmakuEngine(this)),
       feeder_(std::make_unique<DanmakuFeeder>(engine_, services.preferences, services.danmaku)) {
     engine_->setOffsetTime(static_cast<double>(preferences_.danmakuOffsetTime.get()));
+    feeder_->setChangedCallBack([this] { emit contentChanged(); });
     feeder_->applyFilterPreferences();
     connect(&preferences_, &Preferences::changed, this, &PlayingDanmaku::preferenceChanged);
 }
@@ -81,7 +82,13 @@ void PlayingDanmaku::setShown(bool shown) {
 }
 
 void PlayingDanmaku::setOffset(int seconds) {
+    const double before = engine_->offsetTime();
     engine_->setOffsetTime(static_cast<double>(seconds));
+    if (engine_->offsetTime() != before) emit contentChanged();
+}
+
+double PlayingDanmaku::offsetSeconds() const {
+    return engine_->offsetTime();
 }
 
 void PlayingDanmaku::preferenceChanged(KeyName key) {

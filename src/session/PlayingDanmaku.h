@@ -40,6 +40,9 @@ public:
     std::optional<quint64> lastSecond() const { return feeder_->danmakuTime(); }
     // The same filter, shared, for work on another thread.
     std::shared_ptr<const DanmakuFilter> sharedFilter() const { return feeder_->filter(); }
+    std::shared_ptr<const DanmakuTable> sharedTable() const { return feeder_->sharedTable(); }
+    // The global offset, in seconds: every danmaku shows that much later.
+    double offsetSeconds() const;
     qsizetype count() const;
     bool isShown() const { return feeder_->isShown(); }
     // For tests: the source of the density draws (uniform values below 2^24).
@@ -81,6 +84,8 @@ public:
 
 signals:
     void shownChanged(bool shown);
+    // The table, the filter or the offset changed: what shows when is different.
+    void contentChanged();
 
 private:
     void preferenceChanged(KeyName key);

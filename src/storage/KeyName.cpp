@@ -42,6 +42,8 @@ constexpr KeyNameEntry kKeyNames[] = {
     {KeyName::danmakuWaitBeforePlay, "danmakuWaitBeforePlay"},
     {KeyName::libraryFolders, "libraryFolders"},
     {KeyName::danmakuAvoidSubtitles, "danmakuAvoidSubtitles"},
+    {KeyName::screenshotFolder, "screenshotFolder"},
+    {KeyName::danmakuDensityCurve, "danmakuDensityCurve"},
 };
 
 }  // namespace

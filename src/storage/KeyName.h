@@ -39,6 +39,8 @@ enum class KeyName {
     danmakuWaitBeforePlay,
     libraryFolders,
     danmakuAvoidSubtitles,
+    screenshotFolder,
+    danmakuDensityCurve,
 };
 
 QString rawValue(KeyName key);

@@ -1,6 +1,7 @@
 #include "storage/Preferences.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -107,6 +108,10 @@ std::optional<QString> Preferences::problem(KeyName key, const QString& value) {
     if (key == KeyName::host) {
         return hostProblem(value);
     }
+    // A relative folder would depend on where the player happened to start.
+    if (key == KeyName::screenshotFolder && !value.isEmpty() && !QDir::isAbsolutePath(value)) {
+        return QCoreApplication::translate("Preferences", "不是绝对路径");
+    }
     return std::nullopt;
 }
 
@@ -205,6 +210,8 @@ Preferences::Preferences(Store& store)
       playerVolume{kMaxVolume, KeyName::playerVolume, &store},
       danmakuWaitBeforePlay{false, KeyName::danmakuWaitBeforePlay, &store},
       danmakuAvoidSubtitles{true, KeyName::danmakuAvoidSubtitles, &store},
+      screenshotFolder{QString(), KeyName::screenshotFolder, &store},
+      danmakuDensityCurve{true, KeyName::danmakuDensityCurve, &store},
       store_(&store) {
     // Made on first use, which may be on a worker thread: announcements of other writers come
     // through the event loop of the GUI thread.
@@ -215,7 +222,8 @@ Preferences::Preferences(Store& store)
          playerSpeed, showHomePageTips, danmakuStoreProportion, danmakuAlpha, fastMatch, subtitleSafeArea,
          danmakuCacheDay, danmakuFontSize, danmakuSpeed, danmakuDensity, danmakuShowScroll, danmakuShowTop,
          danmakuShowBottom, danmakuShowColored, danmakuMergeDuplicates, playerVolume, danmakuWaitBeforePlay,
-         danmakuAvoidSubtitles);
+         danmakuAvoidSubtitles,
+         screenshotFolder, danmakuDensityCurve);
     kept_.push_back({KeyName::playerMode, [this] { playerMode_.reset(); },
                      [this] {
                          if (!playerMode_) return false;

@@ -110,6 +110,10 @@ public:
     StoreWrapper<bool> danmakuWaitBeforePlay;
     // While a subtitle is shown, bottom danmaku and the lowest scrolling lanes keep above it.
     StoreWrapper<bool> danmakuAvoidSubtitles;
+    // Where screenshots go, an absolute folder; empty: "Tovalu" in the user's Pictures folder.
+    StoreWrapper<QString> screenshotFolder;
+    // The curve of how many danmaku come when, drawn over the slider.
+    StoreWrapper<bool> danmakuDensityCurve;
 
     PlayerMode playerMode() const;
     void setPlayerMode(PlayerMode mode);

@@ -34,6 +34,18 @@ QRect MediaView::fitRect(const QRect& bounds, double aspect) {
                  bounds.y() + (bounds.height() - size.height()) / 2, size.width(), size.height());
 }
 
+QRect MediaView::pictureRect() const {
+    double aspect = sink_->displayAspect();
+    if (aspect <= 0 && !frame_.isNull()) aspect = double(frame_.width()) / double(frame_.height());
+    if (aspect <= 0) return rect();
+    // Placed as paintEvent places the frame: in device pixels, then back to points.
+    const qreal dpr = devicePixelRatioF();
+    const QRect device =
+        fitRect(QRect(0, 0, int(std::lround(width() * dpr)), int(std::lround(height() * dpr))), aspect);
+    return QRect(QPoint(int(std::floor(device.x() / dpr)), int(std::floor(device.y() / dpr))),
+                 QSize(int(std::lround(device.width() / dpr)), int(std::lround(device.height() / dpr))));
+}
+
 void MediaView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Frames then come at the size they are shown, and are painted without scaling.

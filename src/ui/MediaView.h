@@ -28,6 +28,8 @@ public:
     // Frames decoded for this surface so far, and frames it has painted.
     quint64 framesReceived() const;
     quint64 framesPainted() const { return framesPainted_; }
+    // Where the picture lies in the widget now, in points; the whole widget before a frame.
+    QRect pictureRect() const;
     // Where the picture lies in the widget for the given picture aspect (width / height).
     static QRect fitRect(const QRect& bounds, double aspect);
 

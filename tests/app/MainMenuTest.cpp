@@ -113,7 +113,8 @@ TEST(MainMenu, EveryMenuHoldsItsItemsWithTheirKeys) {
         // What needs something to play waits for it; the volume is kept for the next item.
         {"播放",
          {"播放/暂停|Space|off", "下一个||off", "-", "快进 5 秒|Right|off", "快退 5 秒|Left|off", "-",
-          "增大音量|Up|on", "减小音量|Down|on", "-", "选集…||off", "视频设置…||on"}},
+          "增大音量|Up|on", "减小音量|Down|on", "-", "选集…||off", "视频设置…||on", "-", "截图|S|off",
+          "截图（含弹幕）|Shift+S|off"}},
         {"弹幕",
          {"显示弹幕||on", "弹幕设置…||on", "屏蔽设置…||on", "-", "重新匹配弹幕|Ctrl+M|off",
           "加载本地弹幕…||off", "弹幕来源…|Ctrl+Shift+D|off"}},

@@ -841,3 +841,60 @@ TEST(DanmakuEngine, TheChangingRegionCoversTheLanesInUseAndWhatWasDrawnLast) {
     paint();
     EXPECT_FALSE(f.engine.changingRegion().contains(lowItem));
 }
+
+TEST(DanmakuEngine, TheItemsShownCanBeDrawnAnewAtAnotherSizeWithoutTouchingTheLiveView) {
+    Fixture f(400, 200);
+    // What is shown is read at the clock's time.
+    f.engine.setTime(4.0);
+    f.engine.sendDanmaku(scroll(0, QStringLiteral("弹幕测试ABC112"), QColor(255, 0, 0), 25));
+    f.engine.sendDanmaku(
+        fixed(0, FixedDanmaku::Position::bottom, 6, QStringLiteral("████"), QColor(0, 255, 0)));
+    QImage screen(400, 200, QImage::Format_ARGB32_Premultiplied);
+    f.engine.renderTo(screen, 4.0);
+    const auto before = f.engine.frame(4.0);
+    ASSERT_EQ(before.size(), 2u);
+
+    const std::vector<DanmakuEngine::ShownItem> shown = f.engine.shownItems();
+    ASSERT_EQ(shown.size(), 2u);
+    // Copies of the look, not the live items.
+    EXPECT_NE(shown[0].look.get(), before[0].item.get());
+    EXPECT_EQ(shown[0].look->text(), before[0].item->text());
+    EXPECT_EQ(shown[0].position, before[0].rect.topLeft());
+
+    // Larger and smaller, as a screenshot of a larger or smaller video: the whole text, to its
+    // end, where it stood.
+    const QRectF text = before[0].rect;
+    for (const double scale : {2.5, 0.5, 2.0 / 3}) {
+        QImage copy(qRound(400 * scale), qRound(200 * scale), QImage::Format_ARGB32_Premultiplied);
+        copy.fill(Qt::transparent);
+        QPainter painter(&copy);
+        painter.scale(scale, scale);
+        DanmakuEngine::paintShown(painter, shown, 1.0, scale);
+        painter.end();
+        // Red in each third of the text's box, the last one included.
+        const auto redInThird = [&](int third) {
+            const double from = text.left() + third * text.width() / 3;
+            int red = 0;
+            for (int x = qRound(from * scale); x < qRound((from + text.width() / 3) * scale); ++x) {
+                for (int y = qRound(text.top() * scale); y < qRound(text.bottom() * scale); ++y) {
+                    const QColor c = copy.pixelColor(x, y);
+                    red += c.red() > 150 && c.green() < 100 ? 1 : 0;
+                }
+            }
+            return red;
+        };
+        for (int third = 0; third < 3; ++third) {
+            EXPECT_GT(redInThird(third), 10 * scale * scale) << scale << " " << third;
+        }
+        const QColor green = copy.pixelColor((before[1].rect.center() * scale).toPoint());
+        EXPECT_TRUE(green.green() > 240 && green.red() < 20 && green.blue() < 20) << scale;
+        EXPECT_EQ(copy.pixelColor(qRound(10 * scale), qRound(100 * scale)).alpha(), 0) << scale;
+    }
+
+    // The live view is as it was: its size, its items, where they stand.
+    EXPECT_EQ(f.engine.viewSize(), QSizeF(400, 200));
+    const auto after = f.engine.frame(4.0);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].rect, before[0].rect);
+    EXPECT_EQ(after[1].rect, before[1].rect);
+}

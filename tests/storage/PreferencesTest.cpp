@@ -388,7 +388,9 @@ TEST(KeyName, RawValuesAreTheCaseNamesAndOnlyThoseParse) {
                                "playerVolume",
                                "danmakuWaitBeforePlay",
                                "libraryFolders",
-                               "danmakuAvoidSubtitles"};
+                               "danmakuAvoidSubtitles",
+                               "screenshotFolder",
+                               "danmakuDensityCurve"};
     ASSERT_EQ(allKeyNames().size(), size_t(names.size()));
     for (int i = 0; i < names.size(); ++i) {
         const KeyName key = allKeyNames()[i];

@@ -67,7 +67,9 @@ const char* const kDefaultList =
     "playerVolume\t100\n"
     "danmakuWaitBeforePlay\tfalse\n"
     "libraryFolders\t[]\n"
-    "danmakuAvoidSubtitles\ttrue\n";
+    "danmakuAvoidSubtitles\ttrue\n"
+    "screenshotFolder\t\n"
+    "danmakuDensityCurve\ttrue\n";
 
 }  // namespace
 
@@ -236,6 +238,9 @@ TEST_F(PrefsCommandTest, ValuesOutsideTheirRangeOrShapeAreRefusedNamingIt) {
         {{"set", "host", "file:///etc/passwd"}, "不是 http 或 https 地址"},
         {{"set", "host", "api.tovalu.example"}, "不是 http 或 https 地址"},
         {{"set", "host", "https://"}, "缺少主机名"},
+        // Where the player happened to start would decide where screenshots go.
+        {{"set", "screenshotFolder", "Pictures/shots"}, "不是绝对路径"},
+        {{"set", "screenshotFolder", "~/shots"}, "不是绝对路径"},
         // A lone surrogate written as a JSON escape: no text, not a failing store.
         {{"set", "subtitleLoadOrder", R"(["简体", "\ud800"])"}, "第 2 项含有无效的字符"},
         {{"set", "danmakuBlockList", R"(["\udc00x"])"}, "第 1 项含有无效的字符"},

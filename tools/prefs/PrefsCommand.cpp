@@ -364,6 +364,8 @@ const std::vector<Entry>& entries() {
         wrapperEntry(KeyName::danmakuWaitBeforePlay, &Preferences::danmakuWaitBeforePlay),
         libraryFoldersEntry(),
         wrapperEntry(KeyName::danmakuAvoidSubtitles, &Preferences::danmakuAvoidSubtitles),
+        wrapperEntry(KeyName::screenshotFolder, &Preferences::screenshotFolder),
+        wrapperEntry(KeyName::danmakuDensityCurve, &Preferences::danmakuDensityCurve),
     };
     return all;
 }

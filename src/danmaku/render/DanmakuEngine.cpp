@@ -198,6 +198,53 @@ void DanmakuEngine::renderTo(QImage& target, double atTime) {
     blitter_.renderTo(target, opacity_, lanes_.size().width());
 }
 
+std::vector<DanmakuEngine::ShownItem> DanmakuEngine::shownItems() const {
+    const double now = time();
+    const double width = lanes_.size().width();
+    std::vector<ShownItem> shown;
+    shown.reserve(active_.size());
+    for (const Active& active : active_) {
+        const double x = lanes_.xAt(active, now);
+        if (x + active.w <= 0 || x >= width) {
+            continue;
+        }
+        const BaseDanmaku& item = *active.item;
+        // The sprite needs the look only; a standing item carries it as well as any.
+        auto look = std::make_shared<const FixedDanmaku>(item.text(), item.textColor(), item.font(),
+                                                         item.effectStyle(), 0, 1.0);
+        shown.push_back({std::move(look), QPointF(x, active.y)});
+    }
+    return shown;
+}
+
+void DanmakuEngine::paintShown(QPainter& painter, const std::vector<ShownItem>& items, double opacity,
+                               qreal devicePixelRatio) {
+    if (!(devicePixelRatio > 0)) {
+        return;
+    }
+    // Text drawn below a ratio of 1 loses glyphs: drawn at 1 and scaled down instead.
+    const qreal spriteRatio = std::max<qreal>(1, devicePixelRatio);
+    const bool scaled = spriteRatio != devicePixelRatio;
+    painter.save();
+    painter.setOpacity(painter.opacity() * std::clamp(opacity, 0.0, 1.0));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, scaled);
+    for (const ShownItem& shown : items) {
+        const DanmakuSprite sprite = DanmakuSprite::make(*shown.look, spriteRatio);
+        if (sprite.isNull()) {
+            continue;
+        }
+        if (scaled) {
+            painter.drawImage(shown.position + QPointF(sprite.offset()) / spriteRatio, sprite.image());
+            continue;
+        }
+        // Whole device pixels of the copy, as paint() places them on the screen.
+        const QPointF device(std::round(shown.position.x() * devicePixelRatio),
+                             std::round(shown.position.y() * devicePixelRatio));
+        painter.drawImage((device + QPointF(sprite.offset())) / devicePixelRatio, sprite.image());
+    }
+    painter.restore();
+}
+
 void DanmakuEngine::paint(QPainter& painter, qreal devicePixelRatio) {
     targetDpr_ = devicePixelRatio;
     const double now = time();

@@ -174,6 +174,21 @@ public:
     // the previous frame drew.
     void renderTo(QImage& target, double atTime);
 
+    // An item on screen as the last paint laid it out, for a copy of the picture at another
+    // size (a screenshot at the video's own size): a copy of its look (text, colour, font,
+    // edge style) that nothing else holds, so that it may be drawn on another thread, and its
+    // top left corner in points of the view.
+    struct ShownItem {
+        std::shared_ptr<const BaseDanmaku> look;
+        QPointF position;
+    };
+    // What is on screen now; leaves the layout, the sprites and the clock as they were.
+    std::vector<ShownItem> shownItems() const;
+    // Draws the items onto the painter, in points of the view, each sprite drawn anew at
+    // devicePixelRatio, with the opacity. Safe on any thread.
+    static void paintShown(QPainter& painter, const std::vector<ShownItem>& items, double opacity,
+                           qreal devicePixelRatio);
+
 signals:
     // What is on screen changed or moves: the view should repaint.
     void repaintNeeded();

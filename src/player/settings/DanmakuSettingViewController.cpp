@@ -81,6 +81,9 @@ std::vector<SettingRow> DanmakuSettingViewController::makeRows() {
     add(CellType::danmakuAvoidSubtitles,
         SettingRow::toggle(tr("防挡字幕"), preferences_.danmakuAvoidSubtitles));
     add(CellType::blockList, SettingRow::command(tr("屏蔽设置"), [this] { showBlockList(); }));
+    // How lively each part of the episode is, over the slider.
+    add(CellType::danmakuDensityCurve,
+        SettingRow::toggle(tr("弹幕密度曲线"), preferences_.danmakuDensityCurve));
     return rows;
 }
 

@@ -36,6 +36,7 @@ public:
         danmakuMergeDuplicates,
         danmakuAvoidSubtitles,
         blockList,
+        danmakuDensityCurve,
     };
 
     // Range of the offset stepper, in seconds.

@@ -79,7 +79,7 @@ PlayerUIBottomView::PlayerUIBottomView(QWidget* parent)
     row->addWidget(danmakuSettingButton_, 0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 2, 0, 5);
+    column->setContentsMargins(0, kSliderTop, 0, 5);
     column->setSpacing(5);
     column->addWidget(progressSlider_);
     column->addLayout(row);

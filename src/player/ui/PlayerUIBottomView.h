@@ -31,6 +31,8 @@ public:
 
     // 2 + 10 (slider) + 5 + 50 (buttons) + 5.
     static constexpr int kHeight = 72;
+    // Where the slider's top edge stands in the bar.
+    static constexpr int kSliderTop = 2;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -8,6 +8,7 @@
 #include <QVariantAnimation>
 #include <cmath>
 
+#include "player/ui/DanmakuDensityView.h"
 #include "player/ui/PlayerSlider.h"
 #include "player/ui/PlayerUIBottomView.h"
 #include "player/ui/PlayerUITopView.h"
@@ -21,6 +22,7 @@ PlayerUIView::PlayerUIView(QWidget* parent)
       gestureView_(new BaseView(this)),
       topView_(new PlayerUITopView(this)),
       bottomView_(new PlayerUIBottomView(this)),
+      densityView_(new DanmakuDensityView(this)),
       openButton_(new Button(QCoreApplication::translate("PlayerUIView", "打开…"), this)),
       dropHintLabel_(new QLabel(QCoreApplication::translate("PlayerUIView", "或把视频拖到这里"), this)),
       autoHiddenTimer_(new QTimer(this)),
@@ -29,8 +31,9 @@ PlayerUIView::PlayerUIView(QWidget* parent)
     setMouseTracking(true);
     gestureView_->setMouseTracking(true);
     gestureView_->installEventFilter(this);
-    for (QWidget* bar : {static_cast<QWidget*>(topView_), static_cast<QWidget*>(bottomView_),
-                         static_cast<QWidget*>(bottomView_->progressSlider())}) {
+    for (QWidget* bar :
+         {static_cast<QWidget*>(topView_), static_cast<QWidget*>(bottomView_),
+          static_cast<QWidget*>(bottomView_->progressSlider()), static_cast<QWidget*>(densityView_)}) {
         bar->installEventFilter(this);
     }
 
@@ -58,6 +61,11 @@ PlayerUIView::PlayerUIView(QWidget* parent)
     connect(bottomView_->playButton(), &Button::clicked, this, &PlayerUIView::onTouchPlayButton);
     connect(bottomView_->mediaSettingButton(), &Button::clicked, this, &PlayerUIView::onTouchMediaButton);
     connect(bottomView_->danmakuSettingButton(), &Button::clicked, this, &PlayerUIView::onTouchDanmakuButton);
+
+    densityView_->hide();
+    connect(densityView_, &DanmakuDensityView::clicked, this, [this](double progress) {
+        if (PlayerUIViewDelegate* d = delegate()) d->playerUIViewDidChangeProgress(this, progress);
+    });
 
     PlayerSlider* slider = bottomView_->progressSlider();
     slider->setEventCallBack(
@@ -121,6 +129,24 @@ void PlayerUIView::setShowOpenButton(bool show) {
     openButton_->setVisible(show);
     dropHintLabel_->setVisible(show);
     bottomView_->setItemControlsShown(!show);
+    updateDensityView();
+}
+
+void PlayerUIView::setDensityCurve(std::vector<double> values) {
+    densityView_->setValues(std::move(values));
+    updateDensityView();
+}
+
+void PlayerUIView::updateDensityView() {
+    // With the slider it belongs to: a bar slid away takes it along.
+    densityView_->setVisible(!densityView_->isEmpty() && !showOpenButton_ && barsHidden_ < 1);
+}
+
+QRect PlayerUIView::densityViewFrame() const {
+    const QRect bottom = bottomViewFrame();
+    const int sliderTop = bottom.top() + PlayerUIBottomView::kSliderTop;
+    return {bottom.left(), sliderTop - DanmakuDensityView::kHeight, bottom.width(),
+            DanmakuDensityView::kHeight};
 }
 
 QString formatTime(double seconds) {
@@ -143,8 +169,12 @@ void PlayerUIView::layoutBars() {
     const QRect top = topViewFrame();
     const QRect bottom = bottomViewFrame();
     topView_->setGeometry(top.translated(0, -qRound(barsHidden_ * top.height())));
-    bottomView_->setGeometry(
-        bottom.translated(0, qRound(barsHidden_ * (bottom.height() - kHiddenBottomStrip))));
+    const int slide = qRound(barsHidden_ * (bottom.height() - kHiddenBottomStrip));
+    bottomView_->setGeometry(bottom.translated(0, slide));
+    // Slides out further than the bar, so that none of it stays over the picture.
+    densityView_->setGeometry(densityViewFrame().translated(
+        0, qRound(barsHidden_ * (bottom.height() + DanmakuDensityView::kHeight))));
+    updateDensityView();
 }
 
 void PlayerUIView::resizeEvent(QResizeEvent* event) {
@@ -242,7 +272,8 @@ void PlayerUIView::hideControlView() {
 
 void PlayerUIView::noteActivity(const QPoint& position) {
     if (!autoHiddenTimer_->isActive()) return;
-    if (topViewFrame().contains(position) || bottomViewFrame().contains(position)) {
+    if (topViewFrame().contains(position) || bottomViewFrame().contains(position) ||
+        (densityView_->isVisible() && densityViewFrame().contains(position))) {
         autoHiddenTimer_->start(qMax(0, qRound(hiddenTime_ * 1000)));
     }
 }

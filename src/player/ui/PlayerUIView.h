@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "player/ui/PlayerUIViewDataSource.h"
 #include "player/ui/PlayerUIViewDelegate.h"
@@ -11,6 +12,7 @@
 #include "ui/WeakDelegate.h"
 
 class Button;
+class DanmakuDensityView;
 class PlayerSlider;
 class PlayerUIBottomView;
 class PlayerUITopView;
@@ -81,6 +83,12 @@ public:
     Button* openButton() const { return openButton_; }
     QLabel* dropHintLabel() const { return dropHintLabel_; }
     PlayerSlider* progressSlider() const;
+    // The danmaku density curve just above the slider, shown while the bars are and there is
+    // a curve; a click on it seeks there (playerUIViewDidChangeProgress).
+    DanmakuDensityView* densityView() const { return densityView_; }
+    void setDensityCurve(std::vector<double> values);
+    // Where the curve stands while the bars show.
+    QRect densityViewFrame() const;
     // The time tip while one is shown; null otherwise.
     TimeTipsView* timeTipsView() const { return timeTipsView_; }
 
@@ -122,6 +130,7 @@ private:
     void animateBars(double hiddenFraction, std::function<void()> completion);
     void finishBarAnimation();
     void dismissTimeTip();
+    void updateDensityView();
     bool handleGestureEvent(QEvent* event);
 
     std::optional<QString> title_;
@@ -133,6 +142,7 @@ private:
     BaseView* gestureView_;
     PlayerUITopView* topView_;
     PlayerUIBottomView* bottomView_;
+    DanmakuDensityView* densityView_;
     Button* openButton_;
     QLabel* dropHintLabel_;
     QPointer<TimeTipsView> timeTipsView_;

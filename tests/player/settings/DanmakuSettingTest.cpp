@@ -54,7 +54,7 @@ TEST(DanmakuSettingPanel, FreshPanelListsNineRowsWithTheirHeightsAndDefaults) {
     Panel p;
     EXPECT_EQ(p.panel->size(), QSize(400, 600));
     TableView* table = p.table();
-    ASSERT_EQ(table->numberOfRows(), 18);  // "弹幕来源..." after "加载本地弹幕..."; "防挡字幕"
+    ASSERT_EQ(table->numberOfRows(), 19);  // "弹幕来源..." after "加载本地弹幕..."; "防挡字幕"; "弹幕密度曲线"
     const int heights[] = {80, 80, 80, 80, 80, 40, 40, 40, 40};
     int total = 0;
     for (int row = 0; row < 9; ++row) {
@@ -121,6 +121,13 @@ TEST(DanmakuSettingPanel, FreshPanelListsNineRowsWithTheirHeightsAndDefaults) {
     ASSERT_NE(load, nullptr);
     EXPECT_EQ(search->label()->text(), "搜索弹幕");
     EXPECT_EQ(load->label()->text(), "加载本地弹幕...");
+
+    auto* curve = table->viewAtRow<SwitchTableViewCell>(int(CellType::danmakuDensityCurve));
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->aSwitch()->text(), "弹幕密度曲线");
+    EXPECT_TRUE(curve->aSwitch()->isChecked());
+    curve->aSwitch()->click();
+    EXPECT_FALSE(Preferences::shared().danmakuDensityCurve.get());
 }
 
 TEST(DanmakuSettingPanel, OpensWithTheStoredValues) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include "player/ui/DanmakuDensityView.h"
 #include "player/ui/PlayerSlider.h"
 #include "player/ui/PlayerUIBottomView.h"
 #include "player/ui/PlayerUITopView.h"

@@ -54,8 +54,9 @@ TEST_F(OverlayTest, StartsWithTheBarsInPlaceAndTheOpenButtonCentred) {
     QList<QWidget*> widgets;
     for (QObject* child : children)
         if (auto* w = qobject_cast<QWidget*>(child)) widgets << w;
-    EXPECT_EQ(widgets, (QList<QWidget*>{overlay->gestureView(), overlay->topView(), overlay->bottomView(),
-                                        overlay->openButton(), overlay->dropHintLabel()}));
+    EXPECT_EQ(widgets,
+              (QList<QWidget*>{overlay->gestureView(), overlay->topView(), overlay->bottomView(),
+                               overlay->densityView(), overlay->openButton(), overlay->dropHintLabel()}));
 }
 
 TEST_F(OverlayTest, WithNothingToPlayTheOpenButtonAndItsHintStandInForTheItemsControls) {
@@ -397,4 +398,44 @@ TEST_F(OverlayTest, RenderedOverlayShowsTheFillAndTheBars) {
     EXPECT_LT(image.pixelColor(400, 560).lightness(), 200);
     EXPECT_LT(image.pixelColor(790, 5).lightness(), 200);
     EXPECT_EQ(image.pixelColor(400, 300), QColor(Qt::white));
+}
+
+TEST_F(OverlayTest, TheDensityCurveStandsAboveTheSliderWithTheBarsAndAClickOnItSeeks) {
+    DanmakuDensityView* curve = overlay->densityView();
+    // No curve yet (nothing loaded, or no danmaku): nothing over the picture.
+    EXPECT_FALSE(curve->isVisible());
+    overlay->setDensityCurve({0, 0.5, 1, 0.2});
+    ASSERT_TRUE(curve->isVisible());
+    // Right above the slider, as wide as it.
+    const QRect slider = this->slider()->geometry().translated(overlay->bottomView()->pos());
+    EXPECT_EQ(curve->geometry().bottom() + 1, slider.top());
+    EXPECT_EQ(curve->geometry().left(), slider.left());
+    EXPECT_EQ(curve->width(), slider.width());
+    EXPECT_GT(curve->height(), 10);
+    // Drawn: something lighter than nothing where the curve is high.
+    QImage drawn(curve->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    curve->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_GT(drawn.pixelColor(500, curve->height() - 4).alpha(), 0);
+    EXPECT_EQ(drawn.pixelColor(500, 0).alpha(), 0);
+
+    QTest::mouseClick(curve, Qt::LeftButton, {}, QPoint(600, curve->height() / 2));
+    EXPECT_EQ(controller->progresses, QList<double>{0.75});
+
+    // It goes with the bars, and with the item.
+    overlay->setHiddenTime(0.05);
+    QSignalSpy hidden(overlay, &PlayerUIView::controlViewDidHide);
+    overlay->showControlView();
+    ASSERT_TRUE(hidden.wait(3000));
+    EXPECT_FALSE(curve->isVisible());
+    overlay->setHiddenTime(10);
+    QSignalSpy shown(overlay, &PlayerUIView::controlViewDidShow);
+    overlay->showControlView();
+    ASSERT_TRUE(shown.wait(3000));
+    EXPECT_TRUE(curve->isVisible());
+    overlay->setShowOpenButton(true);
+    EXPECT_FALSE(curve->isVisible());
+    overlay->setShowOpenButton(false);
+    overlay->setDensityCurve({});
+    EXPECT_FALSE(curve->isVisible());
 }
