@@ -56,6 +56,44 @@
     </message>
 </context>
 <context>
+    <name>Binding</name>
+    <message>
+        <source>鼠标后退键</source>
+        <translation>Mouse Back</translation>
+    </message>
+    <message>
+        <source>鼠标前进键</source>
+        <translation>Mouse Forward</translation>
+    </message>
+    <message>
+        <source>鼠标中键</source>
+        <translation>Middle Button</translation>
+    </message>
+    <message>
+        <source>滚轮向上</source>
+        <translation>Wheel Up</translation>
+    </message>
+    <message>
+        <source>滚轮向下</source>
+        <translation>Wheel Down</translation>
+    </message>
+    <message>
+        <source>滚轮向左</source>
+        <translation>Wheel Left</translation>
+    </message>
+    <message>
+        <source>滚轮向右</source>
+        <translation>Wheel Right</translation>
+    </message>
+</context>
+<context>
+    <name>BindingRecorder</name>
+    <message>
+        <source>请按下新的快捷键，或鼠标侧键、中键、滚轮（Esc 取消）</source>
+        <translation>Press the new shortcut, a mouse side or middle button, or turn the wheel (Esc cancels)</translation>
+    </message>
+</context>
+<context>
     <name>BlockList</name>
     <message>
         <source>已有这条屏蔽规则：%1</source>
@@ -794,96 +832,24 @@ Add a folder that holds your anime, or drop a video on the window to play it.</t
         <translation>File</translation>
     </message>
     <message>
-        <source>打开…</source>
-        <translation>Open…</translation>
-    </message>
-    <message>
         <source>最近打开</source>
         <translation>Open Recent</translation>
-    </message>
-    <message>
-        <source>偏好设置</source>
-        <translation>Preferences</translation>
-    </message>
-    <message>
-        <source>退出</source>
-        <translation>Quit</translation>
     </message>
     <message>
         <source>播放</source>
         <translation>Playback</translation>
     </message>
     <message>
-        <source>播放/暂停</source>
-        <translation>Play/Pause</translation>
-    </message>
-    <message>
-        <source>下一个</source>
-        <translation>Next</translation>
-    </message>
-    <message>
-        <source>快进 %1 秒</source>
-        <translation>Forward %1 s</translation>
-    </message>
-    <message>
-        <source>快退 %1 秒</source>
-        <translation>Back %1 s</translation>
-    </message>
-    <message>
-        <source>增大音量</source>
-        <translation>Volume Up</translation>
-    </message>
-    <message>
-        <source>减小音量</source>
-        <translation>Volume Down</translation>
-    </message>
-    <message>
-        <source>选集…</source>
-        <translation>Episodes…</translation>
-    </message>
-    <message>
-        <source>视频设置…</source>
-        <translation>Video Settings…</translation>
-    </message>
-    <message>
         <source>弹幕</source>
         <translation>Danmaku</translation>
-    </message>
-    <message>
-        <source>显示弹幕</source>
-        <translation>Show Danmaku</translation>
-    </message>
-    <message>
-        <source>弹幕设置…</source>
-        <translation>Danmaku Settings…</translation>
-    </message>
-    <message>
-        <source>屏蔽设置…</source>
-        <translation>Block List…</translation>
-    </message>
-    <message>
-        <source>重新匹配弹幕</source>
-        <translation>Match Danmaku Again</translation>
-    </message>
-    <message>
-        <source>加载本地弹幕…</source>
-        <translation>Load Local Danmaku…</translation>
     </message>
     <message>
         <source>视图</source>
         <translation>View</translation>
     </message>
     <message>
-        <source>全屏</source>
-        <translation>Full Screen</translation>
-    </message>
-    <message>
         <source>帮助</source>
         <translation>Help</translation>
-    </message>
-    <message>
-        <source>快捷键</source>
-        <translation>Keyboard Shortcuts</translation>
     </message>
     <message>
         <source>关于 %1</source>
@@ -910,18 +876,6 @@ Playback by libVLC, interface by Qt.</translation>
     <message>
         <source>关闭</source>
         <translation>Close</translation>
-    </message>
-    <message>
-        <source>媒体库</source>
-        <translation>Library</translation>
-    </message>
-    <message>
-        <source>打开网络位置…</source>
-        <translation>Open Network Location…</translation>
-    </message>
-    <message>
-        <source>弹幕来源…</source>
-        <translation>Danmaku Sources…</translation>
     </message>
 </context>
 <context>
@@ -1146,6 +1100,177 @@ Playback by libVLC, interface by Qt.</translation>
         <source>无法播放 %1</source>
         <translation>Cannot play %1</translation>
     </message>
+    <message>
+        <source>播放速度 %1×</source>
+        <translation>Speed %1×</translation>
+    </message>
+    <message>
+        <source>弹幕已显示</source>
+        <translation>Danmaku shown</translation>
+    </message>
+    <message>
+        <source>弹幕已隐藏</source>
+        <translation>Danmaku hidden</translation>
+    </message>
+    <message>
+        <source>弹幕偏移 %1 秒</source>
+        <translation>Danmaku offset %1 s</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerAction</name>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>播放</source>
+        <translation>Playback</translation>
+    </message>
+    <message>
+        <source>弹幕</source>
+        <translation>Danmaku</translation>
+    </message>
+    <message>
+        <source>视图</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>打开…</source>
+        <translation>Open…</translation>
+    </message>
+    <message>
+        <source>打开网络位置…</source>
+        <translation>Open Network Location…</translation>
+    </message>
+    <message>
+        <source>偏好设置</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>播放/暂停</source>
+        <translation>Play/Pause</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>下一个</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>快进 %1 秒</source>
+        <translation>Forward %1 s</translation>
+    </message>
+    <message>
+        <source>快退 %1 秒</source>
+        <translation>Back %1 s</translation>
+    </message>
+    <message>
+        <source>增大音量</source>
+        <translation>Volume Up</translation>
+    </message>
+    <message>
+        <source>减小音量</source>
+        <translation>Volume Down</translation>
+    </message>
+    <message>
+        <source>静音</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>加快播放速度</source>
+        <translation>Faster</translation>
+    </message>
+    <message>
+        <source>减慢播放速度</source>
+        <translation>Slower</translation>
+    </message>
+    <message>
+        <source>恢复正常速度</source>
+        <translation>Normal Speed</translation>
+    </message>
+    <message>
+        <source>选集…</source>
+        <translation>Episodes…</translation>
+    </message>
+    <message>
+        <source>视频设置…</source>
+        <translation>Video Settings…</translation>
+    </message>
+    <message>
+        <source>显示弹幕</source>
+        <translation>Show Danmaku</translation>
+    </message>
+    <message>
+        <source>弹幕偏移 -%1 秒</source>
+        <translation>Danmaku Offset −%1 s</translation>
+    </message>
+    <message>
+        <source>弹幕偏移 +%1 秒</source>
+        <translation>Danmaku Offset +%1 s</translation>
+    </message>
+    <message>
+        <source>弹幕设置…</source>
+        <translation>Danmaku Settings…</translation>
+    </message>
+    <message>
+        <source>屏蔽设置…</source>
+        <translation>Block List…</translation>
+    </message>
+    <message>
+        <source>重新匹配弹幕</source>
+        <translation>Match Danmaku Again</translation>
+    </message>
+    <message>
+        <source>加载本地弹幕…</source>
+        <translation>Load Local Danmaku…</translation>
+    </message>
+    <message>
+        <source>弹幕来源…</source>
+        <translation>Danmaku Sources…</translation>
+    </message>
+    <message>
+        <source>全屏</source>
+        <translation>Full Screen</translation>
+    </message>
+    <message>
+        <source>退出全屏</source>
+        <translation>Leave Full Screen</translation>
+    </message>
+    <message>
+        <source>截图</source>
+        <translation>Screenshot</translation>
+    </message>
+    <message>
+        <source>截图（含弹幕）</source>
+        <translation>Screenshot with Danmaku</translation>
+    </message>
+    <message>
+        <source>媒体库</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>按键列表</source>
+        <translation>List of Keys</translation>
+    </message>
+    <message>
+        <source>快捷键…</source>
+        <translation>Shortcuts…</translation>
+    </message>
 </context>
 <context>
     <name>PlayerListViewController</name>
@@ -1187,6 +1312,18 @@ Playback by libVLC, interface by Qt.</translation>
         <source>弹幕设置</source>
         <translation>Danmaku settings</translation>
     </message>
+    <message>
+        <source>弹</source>
+        <translation>Danmaku</translation>
+    </message>
+    <message>
+        <source>音量</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>显示或隐藏弹幕</source>
+        <translation>Show or hide the danmaku</translation>
+    </message>
 </context>
 <context>
     <name>PlayerUIView</name>
@@ -1221,6 +1358,22 @@ Playback by libVLC, interface by Qt.</translation>
         <source>正在读取文件夹…</source>
         <translation>Reading the folder…</translation>
     </message>
+    <message>
+        <source>鼠标</source>
+        <translation>Mouse</translation>
+    </message>
+    <message>
+        <source>双击画面</source>
+        <translation>Double-click the picture</translation>
+    </message>
+    <message>
+        <source>拖入文件或文件夹</source>
+        <translation>Drop files or folders</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
 </context>
 <context>
     <name>Preferences</name>
@@ -1247,6 +1400,10 @@ Playback by libVLC, interface by Qt.</translation>
     <message>
         <source>含有无效的字符（单独的代理项）</source>
         <translation> holds an invalid character (a lone surrogate)</translation>
+    </message>
+    <message>
+        <source>不是 JSON 对象</source>
+        <translation>not a JSON object</translation>
     </message>
 </context>
 <context>
@@ -1322,6 +1479,7 @@ subtitleLoadOrder 为由字符串组成的 JSON 数组，例如 [&quot;简体&qu
 danmakuBlockList 为由屏蔽规则组成的 JSON 数组，例如 [&quot;剧透&quot;,&quot;/^2{3,}$/&quot;,&quot;user:abc&quot;]：
 普通文字（不区分大小写与全角半角）、/正则表达式/ 或 user:用户 ID；无效的规则不会保存。
 libraryFolders 为媒体库文件夹的绝对路径组成的 JSON 数组，例如 [&quot;/home/me/Anime&quot;]。
+shortcuts 为改过的快捷键，按操作记下，例如 {&quot;next&quot;:[&quot;Ctrl+Right&quot;,&quot;MouseForward&quot;]}。
 host 为带主机名的 http 或 https 地址。数值设置只接受括号中的范围。
 
 KEY：</source>
@@ -1339,6 +1497,7 @@ shown as an empty line when not set.
 danmakuBlockList is a JSON array of block rules, e.g. [&quot;spoiler&quot;,&quot;/^2{3,}$/&quot;,&quot;user:abc&quot;]:
 plain text (letter case and full or half width ignored), /regular expression/ or user:user ID; invalid rules are not saved.
 libraryFolders is a JSON array of the media library&apos;s folders as absolute paths, e.g. [&quot;/home/me/Anime&quot;].
+shortcuts holds the changed shortcuts by action, e.g. {&quot;next&quot;:[&quot;Ctrl+Right&quot;,&quot;MouseForward&quot;]}.
 host is an http or https address with a host name. Numbers take only the range in brackets.
 
 KEY: </translation>
@@ -1522,46 +1681,69 @@ KEY: </translation>
     </message>
 </context>
 <context>
-    <name>ShortcutsDialog</name>
+    <name>ShortcutModel</name>
     <message>
-        <source>快捷键</source>
-        <translation>Keyboard Shortcuts</translation>
+        <source>与“%1”冲突</source>
+        <translation>Also bound to “%1”</translation>
     </message>
     <message>
-        <source>按键</source>
-        <translation>Keys</translation>
+        <source>分组</source>
+        <translation>Group</translation>
     </message>
     <message>
         <source>操作</source>
         <translation>Action</translation>
     </message>
     <message>
-        <source>双击画面</source>
-        <translation>Double-click the picture</translation>
+        <source>快捷键</source>
+        <translation>Shortcuts</translation>
     </message>
     <message>
-        <source>全屏</source>
-        <translation>Full Screen</translation>
+        <source>备用快捷键</source>
+        <translation>Alternative</translation>
+    </message>
+</context>
+<context>
+    <name>ShortcutsViewController</name>
+    <message>
+        <source>快捷键</source>
+        <translation>Shortcuts</translation>
     </message>
     <message>
-        <source>滚轮</source>
-        <translation>Mouse wheel</translation>
+        <source>替换</source>
+        <translation>Replace</translation>
     </message>
     <message>
-        <source>调节音量</source>
-        <translation>Volume</translation>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
     <message>
-        <source>拖入文件或文件夹</source>
-        <translation>Drop files or folders</translation>
+        <source>录制</source>
+        <translation>Record</translation>
     </message>
     <message>
-        <source>打开</source>
-        <translation>Open</translation>
+        <source>清除</source>
+        <translation>Clear</translation>
     </message>
     <message>
-        <source>关闭</source>
-        <translation>Close</translation>
+        <source>恢复默认</source>
+        <translation>Restore Default</translation>
+    </message>
+    <message>
+        <source>全部恢复默认</source>
+        <translation>Restore All Defaults</translation>
+    </message>
+    <message>
+        <source>“%1”已用于“%2”。替换后，“%2”不再使用它。</source>
+        <translation>“%1” is bound to “%2”. Replace it, and “%2” no longer uses it.</translation>
+    </message>
+    <message>
+        <source>红色的快捷键同时用于几个操作，只有排在前面的操作会响应：请修改其中一个。</source>
+        <translation>A shortcut in red is bound to several actions; only the first of them runs: change one of them.</translation>
+    </message>
+    <message>
+        <source>选择一格后按“录制”（或双击它），再按下新的快捷键。</source>
+        <translation>Choose a cell and press “Record” (or double-click it), then press the new shortcut.</translation>
     </message>
 </context>
 <context>

@@ -18,6 +18,7 @@
 #include "player/MatchWindowPresenter.h"
 #include "player/MissingDanmakuPresenter.h"
 #include "player/ui/GotoLastWatchPointView.h"
+#include "player/ui/KeyListOverlay.h"
 #include "player/ui/PlayerUIBottomView.h"
 #include "player/ui/PlayerUIView.h"
 #include "session/FolderOpener.h"
@@ -42,7 +43,7 @@ PlayerViewController::PlayerViewController(PlaybackSession* session, QWidget* pa
       loadingHud_(
           new LoadingProgressHud(this, session->loader(), [session] { return session->isPlaying(); })),
       folderBusy_(new BusyIndicator(this, tr("正在读取文件夹…"))),
-      keys_(new PlayerKeyHandler(this, keyCommands())),
+      keys_(new PlayerKeyHandler(this, session->actions(), [this] { uiView()->showControlView(); })),
       missingDanmaku_(
           new MissingDanmakuPresenter(session, uiView()->bottomView()->missingDanmakuIndicator(), this)),
       sources_(new DanmakuSourcesPresenter(this, session)) {
@@ -52,22 +53,9 @@ PlayerViewController::PlayerViewController(PlaybackSession* session, QWidget* pa
     setMouseTracking(true);
     bindSession();
     bindAnnouncements();
+    bindActions();
     connect(missingDanmaku_, &MissingDanmakuPresenter::serviceSettingRequested, this,
             &PlayerViewController::serviceSettingRequested);
-}
-
-PlayerKeyHandler::Commands PlayerViewController::keyCommands() {
-    PlayerKeyHandler::Commands commands;
-    commands.toggleFullScreen = [this] {
-        if (window() && window()->isVisible()) {
-            toggleFullScreen();
-        }
-    };
-    commands.togglePlay = [this] { session_->togglePlay(); };
-    commands.jump = [this](double seconds) { session_->jump(seconds); };
-    commands.changeVolume = [this](double delta) { session_->changeVolume(delta); };
-    commands.pointerMoved = [this] { uiView()->showControlView(); };
-    return commands;
 }
 
 PlayerViewController::~PlayerViewController() {
@@ -220,15 +208,6 @@ void PlayerViewController::viewDidLoad() {
     keys_->install();
 }
 
-void PlayerViewController::takeOverOpenItem(QAction* open) {
-    if (!open) {
-        return;
-    }
-    open->disconnect(this);
-    connect(open, &QAction::triggered, this, &PlayerViewController::pickFile);
-    open->setEnabled(true);
-}
-
 void PlayerViewController::resizeEvent(QResizeEvent* event) {
     ViewController::resizeEvent(event);
     layoutViews();
@@ -253,6 +232,9 @@ void PlayerViewController::layoutViews() {
     }
     uiView()->setGeometry(rect());
     danmaku_->layout();
+    if (keyList_) {
+        keyList_->setGeometry(rect());
+    }
 }
 
 void PlayerViewController::updateOpenButton() {

@@ -22,6 +22,7 @@
 #include "support/Error.h"
 
 enum class KeyName;
+class ActionTable;
 class DanmakuSourceList;
 class FolderOpener;
 class MediaPlayer;
@@ -63,6 +64,8 @@ public:
     FolderOpener* folderOpener() const { return opener_; }
     // Gets the next item ready while one plays.
     NextItemPrefetcher* prefetcher() const { return prefetcher_; }
+    // Every command of the player, with the handlers of those this session carries out.
+    ActionTable* actions() const { return actions_; }
 
     // The state.
     // The item being loaded or played.
@@ -142,6 +145,7 @@ public slots:
     void setVolume(int volume) { transport_->setVolume(volume); }
     // A step from the keys, the wheel or a menu (announced by volumeStepped).
     void changeVolume(double delta) { transport_->changeVolume(delta); }
+    void toggleMute() { transport_->toggleMute(); }
     // Stores; the stored rate applies to the video and the danmaku.
     void setRate(double rate) { transport_->setRate(rate); }
     // The stored play mode applies.
@@ -209,6 +213,9 @@ private:
     void noteEpisode(qint64 episodeId);
     // Gets the next item ready once the playing item's own road has ended.
     void prefetchNext();
+    // The table's rows this session carries out.
+    void bindActions();
+    void stepDanmakuOffset(int seconds);
 
     PlayerServices services_;
     MediaPlayer* player_;
@@ -226,4 +233,5 @@ private:
     // playbackLeft was told for the end the engine is at.
     bool leftAtEnd_ = false;
     Transport* transport_;
+    ActionTable* actions_;
 };

@@ -41,6 +41,7 @@ constexpr KeyNameEntry kKeyNames[] = {
     {KeyName::playerVolume, "playerVolume"},
     {KeyName::danmakuWaitBeforePlay, "danmakuWaitBeforePlay"},
     {KeyName::libraryFolders, "libraryFolders"},
+    {KeyName::shortcuts, "shortcuts"},
 };
 
 }  // namespace

@@ -38,6 +38,7 @@ enum class KeyName {
     playerVolume,
     danmakuWaitBeforePlay,
     libraryFolders,
+    shortcuts,
 };
 
 QString rawValue(KeyName key);

@@ -107,6 +107,11 @@ std::optional<QString> Preferences::problem(KeyName key, const QString& value) {
     if (key == KeyName::host) {
         return hostProblem(value);
     }
+    // The bindings themselves are the session's to read; their frame is checked here.
+    if (key == KeyName::shortcuts && !value.trimmed().isEmpty() &&
+        !QJsonDocument::fromJson(value.toUtf8()).isObject()) {
+        return QCoreApplication::translate("Preferences", "不是 JSON 对象");
+    }
     return std::nullopt;
 }
 
@@ -204,6 +209,7 @@ Preferences::Preferences(Store& store)
       danmakuMergeDuplicates{false, KeyName::danmakuMergeDuplicates, &store},
       playerVolume{kMaxVolume, KeyName::playerVolume, &store},
       danmakuWaitBeforePlay{false, KeyName::danmakuWaitBeforePlay, &store},
+      shortcuts{QString(), KeyName::shortcuts, &store},
       store_(&store) {
     // Made on first use, which may be on a worker thread: announcements of other writers come
     // through the event loop of the GUI thread.
@@ -213,7 +219,8 @@ Preferences::Preferences(Store& store)
     keep(lastUpdateVersion, danmakuOffsetTime, autoLoadCustomDanmaku, isShowDanmaku, checkUpdate, host,
          playerSpeed, showHomePageTips, danmakuStoreProportion, danmakuAlpha, fastMatch, subtitleSafeArea,
          danmakuCacheDay, danmakuFontSize, danmakuSpeed, danmakuDensity, danmakuShowScroll, danmakuShowTop,
-         danmakuShowBottom, danmakuShowColored, danmakuMergeDuplicates, playerVolume, danmakuWaitBeforePlay);
+         danmakuShowBottom, danmakuShowColored, danmakuMergeDuplicates, playerVolume, danmakuWaitBeforePlay,
+         shortcuts);
     kept_.push_back({KeyName::playerMode, [this] { playerMode_.reset(); },
                      [this] {
                          if (!playerMode_) return false;

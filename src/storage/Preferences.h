@@ -108,6 +108,9 @@ public:
     // Playback waits for the item's danmaku (or the service's failure) before its first picture,
     // instead of starting at once and taking the danmaku in when they come.
     StoreWrapper<bool> danmakuWaitBeforePlay;
+    // The key and mouse bindings the user changed, by action (session/KeyBindings reads it):
+    // {"next": ["Ctrl+Right", "MouseForward"]}. Empty: the defaults.
+    StoreWrapper<QString> shortcuts;
 
     PlayerMode playerMode() const;
     void setPlayerMode(PlayerMode mode);

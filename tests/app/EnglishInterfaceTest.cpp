@@ -44,7 +44,8 @@ struct Launched {
         QStringList texts;
         for (QAction* item : delegate.mainMenu()->actions().first()->menu()->actions()) {
             if (!item->isSeparator()) {
-                texts.append(item->text());
+                // The keys follow a tab.
+                texts.append(item->text().section(QLatin1Char('\t'), 0, 0));
             }
         }
         return texts;

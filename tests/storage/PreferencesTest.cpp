@@ -386,7 +386,8 @@ TEST(KeyName, RawValuesAreTheCaseNamesAndOnlyThoseParse) {
                                "danmakuMergeDuplicates",
                                "playerVolume",
                                "danmakuWaitBeforePlay",
-                               "libraryFolders"};
+                               "libraryFolders",
+                               "shortcuts"};
     ASSERT_EQ(allKeyNames().size(), size_t(names.size()));
     for (int i = 0; i < names.size(); ++i) {
         const KeyName key = allKeyNames()[i];

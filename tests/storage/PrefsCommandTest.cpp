@@ -66,7 +66,8 @@ const char* const kDefaultList =
     "danmakuMergeDuplicates\tfalse\n"
     "playerVolume\t100\n"
     "danmakuWaitBeforePlay\tfalse\n"
-    "libraryFolders\t[]\n";
+    "libraryFolders\t[]\n"
+    "shortcuts\t\n";
 
 }  // namespace
 

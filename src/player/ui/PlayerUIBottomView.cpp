@@ -9,6 +9,7 @@
 #include "player/ui/PlayerSlider.h"
 #include "ui/Appearance.h"
 #include "ui/Button.h"
+#include "ui/Slider.h"
 #include "ui/TextField.h"
 
 namespace {
@@ -35,6 +36,8 @@ PlayerUIBottomView::PlayerUIBottomView(QWidget* parent)
       playerListButton_(panelButton(QT_TRANSLATE_NOOP("PlayerUIBottomView", "选集"), this)),
       mediaSettingButton_(panelButton(QT_TRANSLATE_NOOP("PlayerUIBottomView", "视频设置"), this)),
       danmakuSettingButton_(panelButton(QT_TRANSLATE_NOOP("PlayerUIBottomView", "弹幕设置"), this)),
+      volumeSlider_(new Slider(this)),
+      danmakuSwitch_(panelButton(QT_TRANSLATE_NOOP("PlayerUIBottomView", "弹"), this)),
       missingDanmakuIndicator_(new MissingDanmakuIndicator(this)) {
     setMouseTracking(true);
     bgView_->setBgColor(QColor::fromRgbF(0, 0, 0, 0.4f));
@@ -60,6 +63,15 @@ PlayerUIBottomView::PlayerUIBottomView(QWidget* parent)
     timeLabel_->setTextColor(Qt::white);
     timeLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
+    volumeSlider_->setMinValue(0);
+    volumeSlider_->setMaxValue(100);
+    volumeSlider_->setContinuous(true);
+    volumeSlider_->setFixedWidth(90);
+    volumeSlider_->setFocusPolicy(Qt::NoFocus);
+    volumeSlider_->setToolTip(QCoreApplication::translate("PlayerUIBottomView", "音量"));
+    danmakuSwitch_->setCheckable(true);
+    danmakuSwitch_->setToolTip(QCoreApplication::translate("PlayerUIBottomView", "显示或隐藏弹幕"));
+
     auto* row = new QHBoxLayout;
     row->setContentsMargins(10, 0, 10, 0);
     row->setSpacing(0);
@@ -71,6 +83,10 @@ PlayerUIBottomView::PlayerUIBottomView(QWidget* parent)
     row->addSpacing(16);
     row->addWidget(missingDanmakuIndicator_, 0, Qt::AlignVCenter);
     row->addStretch(1);
+    row->addSpacing(10);
+    row->addWidget(volumeSlider_, 0, Qt::AlignVCenter);
+    row->addSpacing(10);
+    row->addWidget(danmakuSwitch_, 0, Qt::AlignVCenter);
     row->addSpacing(10);
     row->addWidget(playerListButton_, 0, Qt::AlignVCenter);
     row->addSpacing(10);

@@ -5,10 +5,12 @@
 class Button;
 class MissingDanmakuIndicator;
 class PlayerSlider;
+class Slider;
 class TextField;
 
 // The bottom bar of the overlay: the progress slider across the top, then play/pause, next,
-// the time with the note of missing danmaku after it, and the three panel buttons at the right end.
+// the time with the note of missing danmaku after it, and at the right end the volume, the
+// danmaku switch and the three panel buttons.
 class PlayerUIBottomView : public BaseView {
     Q_OBJECT
 public:
@@ -22,6 +24,10 @@ public:
     Button* playerListButton() const { return playerListButton_; }
     Button* mediaSettingButton() const { return mediaSettingButton_; }
     Button* danmakuSettingButton() const { return danmakuSettingButton_; }
+    // 0…100; what the user sets is the screen's to carry out.
+    Slider* volumeSlider() const { return volumeSlider_; }
+    // Shows the danmaku or hides them in one click (its state: shown).
+    Button* danmakuSwitch() const { return danmakuSwitch_; }
     MissingDanmakuIndicator* missingDanmakuIndicator() const { return missingDanmakuIndicator_; }
 
     // Shows or hides what only means something with an item loaded: the slider, play/pause,
@@ -46,6 +52,8 @@ private:
     Button* playerListButton_;
     Button* mediaSettingButton_;
     Button* danmakuSettingButton_;
+    Slider* volumeSlider_;
+    Button* danmakuSwitch_;
     MissingDanmakuIndicator* missingDanmakuIndicator_;
     bool itemControlsShown_ = true;
 };
