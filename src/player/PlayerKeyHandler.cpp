@@ -1,5 +1,6 @@
 #include "player/PlayerKeyHandler.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,9 +12,11 @@
 
 namespace {
 
-// A widget that types text keeps the keys it types with.
-bool takesText(const QWidget* widget) {
-    return widget && widget->testAttribute(Qt::WA_InputMethodEnabled);
+// A widget that types text keeps the keys it types with; a list in a panel keeps its
+// arrows, Return and type-ahead. Combinations with Ctrl, Alt or Meta are still the player's.
+bool keepsPlainKeys(const QWidget* widget) {
+    return widget && (widget->testAttribute(Qt::WA_InputMethodEnabled) ||
+                      qobject_cast<const QAbstractItemView*>(widget));
 }
 
 std::optional<Binding::Mouse> mouseOf(Qt::MouseButton button) {
@@ -78,10 +81,12 @@ bool PlayerKeyHandler::eventFilter(QObject* watched, QEvent* event) {
     }
     switch (type) {
         case QEvent::KeyPress: {
-            if (takesText(widget) || takesText(QApplication::focusWidget())) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool plain =
+                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+            if (plain && (keepsPlainKeys(widget) || keepsPlainKeys(QApplication::focusWidget()))) {
                 return false;
             }
-            auto* key = static_cast<QKeyEvent*>(event);
             return handleKey(key->key(), key->modifiers());
         }
         case QEvent::MouseButtonPress: {

@@ -15,7 +15,8 @@ class QWidget;
 // It keeps no player state beyond the wheel's unfinished notch.
 //
 // Installed as an application event filter (install()), it sees keys pressed anywhere inside
-// the screen, whichever child has the focus (a text field keeps its own keys), the side and
+// the screen, whichever child has the focus (a text field or a list in a panel keeps its own
+// plain keys), the side and
 // middle buttons pressed over it, and wheel turns that no child took for itself (those over the
 // picture, not over a slider). Tab belongs to the player, not to focus navigation: it is taken
 // and does nothing. What no action takes, or an action that means nothing now, goes on.

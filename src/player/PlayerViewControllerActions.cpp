@@ -105,6 +105,8 @@ void PlayerViewController::toggleKeyList() {
         overlay->hide();
         return;
     }
+    // The list stands alone over the picture.
+    dismissPresentedPanels();
     QList<KeyListOverlay::Group> groups;
     const char* group = nullptr;
     for (const PlayerAction& action : ActionTable::actions()) {

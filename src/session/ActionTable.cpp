@@ -130,7 +130,10 @@ std::vector<PlayerAction> makeActions() {
          kHelp,
          QT_TRANSLATE_NOOP("PlayerAction", "按键列表"),
          {key(Qt::Key_Question), key(QKeySequence(QKeySequence::HelpContents))}},
-        {"shortcuts", kHelp, QT_TRANSLATE_NOOP("PlayerAction", "快捷键…"), {}},
+        {"shortcuts",
+         kHelp,
+         QT_TRANSLATE_NOOP("PlayerAction", "快捷键…"),
+         {key(Qt::CTRL | Qt::SHIFT | Qt::Key_K)}},
     };
 }
 

@@ -119,7 +119,7 @@ TEST(MainMenu, EveryMenuHoldsItsItemsWithTheirKeys) {
           "弹幕来源…|Ctrl+Shift+D|off"}},
         // Return as the screen always had it, F as Linux players have it, and the desktop's F11.
         {"视图", {"全屏|F, F11, Return|on", "媒体库|Ctrl+Shift+L|on"}},
-        {"帮助", {"按键列表|?, F1|on", "快捷键…||on", "关于 Tovalu||on"}},
+        {"帮助", {"按键列表|?, F1|on", "快捷键…|Ctrl+Shift+K|on", "关于 Tovalu||on"}},
     };
     const QList<QAction*> bar = app.delegate.mainMenu()->actions();
     ASSERT_EQ(bar.size(), int(std::size(menus)));

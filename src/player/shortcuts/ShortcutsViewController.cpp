@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "player/shortcuts/BindingRecorder.h"
@@ -51,7 +52,8 @@ void ShortcutsViewController::viewDidLoad() {
         "QTableView { background: transparent; color: #f0f0f0; gridline-color: #444; }"
         "QHeaderView::section { background: #2a2a2e; color: #d0d0d0; border: none; padding: 2px 4px; }"));
     layout->addWidget(table_, 1);
-    connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    // A double click, or Return on the chosen slot.
+    connect(table_, &QTableView::activated, this, [this](const QModelIndex& index) {
         if (index.column() == ShortcutModel::first || index.column() == ShortcutModel::second) {
             onClickRecord();
         }
@@ -61,12 +63,15 @@ void ShortcutsViewController::viewDidLoad() {
 
     recorder_ = new BindingRecorder(this);
     layout->addWidget(recorder_);
+    // The list has the keys back once a binding is taken or given up.
     connect(recorder_, &BindingRecorder::recorded, this, [this](const Binding& binding) {
         emit recordingChanged(false);
+        table_->setFocus(Qt::OtherFocusReason);
         take(binding);
     });
     connect(recorder_, &BindingRecorder::cancelled, this, [this] {
         emit recordingChanged(false);
+        table_->setFocus(Qt::OtherFocusReason);
         updateState();
     });
 
@@ -105,6 +110,8 @@ void ShortcutsViewController::viewDidLoad() {
     }
     selectSlot(ActionTable::actions().front().name(), ShortcutModel::first);
     updateState();
+    // The list has the keys once the panel shows: arrows choose a slot, Return records.
+    QTimer::singleShot(0, table_, [table = table_] { table->setFocus(Qt::OtherFocusReason); });
 }
 
 QString ShortcutsViewController::currentAction() const {
