@@ -84,7 +84,8 @@ bool PlayerKeyHandler::eventFilter(QObject* watched, QEvent* event) {
             auto* key = static_cast<QKeyEvent*>(event);
             const bool plain =
                 !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-            if (plain && (keepsPlainKeys(widget) || keepsPlainKeys(QApplication::focusWidget()))) {
+            // A key the field passed on reaches its parents too: the focus decides.
+            if (plain && (keepsPlainKeys(widget) || keepsPlainKeys(widget->window()->focusWidget()))) {
                 return false;
             }
             return handleKey(key->key(), key->modifiers());
