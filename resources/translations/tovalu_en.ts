@@ -1120,24 +1120,8 @@ Playback by libVLC, interface by Qt.</translation>
 <context>
     <name>PlayerAction</name>
     <message>
-        <source>文件</source>
-        <translation>File</translation>
-    </message>
-    <message>
         <source>播放</source>
-        <translation>Playback</translation>
-    </message>
-    <message>
-        <source>弹幕</source>
-        <translation>Danmaku</translation>
-    </message>
-    <message>
-        <source>视图</source>
-        <translation>View</translation>
-    </message>
-    <message>
-        <source>帮助</source>
-        <translation>Help</translation>
+        <translation>Play</translation>
     </message>
     <message>
         <source>打开…</source>
@@ -1273,6 +1257,29 @@ Playback by libVLC, interface by Qt.</translation>
     </message>
 </context>
 <context>
+    <name>PlayerActionGroup</name>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>播放</source>
+        <translation>Playback</translation>
+    </message>
+    <message>
+        <source>弹幕</source>
+        <translation>Danmaku</translation>
+    </message>
+    <message>
+        <source>视图</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+</context>
+<context>
     <name>PlayerListViewController</name>
     <message>
         <source>删除</source>
@@ -1314,7 +1321,7 @@ Playback by libVLC, interface by Qt.</translation>
     </message>
     <message>
         <source>弹</source>
-        <translation>Danmaku</translation>
+        <translation>DM</translation>
     </message>
     <message>
         <source>音量</source>

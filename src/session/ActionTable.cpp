@@ -17,11 +17,11 @@ Binding key(const QKeySequence& standard) {
     return standard.isEmpty() ? Binding() : Binding::key(standard[0]);
 }
 
-const char* const kFile = QT_TRANSLATE_NOOP("PlayerAction", "文件");
-const char* const kPlayback = QT_TRANSLATE_NOOP("PlayerAction", "播放");
-const char* const kDanmaku = QT_TRANSLATE_NOOP("PlayerAction", "弹幕");
-const char* const kView = QT_TRANSLATE_NOOP("PlayerAction", "视图");
-const char* const kHelp = QT_TRANSLATE_NOOP("PlayerAction", "帮助");
+const char* const kFile = QT_TRANSLATE_NOOP("PlayerActionGroup", "文件");
+const char* const kPlayback = QT_TRANSLATE_NOOP("PlayerActionGroup", "播放");
+const char* const kDanmaku = QT_TRANSLATE_NOOP("PlayerActionGroup", "弹幕");
+const char* const kView = QT_TRANSLATE_NOOP("PlayerActionGroup", "视图");
+const char* const kHelp = QT_TRANSLATE_NOOP("PlayerActionGroup", "帮助");
 
 std::vector<PlayerAction> makeActions() {
     using A = ActionTable;
@@ -145,7 +145,8 @@ QString PlayerAction::displayText() const {
 }
 
 QString PlayerAction::groupText() const {
-    return QCoreApplication::translate("PlayerAction", group);
+    // A context of their own: 播放 is a group and an action.
+    return QCoreApplication::translate("PlayerActionGroup", group);
 }
 
 ActionTable::ActionTable(Preferences& preferences, QObject* parent)

@@ -44,8 +44,8 @@ void ShortcutsViewController::viewDidLoad() {
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setColumnWidth(ShortcutModel::group, 60);
-    table_->setColumnWidth(ShortcutModel::action, 190);
+    table_->setColumnWidth(ShortcutModel::group, 80);
+    table_->setColumnWidth(ShortcutModel::action, 180);
     table_->setColumnWidth(ShortcutModel::first, 150);
     table_->setWordWrap(false);
     table_->setStyleSheet(QStringLiteral(

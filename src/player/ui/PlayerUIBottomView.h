@@ -5,6 +5,7 @@
 class Button;
 class MissingDanmakuIndicator;
 class PlayerSlider;
+class QSpacerItem;
 class Slider;
 class TextField;
 
@@ -39,11 +40,15 @@ public:
     static constexpr int kHeight = 72;
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    int widthWithVolume() const;
+    void fitVolume();
+
     BaseView* bgView_;
     PlayerSlider* progressSlider_;
     Button* playButton_;
@@ -53,6 +58,8 @@ private:
     Button* mediaSettingButton_;
     Button* danmakuSettingButton_;
     Slider* volumeSlider_;
+    static constexpr int kVolumeGap = 6;
+    QSpacerItem* volumeGap_ = nullptr;
     Button* danmakuSwitch_;
     MissingDanmakuIndicator* missingDanmakuIndicator_;
     bool itemControlsShown_ = true;
