@@ -40,7 +40,8 @@ public:
     explicit ActionTable(Preferences& preferences, QObject* parent = nullptr);
     ~ActionTable() override;
 
-    // The rows in the order menus, the panel and the key list show them.
+    // The rows in the order menus, the panel and the key list show them. Read first with a
+    // QGuiApplication: the standard keys (Open, HelpContents) are the platform's.
     static const std::vector<PlayerAction>& actions();
     static const PlayerAction* find(const QString& id);
     // The default keys as a Markdown table, grouped: what the README shows.

@@ -71,6 +71,14 @@ PlayerUIBottomView::PlayerUIBottomView(QWidget* parent)
     volumeSlider_->setFocusPolicy(Qt::NoFocus);
     volumeSlider_->setToolTip(QCoreApplication::translate("PlayerUIBottomView", "音量"));
     danmakuSwitch_->setCheckable(true);
+    // Struck through while the danmaku are hidden.
+    const auto strike = [this](bool shown) {
+        QFont font = danmakuSwitch_->font();
+        font.setStrikeOut(!shown);
+        danmakuSwitch_->setFont(font);
+    };
+    connect(danmakuSwitch_, &Button::toggled, danmakuSwitch_, strike);
+    strike(danmakuSwitch_->isChecked());
     // One short word: the bar has little room left.
     danmakuSwitch_->setMinimumWidth(danmakuSwitch_->fontMetrics().horizontalAdvance(danmakuSwitch_->text()) +
                                     12);
