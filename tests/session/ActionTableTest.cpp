@@ -6,6 +6,8 @@
 #include "session/ActionTable.h"
 #include "session/Binding.h"
 #include "session/KeyBindings.h"
+#include "session/PlaybackSession.h"
+#include "session/PlayerServices.h"
 #include "storage/Preferences.h"
 #include "support/StderrCapture.h"
 
@@ -201,4 +203,52 @@ TEST(ActionTable, TheReadmeListsTheDefaultKeysOfTheTable) {
     EXPECT_EQ(listed.toStdString(), ActionTable::defaultKeysMarkdown().toStdString())
         << "The README's key list differs from the table: regenerate it with\n"
            "  build/tools/keylist/tovalu-keylist --update README.md";
+}
+
+TEST(ActionTable, TheSessionsRowsStepWithinTheirRanges) {
+    PlaybackSession session(PlayerServices::shared());
+    ActionTable* actions = session.actions();
+    Preferences& preferences = Preferences::shared();
+    QSignalSpy notices(&session, &PlaybackSession::notice);
+    struct Case {
+        const char* what;
+        const char* id;
+        int times;
+        std::function<bool()> holds;
+        QString notice;  // the last one told, empty for none
+    };
+    session.setVolume(40);
+    const Case cases[] = {
+        {"faster by a quarter", "speedUp", 1, [&] { return preferences.playerSpeed.get() == 1.25; },
+         "播放速度 1.25×"},
+        {"never past the fastest", "speedUp", 12, [&] { return preferences.playerSpeed.get() == 3.0; },
+         "播放速度 3×"},
+        {"back to normal", "speedReset", 1, [&] { return preferences.playerSpeed.get() == 1.0; },
+         "播放速度 1×"},
+        {"never below the slowest", "speedDown", 5, [&] { return preferences.playerSpeed.get() == 0.5; },
+         "播放速度 0.5×"},
+        {"the danmaku a second later", "danmakuOffsetForward", 1,
+         [&] { return preferences.danmakuOffsetTime.get() == 1; }, "弹幕偏移 1 秒"},
+        {"and earlier, past zero", "danmakuOffsetBack", 3,
+         [&] { return preferences.danmakuOffsetTime.get() == -2; }, "弹幕偏移 -2 秒"},
+        {"mute", "mute", 1, [&] { return session.volume() == 0 && preferences.playerVolume.get() == 0; }, ""},
+        {"unmute to where it was", "mute", 1, [&] { return session.volume() == 40; }, ""},
+        {"a step is five", "volumeUp", 1, [&] { return session.volume() == 45; }, ""},
+        {"hide the danmaku", "toggleDanmaku", 1, [&] { return !preferences.isShowDanmaku.get(); },
+         "弹幕已隐藏"},
+        {"show them", "toggleDanmaku", 1, [&] { return preferences.isShowDanmaku.get(); }, "弹幕已显示"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        notices.clear();
+        for (int i = 0; i < c.times; ++i) {
+            EXPECT_TRUE(actions->trigger(QString::fromLatin1(c.id)));
+        }
+        EXPECT_TRUE(c.holds());
+        EXPECT_EQ(notices.isEmpty() ? QString() : notices.last().value(0).toString(), c.notice);
+    }
+    // The offset stops at its end.
+    preferences.danmakuOffsetTime.set(500);
+    actions->trigger(QStringLiteral("danmakuOffsetForward"));
+    EXPECT_EQ(preferences.danmakuOffsetTime.get(), 500);
 }
