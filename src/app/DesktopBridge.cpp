@@ -7,6 +7,7 @@
 #include "desktop/MprisService.h"
 #include "desktop/ScreenSaverInhibitor.h"
 #include "media/MediaPlayer.h"
+#include "session/ActionTable.h"
 #include "session/PlaybackSession.h"
 #include "support/Diagnostic.h"
 #include "support/LogCategories.h"
@@ -96,11 +97,16 @@ void DesktopBridge::connectRequests() {
         return;
     }
     PlaybackSession* session = session_;
-    connect(model_, &MprisModel::togglePlayRequested, session, &PlaybackSession::togglePlay);
-    connect(model_, &MprisModel::playRequested, session, &PlaybackSession::play);
-    connect(model_, &MprisModel::pauseRequested, session, &PlaybackSession::pause);
-    connect(model_, &MprisModel::stopRequested, session, &PlaybackSession::stop);
-    connect(model_, &MprisModel::nextRequested, session, &PlaybackSession::playNext);
+    // The commands go through the table as the keys and the menus do; what carries a value (a
+    // position, a volume, a speed) is set directly.
+    const auto run = [this, session](const char* id) {
+        return [session, name = QString::fromLatin1(id)] { session->actions()->trigger(name); };
+    };
+    connect(model_, &MprisModel::togglePlayRequested, session, run("playPause"));
+    connect(model_, &MprisModel::playRequested, session, run("play"));
+    connect(model_, &MprisModel::pauseRequested, session, run("pause"));
+    connect(model_, &MprisModel::stopRequested, session, run("stop"));
+    connect(model_, &MprisModel::nextRequested, session, run("next"));
     connect(model_, &MprisModel::seekRequested, session, [session](double seconds) {
         const double length = session->length();
         if (length > 0) {

@@ -9,26 +9,31 @@
 #include <QMessageBox>
 #include <QUrl>
 
-#include "app/ShortcutsDialog.h"
 #include "files/LocalFile.h"
 #include "player/PlayerViewController.h"
-#include "player/ui/PlayerUIBottomView.h"
-#include "player/ui/PlayerUIView.h"
+#include "session/ActionTable.h"
 #include "session/PlaybackSession.h"
 #include "settings/BlockListViewController.h"
 #include "storage/Preferences.h"
 #include "storage/RecentFiles.h"
 #include "support/AppIdentity.h"
-#include "ui/Button.h"
 
 namespace {
 
 // Items enabled only while the play list holds an item.
 constexpr MainMenu::Item kNeedAnItem[] = {
-    MainMenu::Item::playPause, MainMenu::Item::next,    MainMenu::Item::forward,     MainMenu::Item::backward,
-    MainMenu::Item::playList,  MainMenu::Item::rematch, MainMenu::Item::loadDanmaku,
+    MainMenu::Item::playPause,      MainMenu::Item::next,        MainMenu::Item::forward,
+    MainMenu::Item::backward,       MainMenu::Item::fineForward, MainMenu::Item::fineBackward,
+    MainMenu::Item::playList,       MainMenu::Item::rematch,     MainMenu::Item::loadDanmaku,
     MainMenu::Item::danmakuSources,
 };
+
+// A key the menu owns: one that typing never makes. Plain keys are the player screen's.
+bool isMenuKey(const Binding& binding) {
+    if (binding.isMouse() || binding.isNull()) return false;
+    if (binding.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return true;
+    return binding.keyCode() >= Qt::Key_F1 && binding.keyCode() <= Qt::Key_F35;
+}
 
 // A file name as a menu shows it: an ampersand is not a mnemonic.
 QString menuText(const QString& text) {
@@ -62,6 +67,36 @@ QAction* MainMenu::add(QMenu* menu, const QString& text, Item tag, std::function
     return action;
 }
 
+QAction* MainMenu::add(QMenu* menu, Item tag, const char* id) {
+    const QString name = QString::fromLatin1(id);
+    const PlayerAction* row = ActionTable::find(name);
+    QAction* action = add(menu, row ? row->displayText() : name, tag, [this, name] {
+        if (session_) session_->actions()->trigger(name);
+    });
+    rows_.insert(action, name);
+    return action;
+}
+
+void MainMenu::applyBindings() {
+    for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) {
+        QAction* action = it.key();
+        const PlayerAction* row = ActionTable::find(it.value());
+        const QList<Binding> bindings = session_ ? session_->actions()->bindings().bindings(it.value())
+                                        : row    ? QList<Binding>(row->defaults.begin(), row->defaults.end())
+                                                 : QList<Binding>();
+        QStringList shown;
+        QList<QKeySequence> keys;
+        for (const Binding& binding : bindings) {
+            shown.append(binding.displayText());
+            if (isMenuKey(binding)) keys.append(binding.keySequence());
+        }
+        const QString text = row ? row->displayText() : it.value();
+        // After a tab the menu shows the keys as its shortcut column, plain keys included.
+        action->setText(shown.isEmpty() ? text : text + QLatin1Char('\t') + shown.join(QStringLiteral(", ")));
+        action->setShortcuts(keys);
+    }
+}
+
 QAction* MainMenu::item(Item tag) const {
     if (!bar_) return nullptr;
     const QList<QMenu*> menus = bar_->findChildren<QMenu*>();
@@ -82,14 +117,9 @@ QWidget* MainMenu::mainWindow() const {
 
 void MainMenu::buildFileMenu() {
     fileMenu_ = bar_->addMenu(tr("文件"));
-    // Inert until the player screen takes it over. Ctrl+N as before, beside the usual Ctrl+O.
-    QAction* open = add(fileMenu_, tr("打开…"), Item::open, nullptr);
-    open->setShortcuts({QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_N)});
-    open->setEnabled(false);
-
-    add(fileMenu_, tr("打开网络位置…"), Item::openNetworkLocation, [this] {
-        if (openNetworkLocation) openNetworkLocation();
-    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    // Inert until the player screen is attached.
+    add(fileMenu_, Item::open, "open")->setEnabled(false);
+    add(fileMenu_, Item::openNetworkLocation, "openNetworkLocation");
 
     recentMenu_ = fileMenu_->addMenu(tr("最近打开"));
     recentMenu_->menuAction()->setData(static_cast<int>(Item::recent));
@@ -98,112 +128,100 @@ void MainMenu::buildFileMenu() {
     updateRecentMenu();
 
     fileMenu_->addSeparator();
-    QAction* preferences = add(fileMenu_, tr("偏好设置"), Item::preferences, [this] {
-        if (showPreferences) showPreferences();
-    });
-    preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    add(fileMenu_, Item::preferences, "preferences");
     fileMenu_->addSeparator();
-    QAction* quit = add(fileMenu_, tr("退出"), Item::quit, [] {
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    });
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    add(fileMenu_, Item::quit, "quit");
 }
 
 void MainMenu::buildPlaybackMenu() {
     QMenu* menu = bar_->addMenu(tr("播放"));
-    const auto onSession = [this](void (*run)(PlaybackSession*)) {
-        return [this, run] {
-            if (session_) run(session_);
-        };
-    };
-    add(menu, tr("播放/暂停"), Item::playPause, onSession([](PlaybackSession* s) { s->togglePlay(); }))
-        ->setShortcut(QKeySequence(Qt::Key_Space));
-    add(menu, tr("下一个"), Item::next, onSession([](PlaybackSession* s) { s->playNext(); }));
+    add(menu, Item::playPause, "playPause");
+    add(menu, Item::next, "next");
     menu->addSeparator();
-    add(menu, tr("快进 %1 秒").arg(PlayerKeyHandler::kShortJumpValue), Item::forward,
-        onSession([](PlaybackSession* s) { s->jump(PlayerKeyHandler::kShortJumpValue); }))
-        ->setShortcut(QKeySequence(Qt::Key_Right));
-    add(menu, tr("快退 %1 秒").arg(PlayerKeyHandler::kShortJumpValue), Item::backward,
-        onSession([](PlaybackSession* s) { s->jump(-PlayerKeyHandler::kShortJumpValue); }))
-        ->setShortcut(QKeySequence(Qt::Key_Left));
+    add(menu, Item::forward, "forward");
+    add(menu, Item::backward, "backward");
+    add(menu, Item::fineForward, "fineForward");
+    add(menu, Item::fineBackward, "fineBackward");
     menu->addSeparator();
-    add(menu, tr("增大音量"), Item::volumeUp,
-        onSession([](PlaybackSession* s) { s->changeVolume(PlayerKeyHandler::kVolumeAddingValue); }))
-        ->setShortcut(QKeySequence(Qt::Key_Up));
-    add(menu, tr("减小音量"), Item::volumeDown,
-        onSession([](PlaybackSession* s) { s->changeVolume(-PlayerKeyHandler::kVolumeAddingValue); }))
-        ->setShortcut(QKeySequence(Qt::Key_Down));
+    add(menu, Item::volumeUp, "volumeUp");
+    add(menu, Item::volumeDown, "volumeDown");
+    add(menu, Item::mute, "mute");
     menu->addSeparator();
-    add(menu, tr("选集…"), Item::playList,
-        [this] { pressBarButton([](PlayerViewController* p) { p->uiView()->onTouchPlayerList(); }); });
-    add(menu, tr("视频设置…"), Item::mediaSettings,
-        [this] { pressBarButton([](PlayerViewController* p) { p->uiView()->onTouchMediaButton(); }); });
+    add(menu, Item::speedUp, "speedUp");
+    add(menu, Item::speedDown, "speedDown");
+    add(menu, Item::speedReset, "speedReset");
     menu->addSeparator();
-    add(menu, tr("截图"), Item::screenshot, [this] {
-        if (player_) player_->takeScreenshot();
-    })->setShortcut(QKeySequence(Qt::Key_S));
-    add(menu, tr("截图（含弹幕）"), Item::screenshotWithDanmaku, [this] {
-        if (player_) player_->takeScreenshotWithDanmaku();
-    })->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_S));
+    add(menu, Item::playList, "playList");
+    add(menu, Item::mediaSettings, "mediaSettings");
+    menu->addSeparator();
+    add(menu, Item::screenshot, "screenshot");
+    add(menu, Item::screenshotWithDanmaku, "screenshotWithDanmaku");
 }
 
 void MainMenu::buildDanmakuMenu() {
     QMenu* menu = bar_->addMenu(tr("弹幕"));
-    QAction* show = add(menu, tr("显示弹幕"), Item::showDanmaku, nullptr);
-    show->setCheckable(true);
-    connect(show, &QAction::triggered, this,
-            [this](bool checked) { preferences_.isShowDanmaku.set(checked); });
-    add(menu, tr("弹幕设置…"), Item::danmakuSettings,
-        [this] { pressBarButton([](PlayerViewController* p) { p->uiView()->onTouchDanmakuButton(); }); });
-    add(menu, tr("屏蔽设置…"), Item::blockList, [this] { showBlockList(); });
+    add(menu, Item::showDanmaku, "toggleDanmaku")->setCheckable(true);
+    add(menu, Item::danmakuSettings, "danmakuSettings");
+    add(menu, Item::blockList, "blockList");
     menu->addSeparator();
-    add(menu, tr("重新匹配弹幕"), Item::rematch, [this] {
-        if (player_) player_->searchDanmakuForCurrentFile();
-    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    add(menu, tr("加载本地弹幕…"), Item::loadDanmaku, [this] {
-        if (player_) player_->danmakuSettingDidSelectLoadDanmaku();
-    });
-    add(menu, tr("弹幕来源…"), Item::danmakuSources, [this] {
-        if (player_) player_->presentDanmakuSourcesPanel();
-    })->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+    add(menu, Item::offsetBack, "danmakuOffsetBack");
+    add(menu, Item::offsetForward, "danmakuOffsetForward");
+    menu->addSeparator();
+    add(menu, Item::rematch, "rematch");
+    add(menu, Item::loadDanmaku, "loadDanmaku");
+    add(menu, Item::danmakuSources, "danmakuSources");
     connect(menu, &QMenu::aboutToShow, this, &MainMenu::updateItems);
 }
 
 void MainMenu::buildViewMenu() {
     QMenu* menu = bar_->addMenu(tr("视图"));
-    QAction* fullScreen = add(menu, tr("全屏"), Item::fullScreen, [this] {
-        if (player_) player_->toggleFullScreen();
-    });
-    // Return as the screen always had it, and F11 as most Linux programs have it (the desktop's
-    // own binding is often none at all).
-    fullScreen->setShortcuts(
-        {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_F11)});
-    add(menu, tr("媒体库"), Item::library, [this] {
-        if (toggleLibrary) toggleLibrary();
-    })->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    add(menu, Item::fullScreen, "toggleFullScreen");
+    add(menu, Item::library, "library");
 }
 
 void MainMenu::buildHelpMenu() {
     QMenu* menu = bar_->addMenu(tr("帮助"));
-    add(menu, tr("快捷键"), Item::shortcuts, [this] {
-        showShortcuts();
-    })->setShortcuts(QKeySequence::HelpContents);
+    add(menu, Item::keyList, "keyList");
+    add(menu, Item::shortcuts, "shortcuts");
     add(menu, tr("关于 %1").arg(AppIdentity::displayName()), Item::about, [this] { showAbout(); });
+    applyBindings();
 }
 
 // MARK: - The screen
 
 void MainMenu::attach(PlaybackSession* session, PlayerViewController* screen) {
-    if (session_) disconnect(session_, nullptr, this, nullptr);
+    if (session_) {
+        disconnect(session_, nullptr, this, nullptr);
+        disconnect(session_->actions(), nullptr, this, nullptr);
+    }
     session_ = session;
     player_ = screen;
-    if (screen) screen->takeOverOpenItem(item(Item::open));
+    if (QAction* open = item(Item::open)) open->setEnabled(screen != nullptr);
     if (session) {
+        ActionTable* actions = session->actions();
+        actions->setHandler(QStringLiteral("openNetworkLocation"), [this] {
+            if (openNetworkLocation) openNetworkLocation();
+        });
+        actions->setHandler(QStringLiteral("preferences"), [this] {
+            if (showPreferences) showPreferences();
+        });
+        actions->setHandler(QStringLiteral("quit"), [] {
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        });
+        actions->setHandler(QStringLiteral("library"), [this] {
+            if (toggleLibrary) toggleLibrary();
+        });
+        actions->setHandler(QStringLiteral("blockList"), [this] { showBlockList(); });
+        connect(actions, &ActionTable::bindingsChanged, this, &MainMenu::applyBindings);
+        connect(&preferences_, &Preferences::changed, this, [this](KeyName key) {
+            if (key == KeyName::showDanmaku) updateItems();
+        });
         connect(session, &PlaybackSession::playListChanged, this, &MainMenu::updateItems);
         connect(session, &PlaybackSession::playbackBegan, this, [this](const QUrl& url) {
             if (url.isLocalFile()) recentFiles_.add(url.toLocalFile());
         });
     }
+    applyBindings();
     updateItems();
 }
 
@@ -215,20 +233,13 @@ void MainMenu::updateItems() {
     for (const Item tag : {Item::screenshot, Item::screenshotWithDanmaku}) {
         if (QAction* action = item(tag)) action->setEnabled(hasItem && player_ != nullptr);
     }
-    for (const Item tag : {Item::volumeUp, Item::volumeDown, Item::mediaSettings, Item::danmakuSettings,
-                           Item::showDanmaku, Item::blockList, Item::fullScreen}) {
+    for (const Item tag :
+         {Item::volumeUp, Item::volumeDown, Item::mute, Item::speedUp, Item::speedDown, Item::speedReset,
+          Item::mediaSettings, Item::danmakuSettings, Item::showDanmaku, Item::offsetBack,
+          Item::offsetForward, Item::blockList, Item::fullScreen, Item::keyList, Item::shortcuts}) {
         if (QAction* action = item(tag)) action->setEnabled(player_ != nullptr);
     }
     if (QAction* show = item(Item::showDanmaku)) show->setChecked(preferences_.isShowDanmaku.get());
-}
-
-void MainMenu::pressBarButton(const std::function<void(PlayerViewController*)>& press) {
-    if (!player_) return;
-    QPointer<PlayerViewController> player = player_;
-    // A panel stands over its button: the bars come back first when they were hidden.
-    player->uiView()->showControlView([player, press] {
-        if (player) press(player);
-    });
 }
 
 void MainMenu::showBlockList() {
@@ -272,15 +283,6 @@ void MainMenu::openRecent(const QString& path) {
 }
 
 // MARK: - Help
-
-void MainMenu::showShortcuts() {
-    auto* dialog = new ShortcutsDialog(bar_, mainWindow());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    emit dialogShown(dialog);
-}
 
 void MainMenu::showAbout() {
     const QString name = AppIdentity::displayName();

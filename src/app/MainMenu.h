@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -13,9 +14,13 @@ class QMenuBar;
 class RecentFiles;
 
 // The main window's menu bar as a Linux desktop lays it out: 文件, 播放, 弹幕, 视图, 帮助.
-// Its items drive the playback session under the keys the screen answers to, so that every
-// key can be found in a menu and in the 快捷键 window; items that open a panel, a window or the
-// file dialog go to the screen. The bar is built before either exists; attach() hands them over.
+// Each item is a row of the session's ActionTable: its text, its bindings (shown beside it,
+// and followed when the user changes them) and what it runs come from there. Keys with Ctrl,
+// Alt or Meta and the function keys are the items' own shortcuts, so they work wherever the
+// focus is in the window; plain keys (Space, the arrows, letters) are only shown, and the
+// player screen answers to them, so that typing in a list or a field elsewhere is not taken.
+// The bar is built before the session and the screen exist; attach() hands them over and
+// gives the table the handlers that are the application's (preferences, quit, the library).
 //
 // - Items that need something to play (play/pause, next, jumps, the play list, matching and
 //   loading danmaku) are enabled only while the play list holds an item.
@@ -52,6 +57,15 @@ public:
         openNetworkLocation,
         screenshot,
         screenshotWithDanmaku,
+        fineForward,
+        fineBackward,
+        mute,
+        speedUp,
+        speedDown,
+        speedReset,
+        offsetBack,
+        offsetForward,
+        keyList,
     };
 
     MainMenu(Preferences& preferences, RecentFiles& recentFiles, QObject* parent = nullptr);
@@ -80,8 +94,7 @@ public:
     // Builds 最近打开 again from the stored list.
     void updateRecentMenu();
 
-    // The dialogs of the 帮助 menu, over the main window (shown, not waited for).
-    void showShortcuts();
+    // The dialog of the 帮助 menu, over the main window (shown, not waited for).
     void showAbout();
 
 signals:
@@ -90,13 +103,15 @@ signals:
 
 private:
     QAction* add(QMenu* menu, const QString& text, Item tag, std::function<void()> run);
+    // The table's row id as an item.
+    QAction* add(QMenu* menu, Item tag, const char* id);
+    // Texts and shortcuts from the table's bindings.
+    void applyBindings();
     void buildFileMenu();
     void buildPlaybackMenu();
     void buildDanmakuMenu();
     void buildViewMenu();
     void buildHelpMenu();
-    // Runs a panel button's action with the bars shown, so that the panel has its anchor.
-    void pressBarButton(const std::function<void(PlayerViewController*)>& press);
     void showBlockList();
     void openRecent(const QString& path);
     QWidget* mainWindow() const;
@@ -108,4 +123,6 @@ private:
     QMenu* recentMenu_ = nullptr;
     QPointer<PlaybackSession> session_;
     QPointer<PlayerViewController> player_;
+    // The items that are rows of the table, by row id.
+    QHash<QAction*, QString> rows_;
 };

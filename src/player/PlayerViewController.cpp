@@ -19,6 +19,7 @@
 #include "player/MatchWindowPresenter.h"
 #include "player/MissingDanmakuPresenter.h"
 #include "player/ui/GotoLastWatchPointView.h"
+#include "player/ui/KeyListOverlay.h"
 #include "player/ui/PlayerUIBottomView.h"
 #include "player/ui/PlayerUIView.h"
 #include "session/DanmakuDensityCurve.h"
@@ -44,7 +45,7 @@ PlayerViewController::PlayerViewController(PlaybackSession* session, QWidget* pa
       loadingHud_(
           new LoadingProgressHud(this, session->loader(), [session] { return session->isPlaying(); })),
       folderBusy_(new BusyIndicator(this, tr("正在读取文件夹…"))),
-      keys_(new PlayerKeyHandler(this, keyCommands())),
+      keys_(new PlayerKeyHandler(this, session->actions(), [this] { uiView()->showControlView(); })),
       missingDanmaku_(
           new MissingDanmakuPresenter(session, uiView()->bottomView()->missingDanmakuIndicator(), this)),
       sources_(new DanmakuSourcesPresenter(this, session)) {
@@ -54,22 +55,9 @@ PlayerViewController::PlayerViewController(PlaybackSession* session, QWidget* pa
     setMouseTracking(true);
     bindSession();
     bindAnnouncements();
+    bindActions();
     connect(missingDanmaku_, &MissingDanmakuPresenter::serviceSettingRequested, this,
             &PlayerViewController::serviceSettingRequested);
-}
-
-PlayerKeyHandler::Commands PlayerViewController::keyCommands() {
-    PlayerKeyHandler::Commands commands;
-    commands.toggleFullScreen = [this] {
-        if (window() && window()->isVisible()) {
-            toggleFullScreen();
-        }
-    };
-    commands.togglePlay = [this] { session_->togglePlay(); };
-    commands.jump = [this](double seconds) { session_->jump(seconds); };
-    commands.changeVolume = [this](double delta) { session_->changeVolume(delta); };
-    commands.pointerMoved = [this] { uiView()->showControlView(); };
-    return commands;
 }
 
 PlayerViewController::~PlayerViewController() {
@@ -238,15 +226,6 @@ void PlayerViewController::viewDidLoad() {
     keys_->install();
 }
 
-void PlayerViewController::takeOverOpenItem(QAction* open) {
-    if (!open) {
-        return;
-    }
-    open->disconnect(this);
-    connect(open, &QAction::triggered, this, &PlayerViewController::pickFile);
-    open->setEnabled(true);
-}
-
 void PlayerViewController::resizeEvent(QResizeEvent* event) {
     ViewController::resizeEvent(event);
     layoutViews();
@@ -271,6 +250,9 @@ void PlayerViewController::layoutViews() {
     }
     uiView()->setGeometry(rect());
     danmaku_->layout();
+    if (keyList_) {
+        keyList_->setGeometry(rect());
+    }
 }
 
 void PlayerViewController::updateOpenButton() {

@@ -20,8 +20,10 @@
 #include "ui/ViewController.h"
 #include "ui/WindowController.h"
 
+class ActionTable;
 class BaseView;
 class BusyIndicator;
+class KeyListOverlay;
 class DanmakuEngine;
 class DanmakuLayer;
 class DanmakuView;
@@ -56,8 +58,6 @@ public:
     ~PlayerViewController() override;
 
     PlaybackSession* session() const { return session_; }
-    // The application's Open item now opens the dialog over this screen.
-    void takeOverOpenItem(QAction* open);
 
     // Parts made on first use.
     DragView* dragView();
@@ -106,9 +106,19 @@ public:
     // The "弹幕来源" panel, at the danmaku settings button.
     void presentDanmakuSourcesPanel();
     DanmakuSourcesPresenter* danmakuSourcesPresenter() const { return sources_; }
+    // The "快捷键" panel, in the middle of the screen.
+    void presentShortcutsPanel();
+
+    // The table the keys, the mouse and the menus run through; the screen gives it the
+    // handlers of what it shows.
+    ActionTable* actions() const { return session_->actions(); }
+    PlayerKeyHandler* keyHandler() const { return keys_; }
+    // The list of the keys over the picture (made on first use).
+    KeyListOverlay* keyListOverlay();
+    void toggleKeyList();
 
     // PlayerUIViewDelegate and PlayerUIViewDataSource.
-    void playerUIViewDidTouchPlayButton(PlayerUIView*) override { session_->togglePlay(); }
+    void playerUIViewDidTouchPlayButton(PlayerUIView*) override { runAction(QStringLiteral("playPause")); }
     void playerUIViewDidTouchNextButton(PlayerUIView*) override { session_->playNext(); }
     void playerUIViewDidTouchMediaButton(PlayerUIView*, Button* button) override {
         presentMediaSettingPanel(button);
@@ -121,7 +131,7 @@ public:
     }
     void playerUIViewDidTouchOpenButton(PlayerUIView*) override { pickFile(); }
     void playerUIViewDidChangeProgress(PlayerUIView*, double progress) override { session_->seek(progress); }
-    void playerUIViewDidDoubleClick(PlayerUIView*) override { toggleFullScreen(); }
+    void playerUIViewDidDoubleClick(PlayerUIView*) override { runAction(QStringLiteral("toggleFullScreen")); }
     double playerUIViewCurrentTime(PlayerUIView*) override { return session_->position(); }
     double playerUIViewTotalTime(PlayerUIView*) override { return session_->length(); }
     double playerUIViewProgress(PlayerUIView*) override { return session_->progress(); }
@@ -161,7 +171,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    PlayerKeyHandler::Commands keyCommands();
+    // The handlers of the table's rows that the screen shows.
+    void bindActions();
+    void bindControlBar();
+    void runAction(const QString& id);
+    // Runs a panel button's action with the bars shown, so that the panel has its anchor.
+    void pressBarButton(const std::function<void()>& press);
     void bindSession();
     void bindAnnouncements();
     void layoutViews();
@@ -178,6 +193,7 @@ private:
     LoadingProgressHud* loadingHud_ = nullptr;
     BusyIndicator* folderBusy_ = nullptr;
     PlayerKeyHandler* keys_;
+    QPointer<KeyListOverlay> keyList_;
     MissingDanmakuPresenter* missingDanmaku_;
     DanmakuSourcesPresenter* sources_;
 };

@@ -7,5 +7,6 @@ target_sources(tovalu_player PRIVATE
   MatchWindowPresenter.cpp MatchWindowPresenter.h
   MissingDanmakuPresenter.cpp MissingDanmakuPresenter.h
   PlayerKeyHandler.cpp PlayerKeyHandler.h
-  PlayerViewController.cpp PlayerViewController.h PlayerViewControllerPanels.cpp)
+  PlayerViewController.cpp PlayerViewController.h PlayerViewControllerActions.cpp
+  PlayerViewControllerPanels.cpp)
 target_link_libraries(tovalu_player PUBLIC tovalu_controls tovalu_match tovalu_settings)

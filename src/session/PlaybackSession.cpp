@@ -1,9 +1,12 @@
 #include "session/PlaybackSession.h"
 
+#include <algorithm>
+
 #include "files/URLFilterType.h"
 #include "media/MediaPlayer.h"
 #include "network/NetworkError.h"
 #include "session/DanmakuDensityCurve.h"
+#include "session/ActionTable.h"
 #include "session/DanmakuSourceList.h"
 #include "session/FolderOpener.h"
 #include "session/NextItemPrefetcher.h"
@@ -44,7 +47,8 @@ PlaybackSession::PlaybackSession(PlayerServices services, QObject* parent)
                                                 danmaku_->offsetSeconds(), length()};
           },
           this)),
-      screenshots_(new ScreenshotTaker(services.preferences, this)) {
+      screenshots_(new ScreenshotTaker(services.preferences, this)),
+      actions_(new ActionTable(services.preferences, this)) {
     player_->setPlayMode(services_.preferences.playerMode());
     connect(&services_.preferences, &Preferences::changed, this, &PlaybackSession::preferenceChanged);
     connect(transport_, &Transport::positionChanged, this, &PlaybackSession::positionChanged);
@@ -70,6 +74,53 @@ PlaybackSession::PlaybackSession(PlayerServices services, QObject* parent)
     connect(sources_, &ItemSources::notice, this, &PlaybackSession::notice);
     connect(sources_, &ItemSources::failed, this, &PlaybackSession::failed);
     connect(sources_, &ItemSources::countNeeded, this, &PlaybackSession::countDanmaku);
+    bindActions();
+}
+
+void PlaybackSession::bindActions() {
+    ActionTable* a = actions_;
+    Preferences& preferences = services_.preferences;
+    a->setHandler(QStringLiteral("playPause"), [this] { togglePlay(); });
+    a->setHandler(QStringLiteral("play"), [this] { play(); });
+    a->setHandler(QStringLiteral("pause"), [this] { pause(); });
+    a->setHandler(QStringLiteral("stop"), [this] { stop(); });
+    a->setHandler(QStringLiteral("next"), [this] { playNext(); });
+    a->setHandler(QStringLiteral("forward"), [this] { jump(ActionTable::kShortJumpValue); });
+    a->setHandler(QStringLiteral("backward"), [this] { jump(-ActionTable::kShortJumpValue); });
+    a->setHandler(QStringLiteral("fineForward"), [this] { jump(ActionTable::kFineJumpValue); });
+    a->setHandler(QStringLiteral("fineBackward"), [this] { jump(-ActionTable::kFineJumpValue); });
+    a->setHandler(QStringLiteral("volumeUp"), [this] { changeVolume(ActionTable::kVolumeStep); });
+    a->setHandler(QStringLiteral("volumeDown"), [this] { changeVolume(-ActionTable::kVolumeStep); });
+    a->setHandler(QStringLiteral("mute"), [this] { toggleMute(); });
+    const auto stepRate = [this](double delta) {
+        transport_->stepRate(delta);
+        emit notice(tr("播放速度 %1×").arg(rate()));
+    };
+    a->setHandler(QStringLiteral("speedUp"), [stepRate] { stepRate(ActionTable::kRateStep); });
+    a->setHandler(QStringLiteral("speedDown"), [stepRate] { stepRate(-ActionTable::kRateStep); });
+    a->setHandler(QStringLiteral("speedReset"), [stepRate] { stepRate(0); });
+    a->setHandler(QStringLiteral("toggleDanmaku"), [this, &preferences] {
+        const bool shown = !preferences.isShowDanmaku.get();
+        preferences.isShowDanmaku.set(shown);
+        emit notice(shown ? tr("弹幕已显示") : tr("弹幕已隐藏"));
+    });
+    a->setHandler(QStringLiteral("danmakuOffsetBack"),
+                  [this] { stepDanmakuOffset(-ActionTable::kOffsetStep); });
+    a->setHandler(QStringLiteral("danmakuOffsetForward"),
+                  [this] { stepDanmakuOffset(ActionTable::kOffsetStep); });
+    a->setHandler(QStringLiteral("rematch"), [this] { rematch(); });
+}
+
+void PlaybackSession::stepDanmakuOffset(int seconds) {
+    Preferences& preferences = services_.preferences;
+    const std::optional<PreferenceRange> range = Preferences::range(KeyName::danmakuOffsetTime);
+    qint64 offset = preferences.danmakuOffsetTime.get() + seconds;
+    if (range) {
+        offset = std::clamp(offset, static_cast<qint64>(range->minimum), static_cast<qint64>(range->maximum));
+    }
+    // The danmaku follow the stored value, as from the settings panel.
+    preferences.danmakuOffsetTime.set(offset);
+    emit notice(tr("弹幕偏移 %1 秒").arg(offset));
 }
 
 PlaybackSession::~PlaybackSession() {

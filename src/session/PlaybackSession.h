@@ -24,6 +24,7 @@
 
 enum class KeyName;
 class DanmakuDensityCurve;
+class ActionTable;
 class DanmakuSourceList;
 class FolderOpener;
 class MediaPlayer;
@@ -74,6 +75,8 @@ public:
     DanmakuDensityCurve* densityCurve() const { return densityCurve_; }
     // Saves screenshots of the playing item (screenshotTaken, failed).
     ScreenshotTaker* screenshots() const { return screenshots_; }
+    // Every command of the player, with the handlers of those this session carries out.
+    ActionTable* actions() const { return actions_; }
 
     // The state.
     // The item being loaded or played.
@@ -153,6 +156,7 @@ public slots:
     void setVolume(int volume) { transport_->setVolume(volume); }
     // A step from the keys, the wheel or a menu (announced by volumeStepped).
     void changeVolume(double delta) { transport_->changeVolume(delta); }
+    void toggleMute() { transport_->toggleMute(); }
     // Stores; the stored rate applies to the video and the danmaku.
     void setRate(double rate) { transport_->setRate(rate); }
     // The stored play mode applies.
@@ -226,6 +230,9 @@ private:
     void noteEpisode(qint64 episodeId);
     // Gets the next item ready once the playing item's own road has ended.
     void prefetchNext();
+    // The table's rows this session carries out.
+    void bindActions();
+    void stepDanmakuOffset(int seconds);
 
     PlayerServices services_;
     MediaPlayer* player_;
@@ -246,4 +253,5 @@ private:
     SubtitleKeepOut* keepOut_;
     DanmakuDensityCurve* densityCurve_;
     ScreenshotTaker* screenshots_;
+    ActionTable* actions_;
 };

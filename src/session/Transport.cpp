@@ -1,5 +1,8 @@
 #include "session/Transport.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "media/MediaPlayer.h"
 #include "session/PlayerRules.h"
 #include "session/PlayingDanmaku.h"
@@ -93,6 +96,27 @@ void Transport::setVolume(int volume) {
 void Transport::changeVolume(double delta) {
     setVolume(PlayerRules::volumeAfter(volume_, delta));
     emit volumeStepped(volume_);
+}
+
+void Transport::toggleMute() {
+    if (volume_ > 0) {
+        unmutedVolume_ = volume_;
+        setVolume(0);
+    } else {
+        setVolume(unmutedVolume_ > 0 ? unmutedVolume_ : static_cast<int>(Preferences::kMaxVolume));
+    }
+    emit volumeStepped(volume_);
+}
+
+void Transport::stepRate(double delta) {
+    const std::optional<PreferenceRange> range = Preferences::range(KeyName::playerSpeed);
+    double next = delta == 0 ? 1.0 : rate() + delta;
+    // Steps land on hundredths, whatever rate a slider left.
+    next = std::round(next * 100) / 100;
+    if (range) {
+        next = std::clamp(next, range->minimum, range->maximum);
+    }
+    setRate(next);
 }
 
 void Transport::setRate(double rate) {

@@ -40,8 +40,12 @@ public:
     void setVolume(int volume);
     // A step from the keys, the wheel or a menu (announced by volumeStepped).
     void changeVolume(double delta);
+    // Silence, or back to the volume before it (full volume when it was silent already).
+    void toggleMute();
     // Stores; the stored rate applies to the video and the danmaku.
     void setRate(double rate);
+    // By delta within the speeds the preferences allow; 0 back to the normal speed.
+    void stepRate(double delta);
     // The kept volume and speed for an item that starts.
     void applyKept();
     // The kept volume for an audio output that may only now exist.
@@ -63,4 +67,6 @@ private:
     PlayingDanmaku* danmaku_;
     Preferences& preferences_;
     int volume_;
+    // The volume a mute took away.
+    int unmutedVolume_ = 0;
 };

@@ -44,6 +44,7 @@ constexpr KeyNameEntry kKeyNames[] = {
     {KeyName::danmakuAvoidSubtitles, "danmakuAvoidSubtitles"},
     {KeyName::screenshotFolder, "screenshotFolder"},
     {KeyName::danmakuDensityCurve, "danmakuDensityCurve"},
+    {KeyName::shortcuts, "shortcuts"},
 };
 
 }  // namespace

@@ -41,6 +41,7 @@ enum class KeyName {
     danmakuAvoidSubtitles,
     screenshotFolder,
     danmakuDensityCurve,
+    shortcuts,
 };
 
 QString rawValue(KeyName key);

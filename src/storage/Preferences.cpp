@@ -112,6 +112,11 @@ std::optional<QString> Preferences::problem(KeyName key, const QString& value) {
     if (key == KeyName::screenshotFolder && !value.isEmpty() && !QDir::isAbsolutePath(value)) {
         return QCoreApplication::translate("Preferences", "不是绝对路径");
     }
+    // The bindings themselves are the session's to read; their frame is checked here.
+    if (key == KeyName::shortcuts && !value.trimmed().isEmpty() &&
+        !QJsonDocument::fromJson(value.toUtf8()).isObject()) {
+        return QCoreApplication::translate("Preferences", "不是 JSON 对象");
+    }
     return std::nullopt;
 }
 
@@ -212,6 +217,7 @@ Preferences::Preferences(Store& store)
       danmakuAvoidSubtitles{true, KeyName::danmakuAvoidSubtitles, &store},
       screenshotFolder{QString(), KeyName::screenshotFolder, &store},
       danmakuDensityCurve{true, KeyName::danmakuDensityCurve, &store},
+      shortcuts{QString(), KeyName::shortcuts, &store},
       store_(&store) {
     // Made on first use, which may be on a worker thread: announcements of other writers come
     // through the event loop of the GUI thread.
@@ -223,7 +229,8 @@ Preferences::Preferences(Store& store)
          danmakuCacheDay, danmakuFontSize, danmakuSpeed, danmakuDensity, danmakuShowScroll, danmakuShowTop,
          danmakuShowBottom, danmakuShowColored, danmakuMergeDuplicates, playerVolume, danmakuWaitBeforePlay,
          danmakuAvoidSubtitles,
-         screenshotFolder, danmakuDensityCurve);
+         screenshotFolder, danmakuDensityCurve,
+         shortcuts);
     kept_.push_back({KeyName::playerMode, [this] { playerMode_.reset(); },
                      [this] {
                          if (!playerMode_) return false;

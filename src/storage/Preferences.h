@@ -114,6 +114,9 @@ public:
     StoreWrapper<QString> screenshotFolder;
     // The curve of how many danmaku come when, drawn over the slider.
     StoreWrapper<bool> danmakuDensityCurve;
+    // The key and mouse bindings the user changed, by action (session/KeyBindings reads it):
+    // {"next": ["Ctrl+Right", "MouseForward"]}. Empty: the defaults.
+    StoreWrapper<QString> shortcuts;
 
     PlayerMode playerMode() const;
     void setPlayerMode(PlayerMode mode);

@@ -98,7 +98,7 @@ TEST(AppDelegateTest, StartUpShowsThePlayerWindowWithItsMenus) {
     EXPECT_EQ(bar->actions().first()->menu(), app.delegate.fileMenu());
     QAction* open = AppDelegate::menuItemWithTag(app.delegate.fileMenu(), AppDelegate::kOpenItemTag);
     ASSERT_NE(open, nullptr);
-    EXPECT_EQ(open->text(), QStringLiteral("打开…"));
+    EXPECT_EQ(open->text(), QStringLiteral("打开…\tCtrl+O, Ctrl+N"));
     EXPECT_EQ(open->shortcuts(),
               (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::Key_N)}));
     // The player screen has taken the item over.
@@ -236,7 +236,7 @@ TEST(AppDelegateMenuTest, EveryPreferencesClickOpensAFreshPanel) {
     app.delegate.applicationDidFinishLaunching();
     QAction* preferences = nullptr;
     for (QAction* item : app.delegate.mainMenu()->actions().first()->menu()->actions()) {
-        if (item->text() == QStringLiteral("偏好设置")) {
+        if (item->text().section(QLatin1Char('\t'), 0, 0) == QStringLiteral("偏好设置")) {
             preferences = item;
         }
     }
@@ -291,13 +291,15 @@ TEST(AppDelegateTest, HandedOverPathsJoinThePlayListOfTheRunningPlayer) {
     window->showMinimized();
     app.delegate.openPaths({QUrl::fromLocalFile(dir + "/c.mkv"), QUrl::fromLocalFile(dir + "/missing.mkv")});
 
-    QTRY_COMPARE(playListNames(app.delegate.playerViewController()), (QStringList{"a.mkv", "b.mp4", "c.mkv"}));
+    QTRY_COMPARE(playListNames(app.delegate.playerViewController()),
+                 (QStringList{"a.mkv", "b.mp4", "c.mkv"}));
     EXPECT_FALSE(window->isMinimized());
 }
 
 TEST(AppDelegateTest, AHandOverTakesAtMostTenThousandPathsAndSaysSo) {
     const QString dir = TestProfile::makeDir(QStringLiteral("many"));
-    for (const QString& name : {QStringLiteral("a.mkv"), QStringLiteral("b.mkv"), QStringLiteral("late.mkv")}) {
+    for (const QString& name :
+         {QStringLiteral("a.mkv"), QStringLiteral("b.mkv"), QStringLiteral("late.mkv")}) {
         QFile file(dir + "/" + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
@@ -321,7 +323,8 @@ TEST(AppDelegateTest, AHandOverTakesAtMostTenThousandPathsAndSaysSo) {
     app.delegate.openPaths(paths);
     QTRY_COMPARE(playListNames(player), (QStringList{"a.mkv", "b.mkv"}));
     OmkLogHelper::setObserver({});
-    EXPECT_TRUE(errors.contains(QStringLiteral("一次最多打开 10000 个路径，其余 1 个未打开"))) << errors.join(" | ").toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("一次最多打开 10000 个路径，其余 1 个未打开")))
+        << errors.join(" | ").toStdString();
 }
 
 TEST(AppDelegateTest, FullScreenLaunchShowsTheWindowInFullScreen) {

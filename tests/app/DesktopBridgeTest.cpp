@@ -17,6 +17,7 @@
 #include "media/MediaPlayer.h"
 #include "network/NetworkManager.h"
 #include "player/PlayerViewController.h"
+#include "session/ActionTable.h"
 #include "storage/Preferences.h"
 #include "support/FakeService.h"
 #include "support/MediaFixtures.h"
@@ -167,6 +168,28 @@ TEST_F(DesktopBridgeTest, ThePlayingVideoIsOnTheBusAndTheBusControlsIt) {
     call(kPlayer, QStringLiteral("Stop"));
     ASSERT_TRUE(waitFor([&] { return status() == "Stopped"; }));
     EXPECT_TRUE(waitFor([&] { return screenSaver.held.isEmpty(); }));
+}
+
+TEST_F(DesktopBridgeTest, TheBusCommandsRunThroughTheTableOfActions) {
+    const FileRef second = copyMedia(QStringLiteral("ten-seconds.mp4"), TestProfile::makeDir("more"),
+                                     QStringLiteral("第2话.mp4"));
+    controller->session()->openFiles({servedClip(), second});
+    ASSERT_TRUE(waitFor([&] { return status() == "Playing" && property("CanGoNext").toBool(); }, 15000));
+
+    // Whatever carries out a row carries out the bus's call too: here a stand-in for each, so
+    // the playing state (which decides what the bus passes on) stays as it is.
+    ActionTable* actions = controller->session()->actions();
+    QStringList ran;
+    for (const char* id : {"playPause", "stop", "next"}) {
+        actions->setHandler(QString::fromLatin1(id), [&ran, id] { ran.append(QString::fromLatin1(id)); });
+    }
+    QSignalSpy triggered(actions, &ActionTable::triggered);
+    for (const char* method : {"PlayPause", "Stop", "Next"}) {
+        call(kPlayer, QString::fromLatin1(method));
+    }
+    ASSERT_TRUE(waitFor([&] { return ran.size() == 3; })) << ran.join(' ').toStdString();
+    EXPECT_EQ(ran, (QStringList{"playPause", "stop", "next"}));
+    EXPECT_EQ(triggered.size(), 3);
 }
 
 TEST_F(DesktopBridgeTest, QuittingWhilePlayingGivesTheScreenSaverBack) {

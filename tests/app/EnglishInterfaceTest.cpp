@@ -11,6 +11,10 @@
 #include "app/AppVersionViewController.h"
 #include "files/LocalFile.h"
 #include "player/PlayerViewController.h"
+#include "player/shortcuts/ShortcutModel.h"
+#include "player/shortcuts/ShortcutsViewController.h"
+#include "session/ActionTable.h"
+#include "session/PlaybackSession.h"
 #include "settings/GlobalSettingViewController.h"
 #include "settings/TextFieldAlert.h"
 #include "storage/Preferences.h"
@@ -44,7 +48,8 @@ struct Launched {
         QStringList texts;
         for (QAction* item : delegate.mainMenu()->actions().first()->menu()->actions()) {
             if (!item->isSeparator()) {
-                texts.append(item->text());
+                // The keys follow a tab.
+                texts.append(item->text().section(QLatin1Char('\t'), 0, 0));
             }
         }
         return texts;
@@ -86,6 +91,16 @@ TEST(EnglishInterfaceTest, SettingsWindowMenuAndButtonsSpeakEnglish) {
     EXPECT_EQ(menus, (QStringList{"File", "Playback", "Danmaku", "View", "Help"}));
     EXPECT_EQ(app.fileMenuTexts(),
               (QStringList{"Open…", "Open Network Location…", "Open Recent", "Preferences", "Quit"}));
+    // The actions, their groups and the mouse's names, as the panel and the key list show them.
+    EXPECT_EQ(ActionTable::find("play")->displayText(), QStringLiteral("Play"));
+    EXPECT_EQ(ActionTable::find("play")->groupText(), QStringLiteral("Playback"));
+    EXPECT_EQ(ActionTable::find("forward")->displayText(), QStringLiteral("Forward 5 s"));
+    EXPECT_EQ(Binding::mouse(Binding::Mouse::back).displayText(), QStringLiteral("Mouse Back"));
+    ShortcutsViewController shortcuts(app.delegate.session()->actions());
+    shortcuts.view();
+    EXPECT_EQ(shortcuts.model()->headerData(ShortcutModel::action, Qt::Horizontal).toString(),
+              QStringLiteral("Action"));
+    EXPECT_EQ(shortcuts.replaceButton()->text(), QStringLiteral("Replace"));
 
     TextFieldAlert alert(GlobalSettingViewController::tr("请求域名"), QString(), QSize(250, 25));
     EXPECT_EQ(alert.okButton()->text(), QStringLiteral("OK"));

@@ -12,7 +12,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainMenu.h"
-#include "app/ShortcutsDialog.h"
 #include "files/LocalFile.h"
 #include "media/MediaPlayer.h"
 #include "player/PlayerViewController.h"
@@ -60,7 +59,7 @@ struct Launched {
     AppDelegate delegate;
 };
 
-// A menu's items as "text|keys|enabled", a submenu as "text>", a separator as "-".
+// A menu's items as "text|keys shown|enabled", a submenu as "text>", a separator as "-".
 QStringList describe(const QMenu* menu) {
     QStringList items;
     for (const QAction* action : menu->actions()) {
@@ -69,10 +68,8 @@ QStringList describe(const QMenu* menu) {
         } else if (action->menu()) {
             items << action->text() + QLatin1Char('>');
         } else {
-            QStringList keys;
-            for (const QKeySequence& key : action->shortcuts())
-                keys << key.toString(QKeySequence::PortableText);
-            items << action->text() + QLatin1Char('|') + keys.join(QStringLiteral(", ")) + QLatin1Char('|') +
+            const QStringList parts = action->text().split(QLatin1Char('\t'));
+            items << parts.value(0) + QLatin1Char('|') + parts.value(1) + QLatin1Char('|') +
                          (action->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
         }
     }
@@ -112,15 +109,18 @@ TEST(MainMenu, EveryMenuHoldsItsItemsWithTheirKeys) {
           "退出|Ctrl+Q|on"}},
         // What needs something to play waits for it; the volume is kept for the next item.
         {"播放",
-         {"播放/暂停|Space|off", "下一个||off", "-", "快进 5 秒|Right|off", "快退 5 秒|Left|off", "-",
-          "增大音量|Up|on", "减小音量|Down|on", "-", "选集…||off", "视频设置…||on", "-", "截图|S|off",
-          "截图（含弹幕）|Shift+S|off"}},
+         {"播放/暂停|Space|off", "下一个|N|off", "-", "快进 5 秒|Right|off", "快退 5 秒|Left|off",
+          "快进 1 秒|Shift+Right|off", "快退 1 秒|Shift+Left|off", "-", "增大音量|Up, 滚轮向上|on",
+          "减小音量|Down, 滚轮向下|on", "静音|M|on", "-", "加快播放速度|Ctrl+Up|on",
+          "减慢播放速度|Ctrl+Down|on", "恢复正常速度|Ctrl+0|on", "-", "选集…||off", "视频设置…||on", "-",
+          "截图|S|off", "截图（含弹幕）|Shift+S|off"}},
         {"弹幕",
-         {"显示弹幕||on", "弹幕设置…||on", "屏蔽设置…||on", "-", "重新匹配弹幕|Ctrl+M|off",
-          "加载本地弹幕…||off", "弹幕来源…|Ctrl+Shift+D|off"}},
-        // Return as the screen always had it, and the desktop's usual F11.
-        {"视图", {"全屏|Return, Enter, F11|on", "媒体库|Ctrl+Shift+L|on"}},
-        {"帮助", {"快捷键|F1|on", "关于 Tovalu||on"}},
+         {"显示弹幕|D|on", "弹幕设置…||on", "屏蔽设置…||on", "-", "弹幕偏移 -1 秒|Z|on",
+          "弹幕偏移 +1 秒|X|on", "-", "重新匹配弹幕|Ctrl+M|off", "加载本地弹幕…||off",
+          "弹幕来源…|Ctrl+Shift+D|off"}},
+        // Return as the screen always had it, F as Linux players have it, and the desktop's F11.
+        {"视图", {"全屏|F, F11, Return|on", "媒体库|Ctrl+Shift+L|on"}},
+        {"帮助", {"按键列表|?, F1|on", "快捷键…|Ctrl+Shift+K|on", "关于 Tovalu||on"}},
     };
     const QList<QAction*> bar = app.delegate.mainMenu()->actions();
     ASSERT_EQ(bar.size(), int(std::size(menus)));
@@ -128,6 +128,11 @@ TEST(MainMenu, EveryMenuHoldsItsItemsWithTheirKeys) {
         EXPECT_EQ(bar[i]->text(), menus[i].title);
         EXPECT_EQ(describe(bar[i]->menu()), menus[i].items) << menus[i].title.toStdString();
     }
+    // The items own the keys no typing makes; the plain ones are the player screen's.
+    EXPECT_EQ(app.item(Item::open)->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::Key_N)}));
+    EXPECT_EQ(app.item(Item::fullScreen)->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_F11)});
+    EXPECT_TRUE(app.item(Item::playPause)->shortcuts().isEmpty());
     // The open item is the player's now; the bar is the window's.
     EXPECT_EQ(app.item(Item::open)->data().toInt(), AppDelegate::kOpenItemTag);
     EXPECT_EQ(app.delegate.mainWindowController()->window()->menuBar(), app.delegate.mainMenu());
@@ -152,7 +157,7 @@ TEST(MainMenu, TheItemsCarryOutThePlayersCommands) {
         std::function<bool()> done;
     };
     const Case cases[] = {
-        {Item::volumeUp, [&] { return session->volume() == 70; }},
+        {Item::volumeUp, [&] { return session->volume() == 55; }},
         {Item::volumeDown, [&] { return session->volume() == 50; }},
         {Item::playPause, [&] { return !player->player()->isPlaying(); }},
         {Item::playPause, [&] { return player->player()->isPlaying(); }},
@@ -229,27 +234,9 @@ TEST(MainMenu, TheControlsThatNeedAnItemAppearWithTheFirstOne) {
     EXPECT_TRUE(bar->playerListButton()->isVisible());
 }
 
-TEST(MainMenu, TheHelpMenuListsTheKeysAndTellsTheVersion) {
+TEST(MainMenu, TheHelpMenuTellsTheVersion) {
     Launched app;
     QSignalSpy shown(app.menu(), &MainMenu::dialogShown);
-
-    app.item(Item::shortcuts)->trigger();
-    ASSERT_EQ(shown.size(), 1);
-    auto* keys = qobject_cast<ShortcutsDialog*>(shown.takeFirst().first().value<QWidget*>());
-    ASSERT_NE(keys, nullptr);
-    EXPECT_TRUE(keys->isVisible());
-    EXPECT_EQ(keys->windowTitle(), "快捷键");
-    QStringList rows;
-    for (int row = 0; row < keys->table()->rowCount(); ++row) {
-        rows << keys->table()->item(row, 0)->text() + " = " + keys->table()->item(row, 1)->text();
-    }
-    // Every key of the menus, then the mouse.
-    for (const char* row : {"Ctrl+O / Ctrl+N = 打开", "Space = 播放/暂停", "Right = 快进 5 秒",
-                            "Up = 增大音量", "Ctrl+M = 重新匹配弹幕", "Return / Enter / F11 = 全屏",
-                            "F1 = 快捷键", "Ctrl+Q = 退出", "滚轮 = 调节音量"}) {
-        EXPECT_TRUE(rows.contains(QString::fromUtf8(row))) << row << "\n" << rows.join('\n').toStdString();
-    }
-    keys->close();
 
     app.item(Item::about)->trigger();
     ASSERT_EQ(shown.size(), 1);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Under an English locale the player speaks English: the key list is "Keyboard Shortcuts", the
-# settings window "Settings".
+# Under an English locale the player speaks English: the settings window is "Settings". (The
+# key list and the 快捷键 panel lie inside the player window; EnglishInterfaceTest reads them.)
 SCENARIO=english
 source "$(dirname "$0")/lib.sh"
 unset LANGUAGE
@@ -10,14 +10,6 @@ start_display
 start_player
 
 id=$(xdotool search --onlyvisible --name '(^| — )Tovalu$' | head -n1)
-# The help menu's key list opens on F1 (beside the player, not over it).
-open_shortcuts() {
-  xdotool windowfocus --sync "$id" 2>/dev/null || true
-  xdotool key --clearmodifiers F1
-  wait_until 3 window_exists "Keyboard Shortcuts"
-}
-wait_until 20 open_shortcuts || fail "no window titled Keyboard Shortcuts after F1"
-
 open_settings() {
   xdotool windowfocus --sync "$id" 2>/dev/null || true
   xdotool key --clearmodifiers ctrl+comma

@@ -32,7 +32,7 @@ wait_until 60 status_is Playing || fail "the bus does not report Playing (it say
 read -r w h x y < <(window_geometry)
 xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 5
 volume_is() { [ "$(player_property Volume)" = "double $1" ]; }
-wait_until 10 volume_is 0.8 || fail "the wheel did not turn the volume down (the bus says: $(player_property Volume))"
+wait_until 10 volume_is 0.95 || fail "the wheel did not turn the volume down (the bus says: $(player_property Volume))"
 
 dbus-send --session --print-reply --reply-timeout=5000 --dest=org.mpris.MediaPlayer2.tovalu \
   /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Player.PlayPause >/dev/null || fail "PlayPause was not answered"
@@ -42,5 +42,5 @@ title=$(player_property Metadata | tr '\n' ' ')
 grep -q "xesam:title" <<<"$title" || fail "no title in the metadata: $title"
 quit_player
 # The volume is kept for the next start.
-[ "$("$PREFS_BIN" get playerVolume)" = 80 ] || fail "the volume was not kept: $("$PREFS_BIN" get playerVolume)"
+[ "$("$PREFS_BIN" get playerVolume)" = 95 ] || fail "the volume was not kept: $("$PREFS_BIN" get playerVolume)"
 echo "PASS [$scenario]"

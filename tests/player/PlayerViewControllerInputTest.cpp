@@ -114,11 +114,11 @@ TEST_F(PlayerViewControllerTest, KeysSeekToggleAndAreClamped) {
 
 TEST_F(PlayerViewControllerTest, TheWheelOverThePictureStepsTheKeptVolume) {
     // The volume kept from the last run is where the player starts.
-    Preferences::shared().playerVolume.set(60);
+    Preferences::shared().playerVolume.set(90);
     controller = std::make_unique<PlayerViewController>(PlayerServices::shared());
     controller->view();
     controller->show();
-    EXPECT_EQ(controller->session()->volume(), 60);
+    EXPECT_EQ(controller->session()->volume(), 90);
 
     // A turn over the picture reaches the screen itself, since nothing over the picture takes
     // it (Qt passes only the window system's turns on to parents; tests/e2e/mpris.sh turns a
@@ -138,16 +138,16 @@ TEST_F(PlayerViewControllerTest, TheWheelOverThePictureStepsTheKeptVolume) {
         QString hud;  // empty: no new message
     };
     const Case cases[] = {
-        {"one notch away from the hand: one key step up", {0, 120}, false, 80, "音量 80%"},
-        {"half a notch: not yet", {0, 60}, false, 80, ""},
+        {"one notch away from the hand: one key step up", {0, 120}, false, 95, "音量 95%"},
+        {"half a notch: not yet", {0, 60}, false, 95, ""},
         {"the other half completes it", {0, 60}, false, 100, "音量 100%"},
         {"past full stays full", {0, 120}, false, 100, "音量 100%"},
-        {"one notch towards the hand: one step down", {0, -120}, false, 80, "音量 80%"},
-        {"a half notch back, then the other way: the half is dropped", {0, 60}, false, 80, ""},
-        {"", {0, -60}, false, 80, ""},
+        {"one notch towards the hand: one step down", {0, -120}, false, 95, "音量 95%"},
+        {"a half notch back, then the other way: the half is dropped", {0, 60}, false, 95, ""},
+        {"", {0, -60}, false, 95, ""},
         {"natural scrolling reports the turn reversed", {0, -120}, true, 100, "音量 100%"},
         {"sideways turns are not the volume's", {120, 0}, false, 100, ""},
-        {"five notches at once reach silence", {0, -600}, false, 0, "音量 0%"},
+        {"five notches at once: five steps", {0, -600}, false, 75, "音量 75%"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,12 +159,12 @@ TEST_F(PlayerViewControllerTest, TheWheelOverThePictureStepsTheKeptVolume) {
         const QStringList shown = hudTexts(HudView::Kind::message);
         EXPECT_EQ(shown, c.hud.isEmpty() ? QStringList() : QStringList{c.hud});
     }
-    EXPECT_EQ(Preferences::shared().playerVolume.get(), 0);
+    EXPECT_EQ(Preferences::shared().playerVolume.get(), 75);
 
     // The keys step the same kept volume.
     QTest::keyClick(controller.get(), Qt::Key_Up);
-    EXPECT_EQ(controller->session()->volume(), 20);
-    EXPECT_EQ(Preferences::shared().playerVolume.get(), 20);
+    EXPECT_EQ(controller->session()->volume(), 80);
+    EXPECT_EQ(Preferences::shared().playerVolume.get(), 80);
 
     // A stored value out of range (an older build, a hand-edited store) reads as the default,
     // as every preference outside its range does.

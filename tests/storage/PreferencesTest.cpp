@@ -390,7 +390,8 @@ TEST(KeyName, RawValuesAreTheCaseNamesAndOnlyThoseParse) {
                                "libraryFolders",
                                "danmakuAvoidSubtitles",
                                "screenshotFolder",
-                               "danmakuDensityCurve"};
+                               "danmakuDensityCurve",
+                               "shortcuts"};
     ASSERT_EQ(allKeyNames().size(), size_t(names.size()));
     for (int i = 0; i < names.size(); ++i) {
         const KeyName key = allKeyNames()[i];

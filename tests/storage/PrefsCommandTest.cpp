@@ -69,7 +69,8 @@ const char* const kDefaultList =
     "libraryFolders\t[]\n"
     "danmakuAvoidSubtitles\ttrue\n"
     "screenshotFolder\t\n"
-    "danmakuDensityCurve\ttrue\n";
+    "danmakuDensityCurve\ttrue\n"
+    "shortcuts\t\n";
 
 }  // namespace
 

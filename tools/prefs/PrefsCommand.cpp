@@ -366,6 +366,7 @@ const std::vector<Entry>& entries() {
         wrapperEntry(KeyName::danmakuAvoidSubtitles, &Preferences::danmakuAvoidSubtitles),
         wrapperEntry(KeyName::screenshotFolder, &Preferences::screenshotFolder),
         wrapperEntry(KeyName::danmakuDensityCurve, &Preferences::danmakuDensityCurve),
+        wrapperEntry(KeyName::shortcuts, &Preferences::shortcuts),
     };
     return all;
 }
@@ -407,6 +408,7 @@ QString PrefsCommand::usage() {
               "danmakuBlockList 为由屏蔽规则组成的 JSON 数组，例如 [\"剧透\",\"/^2{3,}$/\",\"user:abc\"]：\n"
               "普通文字（不区分大小写与全角半角）、/正则表达式/ 或 user:用户 ID；无效的规则不会保存。\n"
               "libraryFolders 为媒体库文件夹的绝对路径组成的 JSON 数组，例如 [\"/home/me/Anime\"]。\n"
+              "shortcuts 为改过的快捷键，按操作记下，例如 {\"next\":[\"Ctrl+Right\",\"MouseForward\"]}。\n"
               "host 为带主机名的 http 或 https 地址。数值设置只接受括号中的范围。\n"
               "\n"
               "KEY：") +

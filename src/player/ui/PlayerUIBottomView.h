@@ -5,10 +5,13 @@
 class Button;
 class MissingDanmakuIndicator;
 class PlayerSlider;
+class QSpacerItem;
+class Slider;
 class TextField;
 
 // The bottom bar of the overlay: the progress slider across the top, then play/pause, next,
-// the time with the note of missing danmaku after it, and the three panel buttons at the right end.
+// the time with the note of missing danmaku after it, and at the right end the volume, the
+// danmaku switch and the three panel buttons.
 class PlayerUIBottomView : public BaseView {
     Q_OBJECT
 public:
@@ -22,6 +25,10 @@ public:
     Button* playerListButton() const { return playerListButton_; }
     Button* mediaSettingButton() const { return mediaSettingButton_; }
     Button* danmakuSettingButton() const { return danmakuSettingButton_; }
+    // 0…100; what the user sets is the screen's to carry out.
+    Slider* volumeSlider() const { return volumeSlider_; }
+    // Shows the danmaku or hides them in one click (its state: shown).
+    Button* danmakuSwitch() const { return danmakuSwitch_; }
     MissingDanmakuIndicator* missingDanmakuIndicator() const { return missingDanmakuIndicator_; }
 
     // Shows or hides what only means something with an item loaded: the slider, play/pause,
@@ -35,11 +42,15 @@ public:
     static constexpr int kSliderTop = 2;
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    int widthWithVolume() const;
+    void fitVolume();
+
     BaseView* bgView_;
     PlayerSlider* progressSlider_;
     Button* playButton_;
@@ -48,6 +59,10 @@ private:
     Button* playerListButton_;
     Button* mediaSettingButton_;
     Button* danmakuSettingButton_;
+    Slider* volumeSlider_;
+    static constexpr int kVolumeGap = 6;
+    QSpacerItem* volumeGap_ = nullptr;
+    Button* danmakuSwitch_;
     MissingDanmakuIndicator* missingDanmakuIndicator_;
     bool itemControlsShown_ = true;
 };

@@ -1,6 +1,7 @@
 # The overlay, its bars, the slider, the time tip and the resume prompt.
 target_sources(tovalu_player PRIVATE
   ui/DanmakuDensityView.cpp ui/DanmakuDensityView.h
+  ui/KeyListOverlay.cpp ui/KeyListOverlay.h
   ui/GotoLastWatchPointView.cpp ui/GotoLastWatchPointView.h
   ui/MissingDanmakuIndicator.cpp ui/MissingDanmakuIndicator.h
   ui/PlayerSlider.cpp ui/PlayerSlider.h
