@@ -6,13 +6,26 @@
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QShowEvent>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "ui/Appearance.h"
 
 ViewController::ViewController(QWidget* parent) : QWidget(parent) {}
+
+QVBoxLayout* ViewController::makePanelLayout(const QString& title) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    auto* heading = new QLabel(title, this);
+    QFont font = heading->font();
+    font.setBold(true);
+    heading->setFont(font);
+    layout->addWidget(heading);
+    return layout;
+}
 
 ViewController::~ViewController() {
     if (filteringApplication_) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QMouseEvent;
+class QVBoxLayout;
 
 // Base of the player screen and of every panel. The controller is its own view: a QWidget
 // whose content is built once, on the first call of view() (or when it is first shown):
@@ -81,6 +82,9 @@ protected:
     // The view is about to be shown or to leave the screen (not on minimising).
     virtual void viewWillAppear() {}
     virtual void viewWillDisappear() {}
+
+    // A panel's column: the layout every panel of the player uses, headed by its title in bold.
+    QVBoxLayout* makePanelLayout(const QString& title);
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

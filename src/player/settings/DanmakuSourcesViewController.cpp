@@ -26,13 +26,7 @@ void DanmakuSourcesViewController::loadView() {
 }
 
 void DanmakuSourcesViewController::viewDidLoad() {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
-    auto* title = new QLabel(tr("弹幕来源"), this);
-    QFont font = title->font();
-    font.setBold(true);
-    title->setFont(font);
-    layout->addWidget(title);
+    QVBoxLayout* layout = makePanelLayout(tr("弹幕来源"));
 
     table_ = new QTableView(this);
     table_->setModel(model_);

@@ -29,13 +29,7 @@ void ShortcutsViewController::loadView() {
 }
 
 void ShortcutsViewController::viewDidLoad() {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
-    auto* title = new QLabel(tr("快捷键"), this);
-    QFont font = title->font();
-    font.setBold(true);
-    title->setFont(font);
-    layout->addWidget(title);
+    QVBoxLayout* layout = makePanelLayout(tr("快捷键"));
 
     table_ = new QTableView(this);
     table_->setModel(model_);
