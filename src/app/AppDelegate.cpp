@@ -168,6 +168,8 @@ WindowController* AppDelegate::mainWindowController() {
         window->setMenuBar(menu_->bar());
     }
     session_ = new PlaybackSession(services_, this);
+    if (!shares_) shares_ = new NetworkShares(services_.preferences, this);
+    session_->setShareConnector(shares_->connector(window));
     auto* player = new PlayerViewController(session_, nullptr);
     screen_ = player;
     if (menu_) {

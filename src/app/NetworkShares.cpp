@@ -38,3 +38,8 @@ void NetworkShares::openLocation(QWidget* owner, std::function<void(const FileLi
     ShareBrowserDialog::present(owner, *connector_, {locations_.get(), smbLocations_.get()},
                                 std::move(opened));
 }
+
+ShareConnector* NetworkShares::connector(QWidget* owner) {
+    asker_->setOwner(owner);
+    return connector_;
+}

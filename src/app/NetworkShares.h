@@ -26,6 +26,9 @@ public:
 
     // Shows the dialog over the owner's window; opened gets the videos the user plays.
     void openLocation(QWidget* owner, std::function<void(const FileList&)> opened);
+    // The login flow, for whoever opens share addresses on its own; a question about a login
+    // comes over the owner's window.
+    ShareConnector* connector(QWidget* owner);
 
 signals:
     // Something the user should read (the password could not be kept).
