@@ -1321,7 +1321,8 @@ subtitleLoadOrder 为由字符串组成的 JSON 数组，例如 [&quot;简体&qu
 未设置时显示为空行。
 danmakuBlockList 为由屏蔽规则组成的 JSON 数组，例如 [&quot;剧透&quot;,&quot;/^2{3,}$/&quot;,&quot;user:abc&quot;]：
 普通文字（不区分大小写与全角半角）、/正则表达式/ 或 user:用户 ID；无效的规则不会保存。
-libraryFolders 为媒体库文件夹的绝对路径组成的 JSON 数组，例如 [&quot;/home/me/Anime&quot;]。
+libraryFolders 为媒体库文件夹的绝对路径或网络共享地址（webdav://、webdavs://、smb://，
+不含密码）组成的 JSON 数组，例如 [&quot;/home/me/Anime&quot;,&quot;smb://me@nas/anime/&quot;]。
 host 为带主机名的 http 或 https 地址。数值设置只接受括号中的范围。
 
 KEY：</source>
@@ -1338,7 +1339,8 @@ subtitleLoadOrder is a JSON array of strings, e.g. [&quot;Simplified&quot;,&quot
 shown as an empty line when not set.
 danmakuBlockList is a JSON array of block rules, e.g. [&quot;spoiler&quot;,&quot;/^2{3,}$/&quot;,&quot;user:abc&quot;]:
 plain text (letter case and full or half width ignored), /regular expression/ or user:user ID; invalid rules are not saved.
-libraryFolders is a JSON array of the media library&apos;s folders as absolute paths, e.g. [&quot;/home/me/Anime&quot;].
+libraryFolders is a JSON array of the media library&apos;s folders as absolute paths or network share addresses
+(webdav://, webdavs://, smb://, without a password), e.g. [&quot;/home/me/Anime&quot;,&quot;smb://me@nas/anime/&quot;].
 host is an http or https address with a host name. Numbers take only the range in brackets.
 
 KEY: </translation>
@@ -1465,6 +1467,14 @@ KEY: </translation>
     <message>
         <source>这个文件夹是空的</source>
         <translation>This folder is empty</translation>
+    </message>
+    <message>
+        <source>添加到媒体库</source>
+        <translation>Add to Library</translation>
+    </message>
+    <message>
+        <source>已将“%1”添加到媒体库</source>
+        <translation>Added “%1” to the library</translation>
     </message>
 </context>
 <context>

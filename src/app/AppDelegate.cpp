@@ -321,7 +321,13 @@ void AppDelegate::openLaunchPaths() {
 void AppDelegate::openNetworkLocation() {
     if (!shares_) shares_ = new NetworkShares(services_.preferences, this);
     QWidget* owner = mainWindowController()->window();
-    shares_->openLocation(owner, [this](const FileList& videos) {
-        if (session_) session_->openFiles(videos);
-    });
+    QPointer<MediaLibrary> library = library_;
+    shares_->openLocation(
+        owner,
+        [this](const FileList& videos) {
+            if (session_) session_->openFiles(videos);
+        },
+        [library](const QUrl& folder) {
+            if (library) library->addFolder(folder.toString(QUrl::FullyEncoded));
+        });
 }

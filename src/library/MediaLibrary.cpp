@@ -5,10 +5,12 @@
 #include <QLoggingCategory>
 #include <QSet>
 
+#include "files/FileManagers.h"
 #include "files/LocalFile.h"
 #include "library/LibraryScanner.h"
 #include "library/SeriesGrouping.h"
 #include "session/PlaybackSession.h"
+#include "session/ShareConnector.h"
 #include "storage/LibraryStore.h"
 #include "storage/Preferences.h"
 #include "support/Background.h"
@@ -38,11 +40,19 @@ void logContent(const LibraryContent& content) {
 }
 
 QString cleanFolder(const QString& path) {
+    if (LibraryScanner::isShareFolder(path)) {
+        // A share's folder by its address and user, ending in "/"; never with a password.
+        QUrl url = QUrl(path).adjusted(QUrl::RemovePassword | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                                       QUrl::NormalizePathSegments);
+        if (!url.path().endsWith(QLatin1Char('/'))) url.setPath(url.path() + QLatin1Char('/'));
+        return url.toString(QUrl::FullyEncoded);
+    }
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 bool isInside(const QString& folder, const QString& other) {
-    return folder == other || folder.startsWith(other + QLatin1Char('/'));
+    const QString base = other.endsWith(QLatin1Char('/')) ? other : other + QLatin1Char('/');
+    return folder == other || folder.startsWith(base);
 }
 
 }  // namespace
@@ -75,12 +85,16 @@ void MediaLibrary::attach(PlaybackSession* session) {
         saveProgress();
         progress_ = -1;
         length_ = 0;
-        playing_ = item && item->url().isLocalFile() ? item->url() : QUrl();
+        playing_ = item ? item->url() : QUrl();
         if (playing_.isEmpty()) {
             return;
         }
-        const QFileInfo info(playing_.toLocalFile());
-        if (items_.notePlayed({playing_, info.size(), info.lastModified().toMSecsSinceEpoch()})) {
+        LibraryItemStore::Found played{playing_, item->fileSize(), 0};
+        if (playing_.isLocalFile()) {
+            const QFileInfo info(playing_.toLocalFile());
+            played = {playing_, info.size(), info.lastModified().toMSecsSinceEpoch()};
+        }
+        if (items_.notePlayed(played)) {
             reload();
         }
     });
@@ -117,7 +131,9 @@ void MediaLibrary::saveProgress() {
 bool MediaLibrary::addFolder(const QString& path) {
     const QString folder = cleanFolder(path);
     const QFileInfo info(folder);
-    if (!info.isDir() || !info.isReadable() || !info.isExecutable()) {
+    // A share's folder is read on the scan's worker, which says what is wrong with it.
+    if (!LibraryScanner::isShareFolder(folder) &&
+        (!info.isDir() || !info.isReadable() || !info.isExecutable())) {
         emit failed(LibraryScanner::error(
             info.exists() ? LibraryScanner::folderUnreadable : LibraryScanner::folderMissing, folder));
         return false;
@@ -174,17 +190,39 @@ void MediaLibrary::play(const QModelIndex& episode) {
     if (urls.isEmpty() || !session_) {
         return;
     }
+    emit playStarted(urls.first());
+    ShareConnector* shares = session_->shareConnector();
+    if (!shares) {
+        replacePlayList(urls);
+        return;
+    }
+    // A share's episode after a restart: its login first, from the keyring where it is kept.
+    QPointer<MediaLibrary> self(this);
+    shares->unlock(urls, [self](const Result<QList<QUrl>>& ready) {
+        if (!self) return;
+        if (!ready) {
+            emit self->failed(ready.error());
+            return;
+        }
+        self->replacePlayList(ready.value());
+    });
+}
+
+void MediaLibrary::replacePlayList(const QList<QUrl>& urls) {
+    if (!session_) return;
     FileList files;
     for (const QUrl& url : urls) {
-        files.push_back(LocalFile::make(url));
+        if (FileRef file = FileManagers::fileWithUrl(url)) files.push_back(std::move(file));
     }
-    emit playStarted(urls.first());
     session_->replacePlayList(files);
 }
 
 void MediaLibrary::startWork(bool scan) {
     if (working_) {
         (scan ? scanPending_ : reloadPending_) = true;
+        return;
+    }
+    if (scan && !sharesUnlocked()) {
         return;
     }
     working_ = true;
@@ -266,7 +304,39 @@ void MediaLibrary::finishWork(ScanOutcome outcome) {
     }
 }
 
-void MediaLibrary::watch(const QStringList& folders) {
+bool MediaLibrary::sharesUnlocked() {
+    ShareConnector* shares = session_ ? session_->shareConnector() : nullptr;
+    QList<QUrl> locked;
+    for (const QString& folder : folders()) {
+        if (LibraryScanner::isShareFolder(folder) && !unlocked_.contains(cleanFolder(folder))) {
+            locked.append(QUrl(cleanFolder(folder)));
+        }
+    }
+    if (locked.isEmpty() || !shares) {
+        return true;
+    }
+    // The scan walks the shares on a worker: their logins are known before it starts. A share
+    // that will not open is told once and left out; its episodes stay until it opens again.
+    working_ = true;
+    QPointer<MediaLibrary> self(this);
+    auto remaining = std::make_shared<int>(int(locked.size()));
+    for (const QUrl& share : locked) {
+        unlocked_.insert(share.toString(QUrl::FullyEncoded));
+        shares->unlock({share}, [self, remaining](const Result<QList<QUrl>>& ready) {
+            if (!self) return;
+            if (!ready) emit self->failed(ready.error());
+            if (--*remaining > 0) return;
+            self->working_ = false;
+            self->startWork(true);
+        });
+    }
+    return false;
+}
+
+void MediaLibrary::watch(const QStringList& allFolders) {
+    // Only the disk tells of changes; a share is looked at again at the next scan.
+    QStringList folders = allFolders;
+    folders.removeIf([](const QString& folder) { return LibraryScanner::isShareFolder(folder); });
     const QSet<QString> wanted(folders.begin(),
                                folders.begin() + std::min<qsizetype>(folders.size(), kMaxWatchedFolders));
     const QStringList now = watcher_.directories();

@@ -3,6 +3,7 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -78,6 +79,10 @@ signals:
 
 private:
     struct ScanOutcome;
+    // Whether every share folder's login was looked for this run; else looks (asking the user
+    // where the keyring has none) and scans once that is done.
+    bool sharesUnlocked();
+    void replacePlayList(const QList<QUrl>& urls);
     void startWork(bool scan);
     void finishWork(ScanOutcome outcome);
     void watch(const QStringList& folders);
@@ -92,6 +97,8 @@ private:
     QFileSystemWatcher watcher_;
     QTimer watchDebounce_;
     QPointer<PlaybackSession> session_;
+    // The share folders whose login was looked for this run.
+    QSet<QString> unlocked_;
     bool scanning_ = false;
     bool working_ = false;
     bool loaded_ = false;

@@ -112,6 +112,7 @@ public slots:
     // Logs in to the shares of the addresses openUrls is given (a recent file, the command
     // line, the library) before they are read; without one a share file is read as it comes.
     void setShareConnector(ShareConnector* connector) { shares_ = connector; }
+    ShareConnector* shareConnector() const { return shares_; }
     // Files the user picked: one subtitle or danmaku file goes with the playing item; videos open.
     void openPicked(const FileList& files);
     // Stops what plays, matches the file, loads its danmaku and plays it.

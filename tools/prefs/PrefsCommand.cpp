@@ -403,7 +403,8 @@ QString PrefsCommand::usage() {
               "未设置时显示为空行。\n"
               "danmakuBlockList 为由屏蔽规则组成的 JSON 数组，例如 [\"剧透\",\"/^2{3,}$/\",\"user:abc\"]：\n"
               "普通文字（不区分大小写与全角半角）、/正则表达式/ 或 user:用户 ID；无效的规则不会保存。\n"
-              "libraryFolders 为媒体库文件夹的绝对路径组成的 JSON 数组，例如 [\"/home/me/Anime\"]。\n"
+              "libraryFolders 为媒体库文件夹的绝对路径或网络共享地址（webdav://、webdavs://、smb://，\n"
+              "不含密码）组成的 JSON 数组，例如 [\"/home/me/Anime\",\"smb://me@nas/anime/\"]。\n"
               "host 为带主机名的 http 或 https 地址。数值设置只接受括号中的范围。\n"
               "\n"
               "KEY：") +

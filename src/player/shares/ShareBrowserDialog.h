@@ -29,9 +29,11 @@ public:
     ShareBrowserDialog(ShareConnector& connector, std::vector<ShareLocations*> locations, QWidget* parent);
 
     using ChosenCallBack = std::function<void(const FileList&)>;
-    // Opens the dialog over the owner's window; chosen gets the videos to play.
+    using FolderCallBack = std::function<void(const QUrl&)>;
+    // Opens the dialog over the owner's window; chosen gets the videos to play, addToLibrary
+    // the share folders the user adds to the library (no button without it).
     static void present(QWidget* owner, ShareConnector& connector, std::vector<ShareLocations*> locations,
-                        ChosenCallBack chosen);
+                        ChosenCallBack chosen, FolderCallBack addToLibrary = {});
 
     // The folder shown, empty before the first listing.
     const QUrl& folder() const { return folder_; }
@@ -43,6 +45,9 @@ public:
     void openFolder(const QUrl& folder);
     // The videos the play button plays now.
     FileList chosenVideos() const;
+    // The folder 添加到媒体库 adds now: the one chosen in the list, else the one shown.
+    QUrl chosenFolder() const;
+    void setAddToLibrary(FolderCallBack add);
 
 signals:
     // A listing came back (or failed: the status line says why).
@@ -66,6 +71,8 @@ private:
     QListView* list_;
     QLabel* status_;
     QPushButton* play_;
+    QPushButton* addToLibrary_;
+    FolderCallBack add_;
     ShareFolderModel* model_;
     QUrl folder_;
 };

@@ -1,0 +1,159 @@
+// A share's folder as a library folder: walked through the share's own manager on real
+// servers (Apache's mod_dav, Samba's smbd), its episodes matched through the hash cache's
+// stamps, and nothing secret kept with the folder list.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+#include "files/FileManagers.h"
+#include "files/ShareError.h"
+#include "files/smb/SmbFileManager.h"
+#include "files/webdav/WebDavFileManager.h"
+#include "library/LibraryMatcher.h"
+#include "library/LibraryScanner.h"
+#include "library/MediaLibrary.h"
+#include "network/NetworkManager.h"
+#include "storage/LibraryStore.h"
+#include "storage/Preferences.h"
+#include "support/FakeService.h"
+#include "support/SmbServer.h"
+#include "support/WebDavServer.h"
+
+namespace {
+
+// The manager serves its scheme while this lives, as the program registers its own.
+class Registered {
+public:
+    Registered(const QString& scheme, FileManagerProtocol& manager) : scheme_(scheme) {
+        FileManagers::registerManager(scheme, manager);
+    }
+    ~Registered() { FileManagers::unregisterManager(scheme_); }
+
+private:
+    QString scheme_;
+};
+
+// What the library folder's scan found, as "path size" relative to the root, sorted.
+QStringList found(const LibraryScanner::Result& result, const QUrl& root) {
+    QStringList lines;
+    for (const LibraryItemStore::Found& video : result.videos) {
+        EXPECT_GT(video.modifiedMSecs, 0) << video.url.toString().toStdString();
+        EXPECT_EQ(video.url.userName(), root.userName());
+        lines.append(video.url.path().mid(root.path().size()) + QStringLiteral(" %1").arg(video.size));
+    }
+    lines.sort();
+    return lines;
+}
+
+template <typename Server>
+void putShow(const Server& server) {
+    server.put(QStringLiteral("Show/第1话.mkv"), QByteArray(1000, 'a'));
+    server.put(QStringLiteral("Show/第1话.ass"), "[Script Info]\n");  // no video
+    server.put(QStringLiteral("Show/Extras/SP 01.mp4"), QByteArray(20, 'b'));
+    server.put(QStringLiteral("Show/.trash/old.mkv"), "x");  // hidden
+}
+
+const QStringList kShow{QStringLiteral("Extras/SP 01.mp4 20"), QStringLiteral("第1话.mkv 1000")};
+
+}  // namespace
+
+TEST(ShareLibraryScan, WalksAWebDavFolderFromItsListingsAlone) {
+    WebDavServer server;
+    ASSERT_TRUE(server.start()) << server.errorText().toStdString();
+    putShow(server);
+    WebDavFileManager manager;
+    Registered registered(QStringLiteral("webdav"), manager);
+    const QUrl root = server.address(QStringLiteral("Show/"));
+
+    // No login known: the share's own refusal, and nothing walked.
+    LibraryScanner::Result refused = LibraryScanner::scan(root.toString());
+    ASSERT_TRUE(refused.error);
+    EXPECT_TRUE(refused.error->is(ShareError::domain, ShareError::passwordNeeded));
+
+    manager.logins().setPassword(root, WebDavServer::kPassword);
+    const LibraryScanner::Result result = LibraryScanner::scan(root.toString());
+    ASSERT_FALSE(result.error) << result.error->description().toStdString();
+    EXPECT_EQ(found(result, root), kShow);
+    EXPECT_EQ(result.folders.size(), 2);
+    // Listings only: no file is read to be listed.
+    EXPECT_EQ(server.getCount(), 0);
+
+    const LibraryScanner::Result gone =
+        LibraryScanner::scan(server.address(QStringLiteral("Gone/")).toString());
+    ASSERT_TRUE(gone.error);
+    EXPECT_TRUE(gone.error->is(ShareError::domain, ShareError::notFound));
+    EXPECT_TRUE(gone.error->description().contains(QStringLiteral("http://"))) << "shown as typed";
+}
+
+TEST(ShareLibraryScan, WalksAnSmbFolder) {
+    if (const QString why = SmbServer::unavailableReason(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    SmbServer server;
+    ASSERT_TRUE(server.start()) << server.errorText().toStdString();
+    putShow(server);
+    SmbFileManager manager;
+    Registered registered(QStringLiteral("smb"), manager);
+    const QUrl root = server.address(QStringLiteral("Show/"));
+    manager.logins().setPassword(root, SmbServer::kPassword);
+    const LibraryScanner::Result result = LibraryScanner::scan(root.toString());
+    ASSERT_FALSE(result.error) << result.error->description().toStdString();
+    EXPECT_EQ(found(result, root), kShow);
+}
+
+// Added from the share browser, scanned, and matched in the background like a local folder;
+// the folder list keeps the address and user, never the password.
+TEST(ShareLibrary, ASharesEpisodesAreListedAndMatchedThroughTheHashCache) {
+    WebDavServer server;
+    ASSERT_TRUE(server.start()) << server.errorText().toStdString();
+    const QByteArray clip(2000, 'k');
+    server.put(QStringLiteral("anime/[G] Known - 01.mkv"), clip);
+    WebDavFileManager manager;
+    Registered registered(QStringLiteral("webdav"), manager);
+    manager.logins().setPassword(server.address(), WebDavServer::kPassword);
+
+    FakeService service;
+    ASSERT_TRUE(service.start());
+    Preferences::shared().host.set(service.hostUrl());
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(clip, QCryptographicHash::Md5).toHex());
+    service.setCatalogue(QJsonObject{{"episodes", QJsonArray{QJsonObject{{"episodeId", 100101},
+                                                                         {"animeId", 1001},
+                                                                         {"animeTitle", "星海旅人"},
+                                                                         {"episodeTitle", "第1话 出航"},
+                                                                         {"type", "tvseries"},
+                                                                         {"typeDescription", "TV动画"},
+                                                                         {"fileHashes", QJsonArray{hash}},
+                                                                         {"fileNames", QJsonArray{}},
+                                                                         {"comments", QJsonArray{}}}}}});
+
+    MediaLibrary library(Preferences::shared(), LibraryStore::shared());
+    LibraryMatcher matcher(NetworkManager::shared(), LibraryStore::shared(), &library, nullptr);
+    QSignalSpy idle(&matcher, &LibraryMatcher::idle);
+    QUrl typed = server.address(QStringLiteral("anime"));
+    typed.setPassword(WebDavServer::kPassword);
+    ASSERT_TRUE(library.addFolder(typed.toString()));
+    QTRY_VERIFY_WITH_TIMEOUT(!idle.isEmpty(), 30000);
+
+    const QStringList folders = Preferences::shared().libraryFolders();
+    ASSERT_EQ(folders.size(), 1);
+    EXPECT_EQ(QUrl(folders.first()), server.address(QStringLiteral("anime/")));
+    EXPECT_FALSE(folders.first().contains(QStringLiteral("sesame")));
+    EXPECT_TRUE(library.watchedFolders().isEmpty()) << "a share is no folder to watch";
+
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !library.model()->content().series.isEmpty() && library.model()->content().series.first().matched,
+        30000);
+    const LibrarySeries& series = library.model()->content().series.first();
+    EXPECT_EQ(series.title, "星海旅人");
+    EXPECT_EQ(series.episodes.first().item.hash, hash);
+    EXPECT_EQ(series.episodes.first().item.url.scheme(), "webdav");
+    EXPECT_EQ(service.requestsFor(FakeService::matchPath()).size(), 1);
+
+    // Added again (the same folder, written otherwise): only rescanned, and nothing asked again.
+    idle.clear();
+    ASSERT_TRUE(library.addFolder(server.address(QStringLiteral("anime/")).toString()));
+    QTRY_VERIFY_WITH_TIMEOUT(!idle.isEmpty(), 30000);
+    EXPECT_EQ(Preferences::shared().libraryFolders().size(), 1);
+    EXPECT_EQ(service.requestsFor(FakeService::matchPath()).size(), 1);
+}
