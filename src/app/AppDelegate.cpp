@@ -21,6 +21,7 @@
 #include "app/NetworkShares.h"
 #include "danmaku/DanmakuFilter.h"
 #include "danmaku/render/DanmakuStatsLog.h"
+#include "files/FileManagers.h"
 #include "files/LocalFile.h"
 #include "files/LocalFileManager.h"
 #include "files/LocalPath.h"
@@ -293,6 +294,11 @@ void AppDelegate::openLaunchPaths() {
     }
     QList<QUrl> urls;
     for (QUrl url : std::as_const(launchPaths_)) {
+        if (!url.isLocalFile() && FileManagers::managerFor(url)) {
+            // A share's file: its login comes first, then it is read like any other.
+            urls.append(url);
+            continue;
+        }
         // From the bytes: Qt's own file classes cannot reach a name that is not UTF-8.
         const QByteArray native = LocalPath::toNative(url);
         struct stat st {};

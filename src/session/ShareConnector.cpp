@@ -81,7 +81,12 @@ void ShareConnector::unlock(const QList<QUrl>& urls, UnlockedCallBack done) {
 
 void ShareConnector::unlockNext(QList<QUrl> pending, QList<QUrl> ready, UnlockedCallBack done) {
     while (!pending.isEmpty()) {
-        const QUrl url = isShare(pending.front()) ? withKnownUser(pending.front()) : pending.front();
+        QUrl url = isShare(pending.front()) ? withKnownUser(pending.front()) : pending.front();
+        if (isShare(url) && !url.password().isEmpty()) {
+            // Typed into the address: used, and kept out of every address passed on.
+            managerFor(url).logins().setPassword(url, url.password());
+            url.setPassword(QString());
+        }
         if (!isShare(url) || managerFor(url).logins().password(url) ||
             opened_.contains(ShareLogins::keyOf(url))) {
             ready.append(url);
