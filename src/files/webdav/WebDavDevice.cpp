@@ -91,7 +91,8 @@ qint64 WebDavDevice::readData(char* data, qint64 maxSize) {
         if (n > 0) lastEnd_ = at + n;
         return n;
     }
-    if (at == lastEnd_) {
+    // libVLC asks for far more than it needs at once: a long read takes what has come so far.
+    if (at == lastEnd_ || maxSize > kMinFetch) {
         if (startStream(at)) {
             const qint64 n = readStream(data, maxSize);
             if (n > 0) lastEnd_ = at + n;

@@ -12,11 +12,11 @@
 class ShareLogins;
 
 // A file on a WebDAV share read with random access. A read that goes on where the last one
-// ended (reading front to back, as the hash and a player do; the first read at 0 too) takes
-// its bytes from one ranged GET read as it comes, up to the next kStreamLength boundary: the
-// reader works on the first bytes while the rest are on their way, and at most kStreamBuffer
-// wait in memory. Any other read fetches what it asked for, at least kMinFetch and no more than
-// kMaxFetch, by a GET of its own, and a read within that window is served from it. Reading
+// ended (reading front to back, as the hash and a player do; the first read at 0 too), and
+// any read of more than kMinFetch, takes its bytes from one ranged GET read as it comes, up to
+// the next kStreamLength boundary: the reader gets what has come so far and works on it while
+// the rest is on its way, and at most kStreamBuffer wait in memory. A short read elsewhere
+// fetches kMinFetch by a GET of its own, and a read within that window is served from it. Reading
 // the first N bytes front to back, N a multiple of kStreamLength (the 16 MiB hash), therefore
 // asks the server for N bytes and no more.
 //
