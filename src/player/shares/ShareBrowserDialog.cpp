@@ -82,10 +82,10 @@ ShareBrowserDialog::ShareBrowserDialog(ShareConnector& connector, std::vector<Sh
     connect(up_, &QPushButton::clicked, this, [this] { openFolder(WebDavAddress::parentFolder(folder_)); });
     connect(list_, &QListView::activated, this, &ShareBrowserDialog::activated);
     connect(addToLibrary_, &QPushButton::clicked, this, [this] {
-        const QUrl folder = chosenFolder();
-        if (folder.isEmpty() || !add_) return;
-        add_(folder);
-        status_->setText(tr("已将“%1”添加到媒体库").arg(ShareError::shown(folder)));
+        // The folder shown: the list's own choice (its first entry) is no choice of the user's.
+        if (folder_.isEmpty() || !add_) return;
+        add_(folder_);
+        status_->setText(tr("已将“%1”添加到媒体库").arg(ShareError::shown(folder_)));
     });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -112,15 +112,6 @@ void ShareBrowserDialog::present(QWidget* owner, ShareConnector& connector,
 void ShareBrowserDialog::setAddToLibrary(FolderCallBack add) {
     add_ = std::move(add);
     addToLibrary_->setVisible(bool(add_));
-}
-
-QUrl ShareBrowserDialog::chosenFolder() const {
-    const FileRef entry = model_->entryAt(list_->currentIndex());
-    if (entry && entry->type() == FileType::folder &&
-        list_->selectionModel()->isSelected(list_->currentIndex())) {
-        return entry->url();
-    }
-    return folder_;
 }
 
 void ShareBrowserDialog::fillRecent() {

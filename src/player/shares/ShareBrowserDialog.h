@@ -31,7 +31,7 @@ public:
     using ChosenCallBack = std::function<void(const FileList&)>;
     using FolderCallBack = std::function<void(const QUrl&)>;
     // Opens the dialog over the owner's window; chosen gets the videos to play, addToLibrary
-    // the share folders the user adds to the library (no button without it).
+    // the folder shown when the user adds it to the library (no button without it).
     static void present(QWidget* owner, ShareConnector& connector, std::vector<ShareLocations*> locations,
                         ChosenCallBack chosen, FolderCallBack addToLibrary = {});
 
@@ -45,8 +45,6 @@ public:
     void openFolder(const QUrl& folder);
     // The videos the play button plays now.
     FileList chosenVideos() const;
-    // The folder 添加到媒体库 adds now: the one chosen in the list, else the one shown.
-    QUrl chosenFolder() const;
     void setAddToLibrary(FolderCallBack add);
 
 signals:
