@@ -15,12 +15,15 @@
 #include "library/LibraryMatcher.h"
 #include "library/LibraryScanner.h"
 #include "library/MediaLibrary.h"
+#include "network/MatchMode.h"
 #include "network/NetworkManager.h"
 #include "storage/LibraryStore.h"
 #include "storage/Preferences.h"
 #include "support/FakeService.h"
 #include "support/SmbServer.h"
 #include "support/WebDavServer.h"
+
+using namespace tovalu::test;
 
 namespace {
 
@@ -156,4 +159,39 @@ TEST(ShareLibrary, ASharesEpisodesAreListedAndMatchedThroughTheHashCache) {
     QTRY_VERIFY_WITH_TIMEOUT(!idle.isEmpty(), 30000);
     EXPECT_EQ(Preferences::shared().libraryFolders().size(), 1);
     EXPECT_EQ(service.requestsFor(FakeService::matchPath()).size(), 1);
+}
+
+// The hash cache trusts the share's own stamp: a share file hashed once is matched again from a
+// listing of it (taken on a worker) and not read.
+TEST(ShareLibrary, AShareFileHashedOnceIsMatchedAgainWithoutReadingIt) {
+    WebDavServer server;
+    ASSERT_TRUE(server.start()) << server.errorText().toStdString();
+    const QByteArray clip(3000, 'm');
+    server.put(QStringLiteral("anime/ep01.mkv"), clip);
+    WebDavFileManager manager;
+    Registered registered(QStringLiteral("webdav"), manager);
+    manager.logins().setPassword(server.address(), WebDavServer::kPassword);
+    FakeService service;
+    ASSERT_TRUE(service.start());
+    Preferences::shared().host.set(service.hostUrl());
+    Preferences::shared().fastMatch.set(true);
+    const FileRef file = manager.fileWithUrl(server.address(QStringLiteral("anime/ep01.mkv")));
+
+    const auto match = [&] {
+        std::optional<Response<MatchCollection>> answer;
+        NetworkManager::shared().matchWithFile(*file, MatchMode::hashAndFileName, {},
+                                               [&](const Response<MatchCollection>& r) { answer = r; });
+        EXPECT_TRUE(waitFor([&] { return answer.has_value(); }, 30000));
+    };
+    match();
+    // The clip, and the refusal that asked for the login.
+    const qint64 read = server.bytesSent(QStringLiteral("anime/ep01.mkv"));
+    EXPECT_GE(read, clip.size());
+    match();
+    EXPECT_EQ(server.bytesSent(QStringLiteral("anime/ep01.mkv")), read) << "read again";
+    EXPECT_EQ(service.requestsFor(FakeService::matchPath()).size(), 2);
+    // Changed on the share: hashed afresh.
+    server.put(QStringLiteral("anime/ep01.mkv"), QByteArray(3001, 'n'));
+    match();
+    EXPECT_GE(server.bytesSent(QStringLiteral("anime/ep01.mkv")), read + 3001);
 }
