@@ -315,22 +315,29 @@ bool MediaLibrary::sharesUnlocked() {
     if (locked.isEmpty() || !shares) {
         return true;
     }
-    // The scan walks the shares on a worker: their logins are known before it starts. A share
-    // that will not open is told once and left out; its episodes stay until it opens again.
+    // The scan walks the shares on a worker: their logins are known before it starts.
     working_ = true;
-    QPointer<MediaLibrary> self(this);
-    auto remaining = std::make_shared<int>(int(locked.size()));
-    for (const QUrl& share : locked) {
+    for (const QUrl& share : std::as_const(locked)) {
         unlocked_.insert(share.toString(QUrl::FullyEncoded));
-        shares->unlock({share}, [self, remaining](const Result<QList<QUrl>>& ready) {
-            if (!self) return;
-            if (!ready) emit self->failed(ready.error());
-            if (--*remaining > 0) return;
-            self->working_ = false;
-            self->startWork(true);
-        });
     }
+    unlockNext(locked);
     return false;
+}
+
+void MediaLibrary::unlockNext(QList<QUrl> pending) {
+    ShareConnector* shares = session_ ? session_->shareConnector() : nullptr;
+    if (pending.isEmpty() || !shares) {
+        working_ = false;
+        startWork(true);
+        return;
+    }
+    // One share at a time, so that the user is asked one question at a time. A share that will
+    // not open is told by the scan, which keeps its episodes until it opens again.
+    const QUrl share = pending.takeFirst();
+    QPointer<MediaLibrary> self(this);
+    shares->unlock({share}, [self, pending](const Result<QList<QUrl>>&) {
+        if (self) self->unlockNext(pending);
+    });
 }
 
 void MediaLibrary::watch(const QStringList& allFolders) {

@@ -82,6 +82,7 @@ private:
     // Whether every share folder's login was looked for this run; else looks (asking the user
     // where the keyring has none) and scans once that is done.
     bool sharesUnlocked();
+    void unlockNext(QList<QUrl> pending);
     void replacePlayList(const QList<QUrl>& urls);
     void startWork(bool scan);
     void finishWork(ScanOutcome outcome);

@@ -9,16 +9,22 @@
 #include <QSignalSpy>
 
 #include "files/FileManagers.h"
+#include "files/PasswordVault.h"
 #include "files/ShareError.h"
 #include "files/smb/SmbFileManager.h"
 #include "files/webdav/WebDavFileManager.h"
 #include "library/LibraryMatcher.h"
 #include "library/LibraryScanner.h"
 #include "library/MediaLibrary.h"
+#include "media/MediaPlayer.h"
 #include "network/MatchMode.h"
 #include "network/NetworkManager.h"
+#include "session/PlaybackSession.h"
+#include "session/ShareConnector.h"
+#include "session/ShareLoginAsker.h"
 #include "storage/LibraryStore.h"
 #include "storage/Preferences.h"
+#include "storage/ShareLocations.h"
 #include "support/FakeService.h"
 #include "support/SmbServer.h"
 #include "support/WebDavServer.h"
@@ -194,4 +200,69 @@ TEST(ShareLibrary, AShareFileHashedOnceIsMatchedAgainWithoutReadingIt) {
     server.put(QStringLiteral("anime/ep01.mkv"), QByteArray(3001, 'n'));
     match();
     EXPECT_GE(server.bytesSent(QStringLiteral("anime/ep01.mkv")), read + 3001);
+}
+
+namespace {
+
+// A keyring in memory.
+class MemoryVault final : public PasswordVault {
+public:
+    void read(const QString& key, std::function<void(const ::Result<QString>&)> done) override {
+        if (kept.contains(key)) {
+            done(kept.value(key));
+        } else {
+            done(Error(errorDomain, notFound, QString()));
+        }
+    }
+    void write(const QString& key, const QString& password,
+               std::function<void(const std::optional<Error>&)> done) override {
+        kept.insert(key, password);
+        done(std::nullopt);
+    }
+    void remove(const QString& key) override { kept.remove(key); }
+    QHash<QString, QString> kept;
+};
+
+// Gives the password when asked, and counts the questions.
+class CountingAsker final : public ShareLoginAsker {
+public:
+    void askPassword(const Request&, std::function<void(std::optional<QString>)> done) override {
+        ++asked;
+        done(WebDavServer::kPassword);
+    }
+    int asked = 0;
+};
+
+}  // namespace
+
+// The next start of the program: the library's share folder is scanned once its login is
+// known, from the keyring when it is kept there, else from the user, asked once.
+TEST(ShareLibrary, AfterARestartTheScanTakesTheShareLoginFromTheKeyringFirst) {
+    MediaPlayer::setInstanceArguments({QStringLiteral("--aout=dummy")});
+    WebDavServer server;
+    ASSERT_TRUE(server.start()) << server.errorText().toStdString();
+    server.put(QStringLiteral("anime/ep01.mkv"), "x");
+    const QUrl folder = server.address(QStringLiteral("anime/"));
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept in the keyring" : "nothing kept");
+        WebDavFileManager manager;  // a new run: no password in memory
+        Registered registered(QStringLiteral("webdav"), manager);
+        MemoryVault vault;
+        if (kept) vault.kept.insert(ShareConnector::vaultKey(folder), WebDavServer::kPassword);
+        ShareLocations locations(Preferences::shared().store(), KeyName::webDavLoginInfo);
+        CountingAsker asker;
+        ShareConnector connector(manager, vault, locations, asker);
+        PlaybackSession session(PlayerServices::shared());
+        session.setShareConnector(&connector);
+        Preferences::shared().setLibraryFolders({folder.toString()});
+        MediaLibrary library(Preferences::shared(), LibraryStore::shared());
+        library.attach(&session);
+        QSignalSpy failed(&library, &MediaLibrary::failed);
+        QSignalSpy finished(&library, &MediaLibrary::scanFinished);
+        library.rescan();
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 30000);
+        EXPECT_EQ(finished.first().first().toInt(), 1);
+        EXPECT_TRUE(failed.isEmpty());
+        EXPECT_EQ(asker.asked, kept ? 0 : 1);
+    }
 }
