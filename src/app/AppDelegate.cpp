@@ -21,6 +21,7 @@
 #include "app/NetworkShares.h"
 #include "danmaku/DanmakuFilter.h"
 #include "danmaku/render/DanmakuStatsLog.h"
+#include "files/FileManagers.h"
 #include "files/LocalFile.h"
 #include "files/LocalFileManager.h"
 #include "files/LocalPath.h"
@@ -168,6 +169,8 @@ WindowController* AppDelegate::mainWindowController() {
         window->setMenuBar(menu_->bar());
     }
     session_ = new PlaybackSession(services_, this);
+    if (!shares_) shares_ = new NetworkShares(services_.preferences, this);
+    session_->setShareConnector(shares_->connector(window));
     auto* player = new PlayerViewController(session_, nullptr);
     screen_ = player;
     if (menu_) {
@@ -292,6 +295,11 @@ void AppDelegate::openLaunchPaths() {
     }
     QList<QUrl> urls;
     for (QUrl url : std::as_const(launchPaths_)) {
+        if (!url.isLocalFile() && FileManagers::managerFor(url)) {
+            // A share's file: its login comes first, then it is read like any other.
+            urls.append(url);
+            continue;
+        }
         // From the bytes: Qt's own file classes cannot reach a name that is not UTF-8.
         const QByteArray native = LocalPath::toNative(url);
         struct stat st {};
@@ -320,7 +328,13 @@ void AppDelegate::openLaunchPaths() {
 void AppDelegate::openNetworkLocation() {
     if (!shares_) shares_ = new NetworkShares(services_.preferences, this);
     QWidget* owner = mainWindowController()->window();
-    shares_->openLocation(owner, [this](const FileList& videos) {
-        if (session_) session_->openFiles(videos);
-    });
+    QPointer<MediaLibrary> library = library_;
+    shares_->openLocation(
+        owner,
+        [this](const FileList& videos) {
+            if (session_) session_->openFiles(videos);
+        },
+        [library](const QUrl& folder) {
+            if (library) library->addFolder(folder.toString(QUrl::FullyEncoded));
+        });
 }

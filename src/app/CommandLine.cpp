@@ -104,6 +104,13 @@ CommandLine CommandLine::parse(const QList<QByteArray>& arguments) {
 QList<QUrl> CommandLine::files(const QByteArray& currentFolder) const {
     QList<QUrl> urls;
     for (const QByteArray& path : nativePaths) {
+        // A share's address (webdav://, webdavs://, smb://) is opened as the file manager of
+        // its scheme reads it.
+        const QByteArray lower = path.toLower();
+        if (lower.startsWith("webdav://") || lower.startsWith("webdavs://") || lower.startsWith("smb://")) {
+            urls.append(QUrl(QString::fromUtf8(path)));
+            continue;
+        }
         // An empty one stays, as an empty URL: it is reported as missing like any other.
         urls.append(LocalPath::toUrl(path, currentFolder));
     }

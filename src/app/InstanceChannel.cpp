@@ -43,6 +43,14 @@ std::optional<QUrl> fileOf(const QString& entry) {
         }
     } else if (entry.startsWith(QLatin1Char('/'))) {
         url = QUrl::fromLocalFile(entry);
+    } else if (entry.startsWith(QLatin1String("webdav://")) ||
+               entry.startsWith(QLatin1String("webdavs://")) || entry.startsWith(QLatin1String("smb://"))) {
+        // A share's address, as the command line takes it.
+        url = QUrl(entry, QUrl::StrictMode);
+        if (!url.isValid() || url.host().isEmpty()) {
+            refuse(entry, "not a share address");
+            return std::nullopt;
+        }
     } else {
         // Taken from the player's folder it would name some other file.
         refuse(entry, "not an absolute path");

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "files/LocalFile.h"
+#include "files/ShareError.h"
 #include "player/PlayerViewController.h"
 #include "session/ActionTable.h"
 #include "session/PlaybackSession.h"
@@ -39,6 +40,20 @@ bool isMenuKey(const Binding& binding) {
 QString menuText(const QString& text) {
     QString escaped = text;
     return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// A recent entry is a local path, or the address of a share's file.
+bool isShareEntry(const QString& entry) {
+    return !entry.startsWith(QLatin1Char('/')) && !QUrl(entry).scheme().isEmpty();
+}
+
+QString recentName(const QString& entry) {
+    return isShareEntry(entry) ? QUrl(entry).fileName() : QFileInfo(entry).fileName();
+}
+
+QString recentFolder(const QString& entry) {
+    return isShareEntry(entry) ? ShareError::shown(QUrl(entry).adjusted(QUrl::RemoveFilename))
+                               : QFileInfo(entry).absolutePath();
 }
 
 }  // namespace
@@ -218,7 +233,12 @@ void MainMenu::attach(PlaybackSession* session, PlayerViewController* screen) {
         });
         connect(session, &PlaybackSession::playListChanged, this, &MainMenu::updateItems);
         connect(session, &PlaybackSession::playbackBegan, this, [this](const QUrl& url) {
-            if (url.isLocalFile()) recentFiles_.add(url.toLocalFile());
+            if (url.isLocalFile()) {
+                recentFiles_.add(url.toLocalFile());
+            } else if (!url.scheme().isEmpty()) {
+                // A share's file by its address and user: the password stays the keyring's.
+                recentFiles_.add(url.toString(QUrl::RemovePassword | QUrl::FullyEncoded));
+            }
         });
     }
     applyBindings();
@@ -255,14 +275,13 @@ void MainMenu::updateRecentMenu() {
     recentMenu_->clear();
     const QStringList paths = recentFiles_.paths();
     QStringList names;
-    for (const QString& path : paths) names.append(QFileInfo(path).fileName());
+    for (const QString& path : paths) names.append(recentName(path));
     for (const QString& path : paths) {
-        const QFileInfo info(path);
-        QString text = info.fileName();
+        QString text = recentName(path);
         // Two files of one name: the folder tells them apart.
-        if (names.count(text) > 1) text += QStringLiteral(" — ") + info.absolutePath();
+        if (names.count(text) > 1) text += QStringLiteral(" — ") + recentFolder(path);
         QAction* entry = recentMenu_->addAction(menuText(text));
-        entry->setToolTip(path);
+        entry->setToolTip(isShareEntry(path) ? ShareError::shown(QUrl(path)) : path);
         connect(entry, &QAction::triggered, this, [this, path] { openRecent(path); });
     }
     if (paths.isEmpty()) {
@@ -279,7 +298,13 @@ void MainMenu::updateRecentMenu() {
 void MainMenu::openRecent(const QString& path) {
     // A file gone since is said so by the screen, as any file that cannot be read; the entry
     // stays until the list is cleared.
-    if (session_) session_->openFiles({LocalFile::make(QUrl::fromLocalFile(path))});
+    if (!session_) return;
+    if (isShareEntry(path)) {
+        // Through the login: after a restart the share's password is still the keyring's.
+        session_->openUrls({QUrl(path)});
+        return;
+    }
+    session_->openFiles({LocalFile::make(QUrl::fromLocalFile(path))});
 }
 
 // MARK: - Help

@@ -33,8 +33,14 @@ NetworkShares::~NetworkShares() {
     FileManagers::unregisterManager(QStringLiteral("smb"));
 }
 
-void NetworkShares::openLocation(QWidget* owner, std::function<void(const FileList&)> opened) {
+void NetworkShares::openLocation(QWidget* owner, std::function<void(const FileList&)> opened,
+                                 std::function<void(const QUrl&)> addToLibrary) {
     asker_->setOwner(owner);
     ShareBrowserDialog::present(owner, *connector_, {locations_.get(), smbLocations_.get()},
-                                std::move(opened));
+                                std::move(opened), std::move(addToLibrary));
+}
+
+ShareConnector* NetworkShares::connector(QWidget* owner) {
+    asker_->setOwner(owner);
+    return connector_;
 }

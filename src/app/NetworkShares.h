@@ -24,8 +24,13 @@ public:
     NetworkShares(Preferences& preferences, QObject* parent = nullptr);
     ~NetworkShares() override;
 
-    // Shows the dialog over the owner's window; opened gets the videos the user plays.
-    void openLocation(QWidget* owner, std::function<void(const FileList&)> opened);
+    // Shows the dialog over the owner's window; opened gets the videos the user plays,
+    // addToLibrary the share folders the user adds to the library.
+    void openLocation(QWidget* owner, std::function<void(const FileList&)> opened,
+                      std::function<void(const QUrl&)> addToLibrary = {});
+    // The login flow, for whoever opens share addresses on its own; a question about a login
+    // comes over the owner's window.
+    ShareConnector* connector(QWidget* owner);
 
 signals:
     // Something the user should read (the password could not be kept).

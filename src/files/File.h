@@ -45,6 +45,10 @@ public:
     // whether something learnt from it still holds; none when it cannot be looked at or is no
     // readable file. Any thread.
     virtual std::optional<SourceStamp> stamp() const = 0;
+    // The stamp the listing that made this file gave, without looking again: cheap where
+    // stamp() asks a server. None when no listing made it (and for local files, whose stamp()
+    // is cheap). Any thread.
+    virtual std::optional<SourceStamp> listedStamp() const { return std::nullopt; }
     // Whether anything is found under this URL now, of whatever kind: a copy made of a file
     // that is gone is all there is of it. Any thread.
     virtual bool exists() const = 0;

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "files/FileManagers.h"
 #include "files/FolderReader.h"
 #include "files/LocalFile.h"
 #include "files/LocalPath.h"
 #include "files/PathAccess.h"
+#include "files/ShareFileManager.h"
 #include "files/URLFilterType.h"
 
 namespace {
@@ -35,6 +37,38 @@ QByteArray cleaned(const QByteArray& native) {
     return out.isEmpty() ? QByteArray("/") : out;
 }
 
+// A share's file or folder (its address ends in "/"), listed through its own manager; an
+// address nobody serves is passed over.
+template <typename Take>
+void collectShared(const QUrl& url, MediaCollector::Collected& collected, const Take& take) {
+    auto* manager = dynamic_cast<ShareFileManager*>(FileManagers::managerFor(url));
+    if (!manager) {
+        return;
+    }
+    if (!url.path().endsWith(QLatin1Char('/'))) {
+        if (isVideoFile(url)) {
+            take(url);
+        }
+        return;
+    }
+    const Result<FileList> entries = manager->list(url);
+    if (!entries) {
+        collected.refused.append(entries.error());
+        return;
+    }
+    QList<QUrl> folderVideos;
+    for (const FileRef& entry : entries.value()) {
+        if (entry->type() == FileType::file && isVideoFile(entry->url())) {
+            folderVideos.append(entry->url());
+        }
+    }
+    std::stable_sort(folderVideos.begin(), folderVideos.end(),
+                     [](const QUrl& a, const QUrl& b) { return a.path() < b.path(); });
+    for (const QUrl& video : std::as_const(folderVideos)) {
+        take(video);
+    }
+}
+
 }  // namespace
 
 MediaCollector::Collected MediaCollector::collect(const QList<QUrl>& urls) {
@@ -50,6 +84,7 @@ MediaCollector::Collected MediaCollector::collect(const QList<QUrl>& urls) {
     };
     for (const QUrl& url : urls) {
         if (!url.isLocalFile()) {
+            collectShared(url, collected, take);
             continue;
         }
         const QByteArray native = LocalPath::toNative(url);
@@ -95,7 +130,11 @@ FileList MediaCollector::files(const QList<QUrl>& videos) {
     FileList files;
     files.reserve(static_cast<std::size_t>(videos.size()));
     for (const QUrl& url : videos) {
-        files.push_back(LocalFile::make(url));
+        if (url.isLocalFile()) {
+            files.push_back(LocalFile::make(url));
+        } else if (FileRef shared = FileManagers::fileWithUrl(url)) {
+            files.push_back(std::move(shared));
+        }
     }
     return files;
 }

@@ -1,7 +1,7 @@
 #include "library/LibraryMatcher.h"
 
 #include "files/FileHasher.h"
-#include "files/LocalFile.h"
+#include "files/FileManagers.h"
 #include "library/MediaLibrary.h"
 #include "network/MatchMode.h"
 #include "network/NetworkManager.h"
@@ -41,7 +41,8 @@ void LibraryMatcher::schedule() {
         }
         for (const LibraryEpisode& episode : series.episodes) {
             const QUrl& url = episode.item.url;
-            if (!episode.item.match && url.isLocalFile() && !asked_.contains(url)) {
+            // A share's file is hashed through its own manager, as when it is opened.
+            if (!episode.item.match && FileManagers::managerFor(url) && !asked_.contains(url)) {
                 queue_.append(url);
             }
         }
@@ -66,25 +67,26 @@ void LibraryMatcher::next() {
     running_ = true;
     const QUrl url = queue_.takeFirst();
     asked_.insert(url);
-    const FileRef file = LocalFile::make(url);
-    network_.matchWithFile(*file, MatchMode::hashAndFileName, {},
-                           deliverTo(this, [this, url](const Response<MatchCollection>& answer) {
-                               const auto& [result, error] = answer;
-                               // A file that cannot be read is only that file's trouble; a failing service
-                               // (or the way to it) ends the round until the next scan.
-                               if (error && error->domain() != FileHasher::errorDomain) {
-                                   serviceFailed_ = true;
-                               }
-                               if (result && result->isMatched && result->collection.size() == 1) {
-                                   const Match& match = result->collection.first();
-                                   if (library_.recordAutomaticMatch(
-                                           url, MatchChoice::episode(match.episodeId, match.animeTitle,
-                                                                     match.episodeTitle, text(match.type))) &&
-                                       ++matchedSinceReload_ >= kReloadEvery && media_) {
-                                       matchedSinceReload_ = 0;
-                                       media_->reload();
-                                   }
-                               }
-                               next();
-                           }));
+    const FileRef file = FileManagers::fileWithUrl(url);
+    network_.matchWithFile(
+        *file, MatchMode::hashAndFileName, {},
+        deliverTo(this, [this, url](const Response<MatchCollection>& answer) {
+            const auto& [result, error] = answer;
+            // A file that cannot be read is only that file's trouble; a failing service (or
+            // the way to it) ends the round until the next scan.
+            if (error && error->domain() != FileHasher::errorDomain) {
+                serviceFailed_ = true;
+            }
+            if (result && result->isMatched && result->collection.size() == 1) {
+                const Match& match = result->collection.first();
+                if (library_.recordAutomaticMatch(
+                        url, MatchChoice::episode(match.episodeId, match.animeTitle, match.episodeTitle,
+                                                      text(match.type))) &&
+                    ++matchedSinceReload_ >= kReloadEvery && media_) {
+                    matchedSinceReload_ = 0;
+                    media_->reload();
+                }
+            }
+            next();
+        }));
 }

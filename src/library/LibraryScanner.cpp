@@ -5,10 +5,69 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "files/FileManagers.h"
+#include "files/ShareError.h"
+#include "files/ShareFileManager.h"
 #include "files/URLFilterType.h"
 
+namespace {
+
+bool isHidden(const QUrl& url) {
+    const QString name = url.adjusted(QUrl::StripTrailingSlash).fileName();
+    return name.startsWith(QLatin1Char('.'));
+}
+
+LibraryScanner::Result scanShare(const QUrl& root) {
+    LibraryScanner::Result result;
+    auto* manager = dynamic_cast<ShareFileManager*>(FileManagers::managerFor(root));
+    if (!manager) {
+        result.error = LibraryScanner::error(LibraryScanner::folderMissing, root.toString());
+        return result;
+    }
+    QList<QUrl> pending{root};
+    while (!pending.isEmpty()) {
+        const QUrl folder = pending.takeLast();
+        const ::Result<FileList> listed = manager->list(folder);
+        if (!listed) {
+            if (result.folders.isEmpty()) {
+                // The share's own words: gone, refused, unreachable.
+                result.error = listed.error();
+                return result;
+            }
+            result.unreadable.append(folder.toString());
+            continue;
+        }
+        result.folders.append(folder.toString());
+        for (const FileRef& entry : listed.value()) {
+            const QUrl& url = entry->url();
+            if (isHidden(url)) {
+                continue;
+            }
+            if (entry->type() == FileType::folder) {
+                pending.append(url);
+                continue;
+            }
+            if (!isVideoFile(url)) {
+                continue;
+            }
+            // The listing told size and time: a folder of thousands asks nothing more.
+            std::optional<SourceStamp> stamp = entry->listedStamp();
+            if (!stamp) stamp = entry->stamp();
+            result.videos.append({url, entry->fileSize(), stamp ? stamp->modifiedMSecs : 0});
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+bool LibraryScanner::isShareFolder(const QString& root) {
+    return !root.startsWith(QLatin1Char('/')) && !QUrl(root).scheme().isEmpty();
+}
+
 Error LibraryScanner::error(Code code, const QString& folder) {
-    const QString shown = QDir::toNativeSeparators(folder);
+    const QString shown =
+        isShareFolder(folder) ? ShareError::shown(QUrl(folder)) : QDir::toNativeSeparators(folder);
     switch (code) {
         case folderMissing:
             return Error(
@@ -22,6 +81,9 @@ Error LibraryScanner::error(Code code, const QString& folder) {
 }
 
 LibraryScanner::Result LibraryScanner::scan(const QString& root) {
+    if (isShareFolder(root)) {
+        return scanShare(QUrl(root));
+    }
     Result result;
     const QFileInfo rootInfo(root);
     if (!rootInfo.exists() || !rootInfo.isDir()) {

@@ -7,11 +7,13 @@
 #include <utility>
 
 #include "files/FileHasher.h"
+#include "files/FileManagers.h"
 #include "files/LocalFile.h"
 #include "library/LibraryScanner.h"
 #include "library/SeriesGrouping.h"
 #include "network/FileHashCache.h"
 #include "session/PlaybackSession.h"
+#include "session/ShareConnector.h"
 #include "storage/LibraryStore.h"
 #include "storage/Preferences.h"
 #include "support/Background.h"
@@ -41,11 +43,19 @@ void logContent(const LibraryContent& content) {
 }
 
 QString cleanFolder(const QString& path) {
+    if (LibraryScanner::isShareFolder(path)) {
+        // A share's folder by its address and user, ending in "/"; never with a password.
+        QUrl url = QUrl(path).adjusted(QUrl::RemovePassword | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                                       QUrl::NormalizePathSegments);
+        if (!url.path().endsWith(QLatin1Char('/'))) url.setPath(url.path() + QLatin1Char('/'));
+        return url.toString(QUrl::FullyEncoded);
+    }
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 bool isInside(const QString& folder, const QString& other) {
-    return folder == other || folder.startsWith(other + QLatin1Char('/'));
+    const QString base = other.endsWith(QLatin1Char('/')) ? other : other + QLatin1Char('/');
+    return folder == other || folder.startsWith(base);
 }
 
 }  // namespace
@@ -110,12 +120,16 @@ void MediaLibrary::attach(PlaybackSession* session) {
         saveProgress();
         progress_ = -1;
         length_ = 0;
-        playing_ = item && item->url().isLocalFile() ? item->url() : QUrl();
+        playing_ = item ? item->url() : QUrl();
         if (playing_.isEmpty()) {
             return;
         }
-        const QFileInfo info(playing_.toLocalFile());
-        if (items_.notePlayed({playing_, info.size(), info.lastModified().toMSecsSinceEpoch()})) {
+        LibraryItemStore::Found played{playing_, item->fileSize(), 0};
+        if (playing_.isLocalFile()) {
+            const QFileInfo info(playing_.toLocalFile());
+            played = {playing_, info.size(), info.lastModified().toMSecsSinceEpoch()};
+        }
+        if (items_.notePlayed(played)) {
             reload();
         }
     });
@@ -154,7 +168,9 @@ void MediaLibrary::saveProgress() {
 bool MediaLibrary::addFolder(const QString& path) {
     const QString folder = cleanFolder(path);
     const QFileInfo info(folder);
-    if (!info.isDir() || !info.isReadable() || !info.isExecutable()) {
+    // A share's folder is read on the scan's worker, which says what is wrong with it.
+    if (!LibraryScanner::isShareFolder(folder) &&
+        (!info.isDir() || !info.isReadable() || !info.isExecutable())) {
         emit failed(LibraryScanner::error(
             info.exists() ? LibraryScanner::folderUnreadable : LibraryScanner::folderMissing, folder));
         return false;
@@ -211,11 +227,30 @@ void MediaLibrary::play(const QModelIndex& episode) {
     if (urls.isEmpty() || !session_) {
         return;
     }
+    emit playStarted(urls.first());
+    ShareConnector* shares = session_->shareConnector();
+    if (!shares) {
+        replacePlayList(urls);
+        return;
+    }
+    // A share's episode after a restart: its login first, from the keyring where it is kept.
+    QPointer<MediaLibrary> self(this);
+    shares->unlock(urls, [self](const Result<QList<QUrl>>& ready) {
+        if (!self) return;
+        if (!ready) {
+            emit self->failed(ready.error());
+            return;
+        }
+        self->replacePlayList(ready.value());
+    });
+}
+
+void MediaLibrary::replacePlayList(const QList<QUrl>& urls) {
+    if (!session_) return;
     FileList files;
     for (const QUrl& url : urls) {
-        files.push_back(LocalFile::make(url));
+        if (FileRef file = FileManagers::fileWithUrl(url)) files.push_back(std::move(file));
     }
-    emit playStarted(urls.first());
     session_->replacePlayList(files);
 }
 
@@ -272,6 +307,9 @@ void MediaLibrary::applyMapping(const QList<EpisodeMapping::Row>& rows, const QS
 void MediaLibrary::startWork(bool scan) {
     if (working_) {
         (scan ? scanPending_ : reloadPending_) = true;
+        return;
+    }
+    if (scan && !sharesUnlocked()) {
         return;
     }
     working_ = true;
@@ -357,7 +395,46 @@ void MediaLibrary::finishWork(ScanOutcome outcome) {
     }
 }
 
-void MediaLibrary::watch(const QStringList& folders) {
+bool MediaLibrary::sharesUnlocked() {
+    ShareConnector* shares = session_ ? session_->shareConnector() : nullptr;
+    QList<QUrl> locked;
+    for (const QString& folder : folders()) {
+        if (LibraryScanner::isShareFolder(folder) && !unlocked_.contains(cleanFolder(folder))) {
+            locked.append(QUrl(cleanFolder(folder)));
+        }
+    }
+    if (locked.isEmpty() || !shares) {
+        return true;
+    }
+    // The scan walks the shares on a worker: their logins are known before it starts.
+    working_ = true;
+    for (const QUrl& share : std::as_const(locked)) {
+        unlocked_.insert(share.toString(QUrl::FullyEncoded));
+    }
+    unlockNext(locked);
+    return false;
+}
+
+void MediaLibrary::unlockNext(QList<QUrl> pending) {
+    ShareConnector* shares = session_ ? session_->shareConnector() : nullptr;
+    if (pending.isEmpty() || !shares) {
+        working_ = false;
+        startWork(true);
+        return;
+    }
+    // One share at a time, so that the user is asked one question at a time. A share that will
+    // not open is told by the scan, which keeps its episodes until it opens again.
+    const QUrl share = pending.takeFirst();
+    QPointer<MediaLibrary> self(this);
+    shares->unlock({share}, [self, pending](const Result<QList<QUrl>>&) {
+        if (self) self->unlockNext(pending);
+    });
+}
+
+void MediaLibrary::watch(const QStringList& allFolders) {
+    // Only the disk tells of changes; a share is looked at again at the next scan.
+    QStringList folders = allFolders;
+    folders.removeIf([](const QString& folder) { return LibraryScanner::isShareFolder(folder); });
     const QSet<QString> wanted(folders.begin(),
                                folders.begin() + std::min<qsizetype>(folders.size(), kMaxWatchedFolders));
     const QStringList now = watcher_.directories();

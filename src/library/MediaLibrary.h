@@ -3,6 +3,7 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -92,6 +93,11 @@ signals:
 
 private:
     struct ScanOutcome;
+    // Whether every share folder's login was looked for this run; else looks (asking the user
+    // where the keyring has none) and scans once that is done.
+    bool sharesUnlocked();
+    void unlockNext(QList<QUrl> pending);
+    void replacePlayList(const QList<QUrl>& urls);
     void startWork(bool scan);
     void finishWork(ScanOutcome outcome);
     void watch(const QStringList& folders);
@@ -110,6 +116,8 @@ private:
     QTimer lengthBatch_;
     QList<std::pair<QUrl, double>> lengths_;
     QPointer<PlaybackSession> session_;
+    // The share folders whose login was looked for this run.
+    QSet<QString> unlocked_;
     bool scanning_ = false;
     bool working_ = false;
     bool loaded_ = false;

@@ -39,8 +39,12 @@ QString FileHashCache::keyForUrl(const QUrl& url) {
 }
 
 std::optional<QString> FileHashCache::hashFor(const File& file) {
-    const std::optional<LibraryStore::HashRecord> record = library().hashRecord(keyForUrl(file.url()));
-    if (!record || !record->stamp || record->stamp != file.stamp()) {
+    return hashFor(file.url(), file.stamp());
+}
+
+std::optional<QString> FileHashCache::hashFor(const QUrl& url, const std::optional<SourceStamp>& stampNow) {
+    const std::optional<LibraryStore::HashRecord> record = library().hashRecord(keyForUrl(url));
+    if (!record || !record->stamp || record->stamp != stampNow) {
         return std::nullopt;
     }
     return record->hash;

@@ -30,6 +30,9 @@ public:
     // hashed again). An old list that is not a hash cache (HashCachePlist) is moved aside with
     // one diagnostic line.
     std::optional<QString> hashFor(const File& file);
+    // The same for the file at the URL whose stamp is stampNow (taken by the caller, on a
+    // worker where taking it asks a server).
+    std::optional<QString> hashFor(const QUrl& url, const std::optional<SourceStamp>& stampNow);
     // The same for the file the URL names (FileManagers); absent for a scheme nobody serves.
     std::optional<QString> hashForUrl(const QUrl& url);
     // Sets the file's entry to the hash and the stamp of the file when it was hashed (take it

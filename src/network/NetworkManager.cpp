@@ -277,19 +277,41 @@ void NetworkManager::perform(Method method, const QString& urlText, const std::o
 
 void NetworkManager::matchWithFile(const File& file, MatchMode matchMode, ProgressCallBack parseDataProgress,
                                    MatchCompletion completion) {
+    // The file is made anew by its own manager: the caller's may be gone by the time a worker
+    // is done with it.
+    const FileRef target = file.fileManager().fileWithUrl(file.url());
     if (preferences_->fastMatch.get()) {
+        if (!file.url().isLocalFile()) {
+            // A share's stamp is a request to its server: taken on a worker, never on the GUI
+            // thread (a share that stopped answering would hold the window for its timeout).
+            Background::run(
+                QCoreApplication::instance(), [target] { return target->stamp(); },
+                [this, target, matchMode, parseDataProgress,
+                 completion](const std::optional<SourceStamp>& stamp) mutable {
+                    if (const std::optional<QString> hash = hashCache_.hashFor(target->url(), stamp)) {
+                        HTTP_LOG(kMatchFunction,
+                                 QStringLiteral("根据文件返回匹配的结果 快速匹配 hash：") + *hash);
+                        sendMatchRequest(*target, *hash, matchMode, std::move(completion));
+                        return;
+                    }
+                    hashAndMatch(target, matchMode, std::move(parseDataProgress), std::move(completion));
+                });
+            return;
+        }
         if (const std::optional<QString> hash = hashCache_.hashFor(file)) {
             HTTP_LOG(kMatchFunction, QStringLiteral("根据文件返回匹配的结果 快速匹配 hash：") + *hash);
             sendMatchRequest(file, *hash, matchMode, std::move(completion));
             return;
         }
     }
+    hashAndMatch(target, matchMode, std::move(parseDataProgress), std::move(completion));
+}
 
+void NetworkManager::hashAndMatch(const FileRef& target, MatchMode matchMode,
+                                  ProgressCallBack parseDataProgress, MatchCompletion completion) {
     HTTP_LOG(kMatchFunction, QStringLiteral("根据文件返回匹配的结果 获取文件解析字节"));
     // Reading 16 MiB from a slow disk or a network share must not freeze the window: the hash
-    // is made on a worker thread, and the rest goes on on the GUI thread. The file is made
-    // anew by its own manager: the caller's may be gone by then.
-    const FileRef target = file.fileManager().fileWithUrl(file.url());
+    // is made on a worker thread, and the rest goes on on the GUI thread.
     FileHasher::hashInBackground(
         target, QCoreApplication::instance(),
         [this, target, matchMode, parseDataProgress, completion](const FileHasher::Hashed& hashed) {

@@ -132,6 +132,8 @@ private:
                           MatchCompletion completion);
     // The match once the file's bytes were read (on a worker) into hash or failed; stamp is
     // the file's size and modification time from before it was read.
+    void hashAndMatch(const FileRef& target, MatchMode matchMode, ProgressCallBack parseDataProgress,
+                      MatchCompletion completion);
     void matchWithHash(const File& file, const Result<QString>& hash, const std::optional<SourceStamp>& stamp,
                        MatchMode matchMode, const ProgressCallBack& parseDataProgress,
                        MatchCompletion completion);

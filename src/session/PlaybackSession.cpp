@@ -316,7 +316,19 @@ void PlaybackSession::openUrls(const QList<QUrl>& urls) {
     if (sources_->addUrls(urls)) {
         return;
     }
-    opener_->open(urls);
+    if (!shares_) {
+        opener_->open(urls);
+        return;
+    }
+    QPointer<PlaybackSession> self(this);
+    shares_->unlock(urls, [self](const Result<QList<QUrl>>& ready) {
+        if (!self) return;
+        if (!ready) {
+            emit self->failed(ready.error());
+            return;
+        }
+        self->opener_->open(ready.value());
+    });
 }
 
 void PlaybackSession::openPicked(const FileList& files) {

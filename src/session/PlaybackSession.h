@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "session/PlayerServices.h"
 #include "session/PlayingDanmaku.h"
 #include "session/ScreenshotTaker.h"
+#include "session/ShareConnector.h"
 #include "session/Transport.h"
 #include "support/Error.h"
 
@@ -121,6 +123,10 @@ public slots:
     // Named files and folders: their videos are found on a worker and then opened as openFiles
     // does, each call's in turn.
     void openUrls(const QList<QUrl>& urls);
+    // Logs in to the shares of the addresses openUrls is given (a recent file, the command
+    // line, the library) before they are read; without one a share file is read as it comes.
+    void setShareConnector(ShareConnector* connector) { shares_ = connector; }
+    ShareConnector* shareConnector() const { return shares_; }
     // Files the user picked: one subtitle or danmaku file goes with the playing item; videos open.
     void openPicked(const FileList& files);
     // Stops what plays, matches the file, loads its danmaku and plays it.
@@ -235,6 +241,7 @@ private:
     void stepDanmakuOffset(int seconds);
 
     PlayerServices services_;
+    QPointer<ShareConnector> shares_;
     MediaPlayer* player_;
     PlayingDanmaku* danmaku_;
     EpisodeLoader* loader_;

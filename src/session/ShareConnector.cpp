@@ -55,6 +55,66 @@ void ShareConnector::list(const QUrl& folder, ListedCallBack done) {
     attempt(Attempt{folder, false, false, QString(), std::move(done)});
 }
 
+bool ShareConnector::isShare(const QUrl& url) const {
+    const QString scheme = url.scheme().toLower();
+    return kinds_.contains(scheme) || scheme == QLatin1String("webdav") || scheme == QLatin1String("webdavs");
+}
+
+QUrl ShareConnector::withKnownUser(const QUrl& url) const {
+    if (!url.userName().isEmpty()) return url;
+    for (const ShareLocation& location : locationsFor(url).recent()) {
+        const QUrl& at = location.address;
+        if (at.scheme().compare(url.scheme(), Qt::CaseInsensitive) == 0 &&
+            at.host().compare(url.host(), Qt::CaseInsensitive) == 0 && at.port() == url.port() &&
+            !location.user.isEmpty()) {
+            QUrl known = url;
+            known.setUserName(location.user);
+            return known;
+        }
+    }
+    return url;
+}
+
+void ShareConnector::unlock(const QList<QUrl>& urls, UnlockedCallBack done) {
+    unlockNext(urls, {}, std::move(done));
+}
+
+void ShareConnector::unlockNext(QList<QUrl> pending, QList<QUrl> ready, UnlockedCallBack done) {
+    while (!pending.isEmpty()) {
+        QUrl url = isShare(pending.front()) ? withKnownUser(pending.front()) : pending.front();
+        if (isShare(url) && !url.password().isEmpty()) {
+            // Typed into the address: used, and kept out of every address passed on.
+            managerFor(url).logins().setPassword(url, url.password());
+            url.setPassword(QString());
+        }
+        if (!isShare(url) || managerFor(url).logins().password(url) ||
+            opened_.contains(ShareLogins::keyOf(url))) {
+            ready.append(url);
+            pending.removeFirst();
+            continue;
+        }
+        // The folder the address is in: listing it proves the login without reading the file.
+        const QUrl folder = url.path().endsWith(QLatin1Char('/')) ? url : url.adjusted(QUrl::RemoveFilename);
+        QPointer<ShareConnector> self(this);
+        open(folder, std::nullopt,
+             [self, url, pending = std::move(pending), ready = std::move(ready),
+              done = std::move(done)](const Result<FileList>& listed) mutable {
+                 if (!self) return;
+                 if (!listed) {
+                     done(listed.error());
+                     return;
+                 }
+                 // A share that wants no password is not listed again for its other files.
+                 self->opened_.insert(ShareLogins::keyOf(url));
+                 ready.append(url);
+                 pending.removeFirst();
+                 self->unlockNext(std::move(pending), std::move(ready), std::move(done));
+             });
+        return;
+    }
+    done(ready);
+}
+
 void ShareConnector::attempt(Attempt a) {
     const QUrl folder = a.folder;
     ShareFileManager* manager = &managerFor(folder);

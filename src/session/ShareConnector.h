@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 #include <functional>
 #include <optional>
@@ -39,6 +40,15 @@ public:
     // wants one it has not been given.
     void list(const QUrl& folder, ListedCallBack done);
 
+    using UnlockedCallBack = std::function<void(const Result<QList<QUrl>>&)>;
+    // Makes the shares of the addresses (files or folders, from the recent files, the command
+    // line or the library) ready to read, whatever was opened this run: a share whose password
+    // is not known yet gets the keyring's, and the user is asked only when the keyring has none
+    // or the server refuses it. An address without a user takes the one its share was last
+    // opened with. Local addresses pass untouched. done gets the addresses to read (with their
+    // users), or the error of the first share that could not be opened.
+    void unlock(const QList<QUrl>& urls, UnlockedCallBack done);
+
     // The keyring's key for a share's login.
     static QString vaultKey(const QUrl& share);
 
@@ -58,6 +68,9 @@ private:
     void attempt(Attempt a);
     void ask(Attempt a, bool again);
     void listed(Attempt a, const Result<FileList>& result);
+    bool isShare(const QUrl& url) const;
+    QUrl withKnownUser(const QUrl& url) const;
+    void unlockNext(QList<QUrl> pending, QList<QUrl> ready, UnlockedCallBack done);
     ShareFileManager& managerFor(const QUrl& url) const;
     ShareLocations& locationsFor(const QUrl& url) const;
 
@@ -66,4 +79,6 @@ private:
     ShareLocations& locations_;
     QHash<QString, std::pair<ShareFileManager*, ShareLocations*>> kinds_;
     ShareLoginAsker& asker_;
+    // The shares unlock() found readable this run (by ShareLogins::keyOf).
+    QSet<QString> opened_;
 };

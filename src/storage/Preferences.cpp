@@ -416,6 +416,14 @@ void Preferences::setLibraryFolders(const QStringList& folders) {
                            QStringLiteral("folder is not valid text"));
             return;
         }
+        // A share's address (webdav://, webdavs://, smb://) is kept with its user only: a
+        // password belongs in the keyring.
+        const QUrl address(folder);
+        if (!folder.startsWith(QLatin1Char('/')) && !address.scheme().isEmpty() &&
+            !address.password().isEmpty()) {
+            array.append(address.toString(QUrl::RemovePassword | QUrl::FullyEncoded));
+            continue;
+        }
         array.append(folder);
     }
     store_->setData(QJsonDocument(array).toJson(QJsonDocument::Compact), kLibraryFoldersKey);

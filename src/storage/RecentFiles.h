@@ -11,8 +11,9 @@ public:
     static const QString storeKey;  // "TvlRecentFiles"
     static constexpr int kMaxCount = 10;
 
-    // Absolute paths, newest first, at most kMaxCount. A stored value that is not a list of
-    // texts reads as none and is replaced by the next add.
+    // Absolute paths (or a share's file as its address and user, never a password), newest
+    // first, at most kMaxCount. A stored value that is not a list of texts reads as none and is
+    // replaced by the next add.
     QStringList paths() const;
     // Puts path first, once; the oldest beyond kMaxCount go. An empty path changes nothing.
     void add(const QString& path);

@@ -1,6 +1,8 @@
 #include "support/Translations.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace {
@@ -37,13 +39,30 @@ Translations::Language Translations::systemLanguage() {
     return languageFor([](const char* name) { return qEnvironmentVariable(name); });
 }
 
-bool Translations::install(Language language) {
-    if (language == Language::chinese) {
-        return true;
+bool Translations::installQtTexts(Language language) {
+    auto* app = QCoreApplication::instance();
+    if (!app || language != Language::chinese) {
+        return false;
     }
+    // Qt's own buttons and dialogs ("Cancel", the file dialog) speak English by themselves.
+    auto* translator = new QTranslator(app);
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    return true;
+}
+
+bool Translations::install(Language language) {
     auto* app = QCoreApplication::instance();
     if (!app) {
         return false;
+    }
+    if (language == Language::chinese) {
+        installQtTexts(language);
+        return true;
     }
     // Owned by the application, so that it lives exactly as long as the texts it translates.
     auto* translator = new QTranslator(app);

@@ -23,7 +23,11 @@ public:
     static Language systemLanguage();
 
     // Makes the running application (QCoreApplication or QApplication) speak language: installs
-    // the built-in translation for English, nothing for Chinese. False when the built-in
-    // translation could not be loaded (the texts then stay Chinese).
+    // the built-in translation for English; for Chinese, Qt's own translation of its texts
+    // (installQtTexts). False when the built-in translation could not be loaded (the texts then
+    // stay Chinese); Qt's own texts missing leave them English and are no failure.
     static bool install(Language language);
+    // Qt's own translation of its texts (qtbase, from the system's Qt translations) for language;
+    // false when there is none to load (English needs none).
+    static bool installQtTexts(Language language);
 };

@@ -89,6 +89,12 @@ TEST(InstanceChannelTest, ASecondStartHandsItsPathsToTheRunningPlayer) {
     EXPECT_EQ(received.count(), 2);
     EXPECT_TRUE(handOverFromAnotherThread(files({"/videos/c.mkv"})));
     EXPECT_EQ(received.count(), 3);
+
+    // A share's address goes over as it is; one without a server is refused.
+    const QUrl share("smb://me@nas/anime/%E7%AC%AC1%E8%AF%9D.mkv");
+    EXPECT_TRUE(handOverFromAnotherThread({share, QUrl("webdav:///no-host.mkv")}));
+    ASSERT_EQ(received.count(), 4);
+    EXPECT_EQ(received.at(3).at(0).value<QList<QUrl>>(), QList<QUrl>{share});
 }
 
 TEST(InstanceChannelTest, OnlyOnePlayerListensAndTheNextTakesOverWhenItQuits) {

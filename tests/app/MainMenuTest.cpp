@@ -216,6 +216,28 @@ TEST(MainMenu, WhatPlayedIsOfferedAgainUnderRecentFiles) {
     EXPECT_EQ(recentTexts(app.menu()).first(), "没有最近打开的文件");
 }
 
+// A share's file played is offered again by its address and user (never its password); chosen
+// with its server gone, it goes through the login and says what is wrong.
+TEST(MainMenu, AShareFileIsOfferedAgainUnderRecentFilesWithoutItsPassword) {
+    Launched app;
+    const QUrl played(QStringLiteral("webdav://viewer:secret@127.0.0.1:9/anime/%E7%AC%AC1%E8%AF%9D.mkv"));
+    emit app.session()->playbackBegan(played, 0);
+    ASSERT_EQ(RecentFiles().paths().size(), 1);
+    EXPECT_EQ(QUrl(RecentFiles().paths().first()), played.adjusted(QUrl::RemovePassword));
+    EXPECT_EQ(recentTexts(app.menu()).first(), "第1话.mkv");
+    QAction* entry = recentEntry(app.menu(), "第1话.mkv");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->toolTip(), "http://viewer@127.0.0.1:9/anime/第1话.mkv");
+    entry->trigger();
+    EXPECT_TRUE(waitUntil([&] {
+        for (HudView* hud : app.player()->findChildren<HudView*>()) {
+            if (hud->kind() == HudView::Kind::error && hud->text().contains(QStringLiteral("127.0.0.1:9")))
+                return true;
+        }
+        return false;
+    }));
+}
+
 TEST(MainMenu, TheControlsThatNeedAnItemAppearWithTheFirstOne) {
     Launched app;
     PlayerUIView* overlay = app.player()->uiView();

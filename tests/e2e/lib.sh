@@ -263,3 +263,46 @@ start_webdav_share() {
   share_url="http://127.0.0.1:$port/"
   share_log="$dir/access.log"
 }
+
+# The folder as an SMB share (Samba's smbd on loopback, SMB2 or later) named "share", user
+# www-data with the password "open sesame"; its address in smb_url (smb://127.0.0.1:port/share/).
+# smbd serves only as root: a scenario checks can_serve_smb first.
+can_serve_smb() { [ -x /usr/sbin/smbd ] && [ "$(id -u)" = 0 ]; }
+start_smb_share() {
+  local folder=$1 dir="$work/smb" port
+  mkdir -p "$dir/state"
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  chmod 755 "$work" "$folder"
+  cat >"$dir/smb.conf" <<CONF
+[global]
+  smb ports = $port
+  bind interfaces only = yes
+  interfaces = 127.0.0.1
+  pid directory = $dir/state
+  lock directory = $dir/state
+  state directory = $dir/state
+  cache directory = $dir/state
+  private dir = $dir/state
+  ncalrpc dir = $dir/state/ncalrpc
+  log file = $dir/state/log.%m
+  passdb backend = tdbsam:$dir/state/passdb.tdb
+  server min protocol = SMB2
+  disable netbios = yes
+  map to guest = never
+  server role = standalone server
+  load printers = no
+  printing = bsd
+  printcap name = /dev/null
+  disable spoolss = yes
+[share]
+  path = $folder
+  read only = yes
+  valid users = www-data
+CONF
+  printf 'open sesame\nopen sesame\n' | smbpasswd -c "$dir/smb.conf" -a -s www-data >"$work/smbpasswd.log" 2>&1 ||
+    fail "smbpasswd failed: $(cat "$work/smbpasswd.log")"
+  /usr/sbin/smbd -F -s "$dir/smb.conf" --debug-stdout >"$work/smbd.log" 2>&1 &
+  pids+=($!)
+  wait_until 20 bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" 2>/dev/null || fail "the SMB share did not start"
+  smb_url="smb://127.0.0.1:$port/share/"
+}

@@ -42,6 +42,15 @@ wait_until 30 subtitle_shown || fail "the subtitle beside the video is not shown
 bytes=$(grep '^GET /Show/Ep 01.mkv 206 ' "$share_log" | awk '{s += $NF} END {print s + 0}')
 ((bytes > 0)) || fail "nothing was read from the share"
 quit_player
+
+# A later run opens the share's file by its address (as the recent files and the library do):
+# without a keyring the login is asked for, with the reason, and the episode plays.
+start_player "webdav://viewer@${share_url#http://}Show/Ep%2001.mkv"
+wait_until 20 window_exists "登录网络位置" || fail "the login was not asked for"
+xdotool type --delay 20 "open sesame"
+xdotool key Return
+wait_until 60 comments_on_screen share-again "#ff00ff" || fail "the share's file opened by its address did not play"
+quit_player
 if grep -q "open sesame" "$work/player.log" "$work"/profile -r 2>/dev/null; then
   fail "the password was written down"
 fi

@@ -152,6 +152,54 @@ TEST_F(ShareLogin, AWrongPasswordIsAskedForAgainOnceThenRefused) {
     }
 }
 
+// A share's file opened on its own after a restart (a recent file, the command line, the
+// library): the keyring's password for the user last seen on that share, asked only without one.
+TEST_F(ShareLogin, AFileOpenedOnItsOwnTakesTheKeyringsPasswordForTheRememberedUser) {
+    const QUrl file = server.address(QStringLiteral("anime/ep01.mkv"));
+    QUrl withoutUser = file;
+    withoutUser.setUserName(QString());
+    struct Case {
+        const char* what;
+        bool kept;
+        std::deque<std::optional<QString>> answers;
+        int expectedAsks;
+        bool expectedReadable;
+    } cases[] = {
+        {"kept in the keyring: nobody is asked", true, {}, 0, true},
+        {"nothing kept: asked once", false, {WebDavServer::kPassword}, 1, true},
+        {"nothing kept, the user gives up", false, {std::nullopt}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryVault vault;
+        if (c.kept) vault.kept.insert(ShareConnector::vaultKey(file), WebDavServer::kPassword);
+        locations.remember({server.address().adjusted(QUrl::RemoveUserInfo), WebDavServer::kUser});
+        WebDavFileManager manager;  // a new run: no password in memory
+        ShareConnector connector(manager, vault, locations, asker);
+        asker.asked.clear();
+        asker.answers = c.answers;
+        std::optional<Result<QList<QUrl>>> answer;
+        const QUrl local = QUrl::fromLocalFile(QStringLiteral("/tmp/a.mkv"));
+        connector.unlock({withoutUser, local}, [&](const Result<QList<QUrl>>& r) { answer = r; });
+        ASSERT_TRUE(waitFor([&] { return answer.has_value(); }, 30000));
+        EXPECT_EQ(int(asker.asked.size()), c.expectedAsks);
+        if (!c.expectedReadable) {
+            EXPECT_FALSE(answer->ok());
+            continue;
+        }
+        ASSERT_TRUE(answer->ok()) << answer->error().description().toStdString();
+        ASSERT_EQ(answer->value(), (QList<QUrl>{file, local}));
+        // The password is the share manager's now, for every reader of the share.
+        const Result<FileList> listed = manager.list(server.address(QStringLiteral("anime/")));
+        EXPECT_TRUE(listed.ok()) << listed.error().description().toStdString();
+        // Once unlocked, the share's other files go without a word.
+        std::optional<Result<QList<QUrl>>> again;
+        connector.unlock({file}, [&](const Result<QList<QUrl>>& r) { again = r; });
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(int(asker.asked.size()), c.expectedAsks);
+    }
+}
+
 TEST(ShareLocationsStore, KeepsTheLatestFirstWithoutPasswordsAndSkipsWhatIsNoLocation) {
     Store store(TestProfile::makeDir(QStringLiteral("store")));
     ShareLocations locations(store, KeyName::webDavLoginInfo);

@@ -1,8 +1,12 @@
 // libVLC playing a file from a real WebDAV share, reading it through the share's File.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
+#include "files/FileHasher.h"
 #include "files/webdav/WebDavFileManager.h"
 #include "media/MediaPlayer.h"
 #include "media/MediaPlayerDelegate.h"
@@ -73,4 +77,46 @@ TEST_F(SharePlayback, AShareThatGoesAwayEndsTheItemAndThePlayerStaysUsable) {
     QTRY_VERIFY_WITH_TIMEOUT(delegate.last && *delegate.last != PlayerStatus::playing, 30000);
     player->play(mediaFile(QStringLiteral("ten-seconds.mp4")));
     QTRY_VERIFY_WITH_TIMEOUT(player->time() > 0 && delegate.last == PlayerStatus::playing, 20000);
+}
+
+// A share held to 2 MB/s: the picture starts as soon as libVLC has read enough, while the
+// hash of the same file goes on beside it and ends right.
+TEST(SlowSharePlayback, ThePictureStartsWhileTheHashGoesOnInTheBackground) {
+    MediaPlayer::setInstanceArguments({QStringLiteral("--aout=dummy")});
+    // About 6 MB of lossless video at a quarter of the rate: seconds of hashing.
+    QTemporaryDir dir;
+    const QString clipPath = dir.filePath(QStringLiteral("big.mkv"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=640x360:r=25:d=12",
+                  "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p", clipPath});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0)
+        << ffmpeg.readAllStandardError().data();
+    QFile clip(clipPath);
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    const QByteArray bytes = clip.readAll();
+    ASSERT_GT(bytes.size(), 5 * 1024 * 1024);
+
+    WebDavServer server({.rateKiBPerSecond = 2048});
+    ASSERT_TRUE(server.start()) << server.errorText().toStdString();
+    server.put(QStringLiteral("big.mkv"), bytes);
+    WebDavFileManager manager;
+    manager.logins().setPassword(server.address(), WebDavServer::kPassword);
+    const FileRef file = manager.fileWithUrl(server.address(QStringLiteral("big.mkv")));
+
+    std::optional<FileHasher::Hashed> hashed;
+    QObject context;
+    FileHasher::hashInBackground(file, &context, [&](const FileHasher::Hashed& h) { hashed = h; });
+    StatusDelegate delegate;
+    MediaPlayer player;
+    player.setDelegate(&delegate);
+    player.play(file);
+    QTRY_VERIFY_WITH_TIMEOUT(player.frameSink()->framesDisplayed() > 0, 30000);
+    EXPECT_FALSE(hashed.has_value()) << "the picture waited for the hash";
+    QTRY_VERIFY_WITH_TIMEOUT(hashed.has_value(), 60000);
+    ASSERT_TRUE(hashed->hash.ok()) << hashed->hash.error().description().toStdString();
+    EXPECT_EQ(hashed->hash.value(),
+              QString::fromLatin1(
+                  QCryptographicHash::hash(bytes.left(FileHasher::kHashedLength), QCryptographicHash::Md5)
+                      .toHex()));
 }

@@ -5,6 +5,9 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QIODevice>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "files/FileHasher.h"
 #include "files/ShareError.h"
@@ -120,4 +123,23 @@ TEST_F(SmbShare, AServerThatStopsMidReadGivesAnErrorAndNoHang) {
     ASSERT_NE(smb, nullptr);
     ASSERT_TRUE(smb->error().has_value());
     EXPECT_EQ(smb->error()->domain(), ShareError::domain);
+}
+
+// The hash on a worker and libVLC's reads of the same episode run at once: libsmbclient,
+// entered from two threads together, corrupts its own state and aborts the program.
+TEST_F(SmbShare, ReadsFromSeveralThreadsAtOnceGiveTheRightBytes) {
+    const QByteArray content = pattern(3 * 1024 * 1024 + 11);
+    server.put(QStringLiteral("ep.mkv"), content);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            for (int round = 0; round < 3; ++round) {
+                const Result<QByteArray> bytes = file(QStringLiteral("ep.mkv"))->readBytes();
+                if (!bytes || bytes.value() != content) ++wrong;
+            }
+        });
+    }
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(wrong.load(), 0);
 }

@@ -184,14 +184,14 @@ TEST_F(WebDavShare, LoginsAreGivenAsTheServerAsksAndARefusedOneSaysSo) {
 
 TEST_F(WebDavShare, AServerThatStopsMidReadGivesAClearErrorAndNoHang) {
     startServer();
-    // Longer than the window the first read brings, so that the next read must ask the server.
-    server_->put(QStringLiteral("ep.mkv"), videoBytes(3 * WebDavDevice::kReadAhead));
+    // Longer than what the first read buffers, so that a read far on must ask the server.
+    server_->put(QStringLiteral("ep.mkv"), videoBytes(3 * WebDavDevice::kStreamBuffer));
     auto opened = file(QStringLiteral("ep.mkv"))->open();
     ASSERT_TRUE(opened.ok());
     QIODevice& device = *opened.value();
     EXPECT_EQ(device.read(1000).size(), 1000);
     server_->stop();
-    ASSERT_TRUE(device.seek(2 * WebDavDevice::kReadAhead + 10));
+    ASSERT_TRUE(device.seek(2 * WebDavDevice::kStreamBuffer + 10));
     char buffer[1000];
     EXPECT_EQ(device.read(buffer, sizeof buffer), -1);
     auto* share = dynamic_cast<WebDavDevice*>(&device);
@@ -201,6 +201,30 @@ TEST_F(WebDavShare, AServerThatStopsMidReadGivesAClearErrorAndNoHang) {
     EXPECT_TRUE(device.errorString().contains(QStringLiteral("127.0.0.1")));
     // Asking again fails the same way rather than waiting.
     EXPECT_EQ(device.read(buffer, sizeof buffer), -1);
+}
+
+// Read front to back, the bytes come from one GET as they arrive: a server gone meanwhile ends
+// the reading with its error after the good bytes, never with wrong ones or a hang.
+TEST_F(WebDavShare, AServerThatStopsDuringAFrontToBackReadEndsItWithAClearError) {
+    startServer();
+    const QByteArray content = videoBytes(3 * WebDavDevice::kStreamLength);
+    server_->put(QStringLiteral("ep.mkv"), content);
+    auto opened = file(QStringLiteral("ep.mkv"))->open();
+    ASSERT_TRUE(opened.ok());
+    QIODevice& device = *opened.value();
+    QByteArray got = device.read(1000);
+    ASSERT_EQ(got.size(), 1000);
+    server_->stop();
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    qint64 n = 0;
+    while ((n = device.read(chunk.data(), chunk.size())) > 0) got.append(chunk.constData(), n);
+    EXPECT_EQ(n, -1);
+    EXPECT_LT(got.size(), content.size());
+    EXPECT_TRUE(got == content.left(got.size()));
+    auto* share = dynamic_cast<WebDavDevice*>(&device);
+    ASSERT_TRUE(share && share->error());
+    EXPECT_TRUE(share->error()->is(ShareError::domain, ShareError::unreachable))
+        << share->error()->description().toStdString();
 }
 
 TEST_F(WebDavShare, AnUntrustedCertificateIsRefusedWithAClearError) {

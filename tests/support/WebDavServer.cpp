@@ -89,6 +89,7 @@ bool WebDavServer::writeConfig() {
         QStringLiteral("authn_file"),  QStringLiteral("authz_user"), QStringLiteral("auth_basic"),
         QStringLiteral("auth_digest"), QStringLiteral("dav"),        QStringLiteral("dav_fs")};
     if (options_.tls) modules << QStringLiteral("ssl") << QStringLiteral("socache_shmcb");
+    if (options_.rateKiBPerSecond > 0) modules << QStringLiteral("ratelimit") << QStringLiteral("env");
 
     QString config;
     for (const QString& module : modules) {
@@ -106,6 +107,10 @@ bool WebDavServer::writeConfig() {
             .arg(port_)
             .arg(options_.auth == Auth::basic ? QStringLiteral("Basic") : QStringLiteral("Digest"), kRealm);
     if (options_.auth == Auth::digest) config += QStringLiteral("  AuthDigestProvider file\n");
+    if (options_.rateKiBPerSecond > 0) {
+        config += QStringLiteral("  SetOutputFilter RATE_LIMIT\n  SetEnv rate-limit %1\n")
+                      .arg(options_.rateKiBPerSecond);
+    }
     config += QStringLiteral("</Directory>\n");
     if (options_.tls) {
         config +=

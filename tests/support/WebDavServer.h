@@ -16,6 +16,8 @@ public:
     struct Options {
         Auth auth = Auth::basic;
         bool tls = false;
+        // Bytes a second each answer is held to (0: as fast as it goes).
+        int rateKiBPerSecond = 0;
     };
 
     static inline const QString kUser = QStringLiteral("viewer");

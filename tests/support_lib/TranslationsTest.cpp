@@ -68,3 +68,13 @@ TEST(TranslationsTest, EnglishIsBuiltInAndChineseNeedsNoTranslation) {
     EXPECT_EQ(QCoreApplication::translate("PrefsCommand", "无法写入设置存储"),
               QStringLiteral("cannot write to the settings store"));
 }
+
+// Qt's own buttons in a Chinese dialog ("Cancel" in a QInputDialog) come from the system's Qt
+// translations; the English interface keeps Qt's English.
+TEST(TranslationsTest, ChineseAlsoTranslatesQtsOwnTexts) {
+    const char* context = "QPlatformTheme";
+    EXPECT_EQ(QCoreApplication::translate(context, "Cancel"), QStringLiteral("Cancel"));
+    ASSERT_TRUE(Translations::install(Language::chinese));
+    EXPECT_EQ(QCoreApplication::translate(context, "Cancel"), QStringLiteral("取消"));
+    EXPECT_FALSE(Translations::installQtTexts(Language::english));
+}

@@ -4,11 +4,22 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "files/ShareError.h"
 #include "files/ShareLogins.h"
 
 namespace {
+
+// libsmbclient as Debian builds it keeps state of its own shared by every context (its
+// talloc stack frames among it) and offers no thread support: two threads in it at once
+// corrupt that state (the hash on a worker and libVLC's reads of the same episode). Every
+// call into it goes through this lock, one call at a time, so that no thread holds it
+// while it waits between calls.
+std::mutex& libraryLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 struct Login {
     QByteArray user;
@@ -28,6 +39,7 @@ void giveLogin(SMBCCTX* context, const char*, const char*, char*, int, char* use
 }  // namespace
 
 SmbContext::SmbContext(const QUrl& address, const ShareLogins& logins) : address_(address), logins_(logins) {
+    std::lock_guard lock(libraryLock());
     context_ = smbc_new_context();
     if (!context_) return;
     const std::optional<QString> password = logins_.password(address);
@@ -50,6 +62,7 @@ SmbContext::SmbContext(const QUrl& address, const ShareLogins& logins) : address
 
 SmbContext::~SmbContext() {
     if (!context_) return;
+    std::lock_guard lock(libraryLock());
     delete static_cast<Login*>(smbc_getOptionUserData(context_));
     smbc_free_context(context_, 1);
 }
@@ -90,6 +103,7 @@ Error SmbContext::failure(const QUrl& address, int error) const {
 }
 
 Result<std::vector<SmbContext::Entry>> SmbContext::list(const QUrl& folder) {
+    std::lock_guard lock(libraryLock());
     if (!context_) return failure(folder, EIO);
     SMBCFILE* dir = smbc_getFunctionOpendir(context_)(context_, pathOf(folder).constData());
     if (!dir) return failure(folder, errno);
@@ -105,6 +119,7 @@ Result<std::vector<SmbContext::Entry>> SmbContext::list(const QUrl& folder) {
 }
 
 Result<struct stat> SmbContext::stat(const QUrl& address) {
+    std::lock_guard lock(libraryLock());
     if (!context_) return failure(address, EIO);
     struct stat st {};
     if (smbc_getFunctionStat(context_)(context_, pathOf(address).constData(), &st) < 0)
@@ -113,6 +128,7 @@ Result<struct stat> SmbContext::stat(const QUrl& address) {
 }
 
 Result<SMBCFILE*> SmbContext::open(const QUrl& address) {
+    std::lock_guard lock(libraryLock());
     if (!context_) return failure(address, EIO);
     SMBCFILE* file = smbc_getFunctionOpen(context_)(context_, pathOf(address).constData(), O_RDONLY, 0);
     if (!file) return failure(address, errno);
@@ -120,6 +136,7 @@ Result<SMBCFILE*> SmbContext::open(const QUrl& address) {
 }
 
 Result<qint64> SmbContext::read(SMBCFILE* file, qint64 offset, char* data, qint64 length) {
+    std::lock_guard lock(libraryLock());
     if (smbc_getFunctionLseek(context_)(context_, file, off_t(offset), SEEK_SET) < 0)
         return failure(address_, errno);
     const ssize_t got = smbc_getFunctionRead(context_)(context_, file, data, size_t(length));
@@ -128,5 +145,6 @@ Result<qint64> SmbContext::read(SMBCFILE* file, qint64 offset, char* data, qint6
 }
 
 void SmbContext::close(SMBCFILE* file) {
+    std::lock_guard lock(libraryLock());
     if (context_ && file) smbc_getFunctionClose(context_)(context_, file);
 }

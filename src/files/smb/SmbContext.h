@@ -16,7 +16,8 @@ struct _SMBCFILE;
 // share address "smb://user@host[:port]/share/path": the user and password are handed to the
 // server by its login callback from ShareLogins, never put into the address. A context is
 // not shared between threads: make one where it is used. Calls block the calling thread, at
-// most kTimeoutMSecs on a server that stops answering.
+// most kTimeoutMSecs on a server that stops answering; calls from several threads into
+// libsmbclient take turns, since it is not safe to enter from two at once.
 class SmbContext {
 public:
     static constexpr int kTimeoutMSecs = 15000;

@@ -25,6 +25,7 @@ public:
     Result<std::unique_ptr<QIODevice>> open() const override;
     // Size and modification time as the server gives them now (SMB has no entity tag).
     std::optional<SourceStamp> stamp() const override;
+    std::optional<SourceStamp> listedStamp() const override;
     bool exists() const override;
     QUrl playAddress() const override { return QUrl(); }
 

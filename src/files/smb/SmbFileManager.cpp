@@ -49,6 +49,11 @@ std::optional<SourceStamp> SmbFile::stamp() const {
     return SourceStamp{qint64(st.value().st_size), modifiedOf(st.value())};
 }
 
+std::optional<SourceStamp> SmbFile::listedStamp() const {
+    if (!known_ || known_->folder) return std::nullopt;
+    return SourceStamp{known_->size, known_->modifiedMSecs};
+}
+
 bool SmbFile::exists() const {
     SmbContext context(url_, manager_.logins());
     return context.stat(url_).ok();

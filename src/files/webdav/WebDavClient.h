@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QUrl>
 #include <memory>
+#include <optional>
 
 #include "support/Result.h"
 
@@ -44,8 +45,34 @@ public:
     Result<Response> send(const QByteArray& verb, const QUrl& address, const Headers& headers = {},
                           const QByteArray& body = {});
 
+    struct Pending;
+    // The body of a GET, read as it comes: a thread of Qt's own receives the bytes while the
+    // caller works on the first ones, at most bufferBytes ahead of what was read. Used on the
+    // thread that made it, while its client lives.
+    class Stream {
+    public:
+        ~Stream();
+        Stream(const Stream&) = delete;
+        Stream& operator=(const Stream&) = delete;
+        int status() const;
+        // Up to maxSize bytes, waiting for at least one: 0 once the body has ended, -1 when
+        // the connection broke or stalled (error() says why).
+        qint64 read(char* data, qint64 maxSize);
+        const std::optional<Error>& error() const { return error_; }
+
+    private:
+        friend class WebDavClient;
+        explicit Stream(std::unique_ptr<Pending> pending);
+        std::unique_ptr<Pending> pending_;
+        std::optional<Error> error_;
+    };
+    // Sends a GET and waits for its answer's head only; a failure is told as send() tells it.
+    Result<std::unique_ptr<Stream>> stream(const QUrl& address, const Headers& headers, qint64 bufferBytes);
+
 private:
     QNetworkAccessManager& manager();
+    std::unique_ptr<Pending> start(const QByteArray& verb, const QUrl& address, const Headers& headers,
+                                   const QByteArray& body, qint64 bufferBytes);
 
     const ShareLogins& logins_;
     std::unique_ptr<QNetworkAccessManager> manager_;

@@ -31,6 +31,11 @@ std::optional<SourceStamp> WebDavFile::stamp() const {
     return SourceStamp{entry.value().size, entry.value().modifiedMSecs, entry.value().tag};
 }
 
+std::optional<SourceStamp> WebDavFile::listedStamp() const {
+    if (!listed_ || listed_->folder) return std::nullopt;
+    return SourceStamp{listed_->size, listed_->modifiedMSecs, listed_->tag};
+}
+
 bool WebDavFile::exists() const {
     return describe().ok();
 }

@@ -25,6 +25,7 @@ public:
     Result<std::unique_ptr<QIODevice>> open() const override;
     // Size, modification time and entity tag as the server gives them now.
     std::optional<SourceStamp> stamp() const override;
+    std::optional<SourceStamp> listedStamp() const override;
     bool exists() const override;
     QUrl playAddress() const override { return QUrl(); }
 

@@ -65,6 +65,9 @@ ShareBrowserDialog::ShareBrowserDialog(ShareConnector& connector, std::vector<Sh
 
     auto* buttons = new QDialogButtonBox(this);
     play_ = buttons->addButton(tr("播放"), QDialogButtonBox::AcceptRole);
+    addToLibrary_ = buttons->addButton(tr("添加到媒体库"), QDialogButtonBox::ActionRole);
+    addToLibrary_->setObjectName(QStringLiteral("shareAddToLibrary"));
+    addToLibrary_->hide();
     buttons->addButton(QDialogButtonBox::Cancel);
 
     auto* layout = new QVBoxLayout(this);
@@ -78,6 +81,12 @@ ShareBrowserDialog::ShareBrowserDialog(ShareConnector& connector, std::vector<Sh
     connect(password_, &QLineEdit::returnPressed, this, &ShareBrowserDialog::connectToTyped);
     connect(up_, &QPushButton::clicked, this, [this] { openFolder(WebDavAddress::parentFolder(folder_)); });
     connect(list_, &QListView::activated, this, &ShareBrowserDialog::activated);
+    connect(addToLibrary_, &QPushButton::clicked, this, [this] {
+        // The folder shown: the list's own choice (its first entry) is no choice of the user's.
+        if (folder_.isEmpty() || !add_) return;
+        add_(folder_);
+        status_->setText(tr("已将“%1”添加到媒体库").arg(ShareError::shown(folder_)));
+    });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(address_, &QComboBox::activated, this, &ShareBrowserDialog::recentChosen);
@@ -86,9 +95,11 @@ ShareBrowserDialog::ShareBrowserDialog(ShareConnector& connector, std::vector<Sh
 }
 
 void ShareBrowserDialog::present(QWidget* owner, ShareConnector& connector,
-                                 std::vector<ShareLocations*> locations, ChosenCallBack chosen) {
+                                 std::vector<ShareLocations*> locations, ChosenCallBack chosen,
+                                 FolderCallBack addToLibrary) {
     if (!owner || !owner->window()) return;
     auto* dialog = new ShareBrowserDialog(connector, std::move(locations), owner->window());
+    dialog->setAddToLibrary(std::move(addToLibrary));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QDialog::accepted, dialog, [dialog, chosen = std::move(chosen)] {
@@ -96,6 +107,11 @@ void ShareBrowserDialog::present(QWidget* owner, ShareConnector& connector,
         if (!videos.empty()) chosen(videos);
     });
     dialog->open();
+}
+
+void ShareBrowserDialog::setAddToLibrary(FolderCallBack add) {
+    add_ = std::move(add);
+    addToLibrary_->setVisible(bool(add_));
 }
 
 void ShareBrowserDialog::fillRecent() {
@@ -122,6 +138,7 @@ void ShareBrowserDialog::setBusy(bool busy, const QString& status) {
     list_->setEnabled(!busy);
     up_->setEnabled(!busy && !folder_.isEmpty() && folder_.path() != QLatin1String("/"));
     play_->setEnabled(!busy && !folder_.isEmpty());
+    addToLibrary_->setEnabled(!busy && !folder_.isEmpty());
     status_->setText(status);
     path_->setText(folder_.isEmpty() ? QString() : ShareError::shown(folder_));
 }

@@ -29,9 +29,11 @@ public:
     ShareBrowserDialog(ShareConnector& connector, std::vector<ShareLocations*> locations, QWidget* parent);
 
     using ChosenCallBack = std::function<void(const FileList&)>;
-    // Opens the dialog over the owner's window; chosen gets the videos to play.
+    using FolderCallBack = std::function<void(const QUrl&)>;
+    // Opens the dialog over the owner's window; chosen gets the videos to play, addToLibrary
+    // the folder shown when the user adds it to the library (no button without it).
     static void present(QWidget* owner, ShareConnector& connector, std::vector<ShareLocations*> locations,
-                        ChosenCallBack chosen);
+                        ChosenCallBack chosen, FolderCallBack addToLibrary = {});
 
     // The folder shown, empty before the first listing.
     const QUrl& folder() const { return folder_; }
@@ -43,6 +45,7 @@ public:
     void openFolder(const QUrl& folder);
     // The videos the play button plays now.
     FileList chosenVideos() const;
+    void setAddToLibrary(FolderCallBack add);
 
 signals:
     // A listing came back (or failed: the status line says why).
@@ -66,6 +69,8 @@ private:
     QListView* list_;
     QLabel* status_;
     QPushButton* play_;
+    QPushButton* addToLibrary_;
+    FolderCallBack add_;
     ShareFolderModel* model_;
     QUrl folder_;
 };
