@@ -68,25 +68,24 @@ void LibraryMatcher::next() {
     const QUrl url = queue_.takeFirst();
     asked_.insert(url);
     const FileRef file = FileManagers::fileWithUrl(url);
-    network_.matchWithFile(
-        *file, MatchMode::hashAndFileName, {},
-        deliverTo(this, [this, url](const Response<MatchCollection>& answer) {
-            const auto& [result, error] = answer;
-            // A file that cannot be read is only that file's trouble; a failing service (or
-            // the way to it) ends the round until the next scan.
-            if (error && error->domain() != FileHasher::errorDomain) {
-                serviceFailed_ = true;
-            }
-            if (result && result->isMatched && result->collection.size() == 1) {
-                const Match& match = result->collection.first();
-                if (library_.recordAutomaticMatch(
-                        url, MatchChoice::episode(match.episodeId, match.animeTitle, match.episodeTitle,
-                                                      text(match.type))) &&
-                    ++matchedSinceReload_ >= kReloadEvery && media_) {
-                    matchedSinceReload_ = 0;
-                    media_->reload();
-                }
-            }
-            next();
-        }));
+    network_.matchWithFile(*file, MatchMode::hashAndFileName, {},
+                           deliverTo(this, [this, url](const Response<MatchCollection>& answer) {
+                               const auto& [result, error] = answer;
+                               // A file that cannot be read is only that file's trouble; a failing service
+                               // (or the way to it) ends the round until the next scan.
+                               if (error && error->domain() != FileHasher::errorDomain) {
+                                   serviceFailed_ = true;
+                               }
+                               if (result && result->isMatched && result->collection.size() == 1) {
+                                   const Match& match = result->collection.first();
+                                   if (library_.recordAutomaticMatch(
+                                           url, MatchChoice::episode(match.episodeId, match.animeTitle,
+                                                                     match.episodeTitle, text(match.type))) &&
+                                       ++matchedSinceReload_ >= kReloadEvery && media_) {
+                                       matchedSinceReload_ = 0;
+                                       media_->reload();
+                                   }
+                               }
+                               next();
+                           }));
 }
