@@ -1586,7 +1586,25 @@ shortcuts 为改过的快捷键，按操作记下，例如 {&quot;next&quot;:[&q
 host 为带主机名的 http 或 https 地址。数值设置只接受括号中的范围。
 
 KEY：</source>
-        <translation type="unfinished"></translation>
+        <translation>Usage:
+  tovalu-prefs list               lists every setting, one key&lt;TAB&gt;value a line (defaults for those not saved)
+  tovalu-prefs get KEY            shows the value of one setting
+  tovalu-prefs set KEY VALUE      saves one setting
+  tovalu-prefs unset KEY          removes the saved value, back to the default
+  tovalu-prefs --help             shows this text
+
+How to write VALUE: booleans are true or false; whole and decimal numbers are decimal (e.g. 7, 12.5);
+playerMode is 0, 1, 2 or notRepeat, repeatCurrentItem, repeatAllItem;
+subtitleLoadOrder is a JSON array of strings, e.g. [&quot;Simplified&quot;,&quot;Traditional&quot;],
+shown as an empty line when not set.
+danmakuBlockList is a JSON array of block rules, e.g. [&quot;spoiler&quot;,&quot;/^2{3,}$/&quot;,&quot;user:abc&quot;]:
+plain text (letter case and full or half width ignored), /regular expression/ or user:user ID; invalid rules are not saved.
+libraryFolders is a JSON array of the media library&apos;s folders as absolute paths or network share addresses
+(webdav://, webdavs://, smb://, without a password), e.g. [&quot;/home/me/Anime&quot;,&quot;smb://me@nas/anime/&quot;].
+shortcuts holds the changed shortcuts by action, e.g. {&quot;next&quot;:[&quot;Ctrl+Right&quot;,&quot;MouseForward&quot;]}.
+host is an http or https address with a host name. Numbers take only the range in brackets.
+
+KEY: </translation>
     </message>
 </context>
 <context>
