@@ -123,8 +123,11 @@ TEST_F(DesktopBridgeTest, ThePlayingVideoIsOnTheBusAndTheBusControlsIt) {
 
     ASSERT_TRUE(waitFor([&] { return bridge->model()->lengthUs() > 0; }));
     const MprisModel* model = bridge->model();
+    // The picture comes first: the title is the file's until the match names the episode.
+    ASSERT_TRUE(waitFor([&] {
+        return model->metadata().value("xesam:title").toString().contains(QStringLiteral("测试动画"));
+    }));
     EXPECT_EQ(model->metadata().value("xesam:title").toString(), titles.last().value(0).toString());
-    EXPECT_TRUE(model->metadata().value("xesam:title").toString().contains(QStringLiteral("测试动画")));
     EXPECT_NEAR(static_cast<double>(model->lengthUs()), player->length() * 1e6, 1e3);
     EXPECT_TRUE(property("CanSeek").toBool());
 
