@@ -410,6 +410,7 @@ QImage VideoFrameSink::takeNewestFrame() {
         if (showing) showing->role = Role::free;
         ready->role = Role::showing;
         showing = ready;
+        ++framesTaken_;
     }
     if (!showing) return {};
     // The image keeps the buffer alive, even past a new setup of the video output.
