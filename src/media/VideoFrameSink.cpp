@@ -21,8 +21,10 @@ constexpr unsigned kAlign = 32;
 // converted (to spot repeats) and one spare.
 constexpr unsigned kPoolCount = 3;
 constexpr size_t kMaxPictures = kPoolCount + 2;
-// RGB frames: one being converted, the newest finished, the one on screen, one spare.
-constexpr size_t kMaxFrames = 4;
+// RGB frames (8 MB each at 1080p, 33 MB at 2160p): the one on screen and the one being
+// converted, which is the newest finished until the GUI takes it. A picture that comes before
+// the GUI took the one before is converted over it, as the newer one would replace it anyway.
+constexpr size_t kMaxFrames = 2;
 
 // The most a decoder pads a picture by, in each direction: alignment to 32 and a few lines
 // for its filters. A larger difference means the size belongs to another picture.
