@@ -53,18 +53,6 @@ uchar* allocate(size_t bytes) {
     return static_cast<uchar*>(std::aligned_alloc(kAlign, (bytes + kAlign - 1) / kAlign * kAlign));
 }
 
-// 10-bit samples (in 16 bits, little-endian as on every machine this runs on) to 8, rounded.
-// Kept in 16 bits so that the compiler does it 16 samples at a time.
-void narrowRow(const uint16_t* __restrict from, uint8_t* __restrict to, int count) {
-    for (int i = 0; i < count; ++i) {
-        const auto value = uint16_t(uint16_t(from[i] + 2u) >> 2);
-        to[i] = uint8_t(value < 255 ? value : 255);
-    }
-}
-
-// Rows narrowed to 8 bits before each is converted: a band this tall stays in the cache.
-constexpr int kBandRows = 16;
-
 }  // namespace
 
 // A YUV 4:2:0 picture as libVLC writes it: three planes in one block.
@@ -155,20 +143,17 @@ unsigned VideoFrameSink::setup(char* chroma, unsigned* width, unsigned* height, 
         *height = unsigned(mediaSize_.height());
     }
     // The decoder's own format: libVLC only copies it, and converts nothing when it shows a
-    // paused picture again. 10-bit pictures (most releases now) stay 10-bit: swscale reads
-    // them in the pass that makes RGB, where libVLC would first make 8-bit planes of them.
-    if (std::memcmp(chroma, "I0AL", 4) == 0) {
-        sampleBytes_ = 2;
-    } else {
-        std::memcpy(chroma, "I420", 4);
-        sampleBytes_ = 1;
-    }
+    // paused picture again. 10-bit pictures (I0AL) are asked for as I420 too: libVLC's
+    // converter then writes 8-bit planes straight into our buffer, which moves less memory
+    // than taking the 10-bit planes (twice the bytes copied, then read again to narrow them
+    // before swscale's fast conversion); measured, that costs a tenth more at 1080p.
+    std::memcpy(chroma, "I420", 4);
     const unsigned chromaWidth = (*width + 1) / 2;
     const unsigned chromaHeight = (*height + 1) / 2;
-    pitches_[0] = alignUp(*width * sampleBytes_);
+    pitches_[0] = alignUp(*width);
     lines_[0] = alignUp(*height);
     for (int plane = 1; plane < 3; ++plane) {
-        pitches_[plane] = alignUp(chromaWidth * sampleBytes_);
+        pitches_[plane] = alignUp(chromaWidth);
         lines_[plane] = alignUp(chromaHeight);
     }
     for (int plane = 0; plane < 3; ++plane) {
@@ -298,7 +283,7 @@ bool VideoFrameSink::sameAsKeptLocked(const Picture& picture) const {
     for (int first = 0; first < kStride; ++first) {
         for (int plane = 0; plane < 3; ++plane) {
             const int height = plane == 0 ? pictureSize_.height() : chromaHeight;
-            const size_t rowBytes = size_t(plane == 0 ? pictureSize_.width() : chromaWidth) * sampleBytes_;
+            const size_t rowBytes = size_t(plane == 0 ? pictureSize_.width() : chromaWidth);
             for (int y = first; y < height; y += kStride) {
                 const size_t at = size_t(y) * pitches_[plane];
                 if (std::memcmp(kept_->planes[plane] + at, picture.planes[plane] + at, rowBytes) != 0) {
@@ -314,7 +299,6 @@ void VideoFrameSink::convert(Converters& with, const Picture& from, uchar* to, Q
     const uint8_t* source[4] = {from.planes[0], from.planes[1], from.planes[2], nullptr};
     int sourcePitches[4] = {int(pitches_[0]), int(pitches_[1]), int(pitches_[2]), 0};
     QSize sourceSize = pictureSize_;
-    AVPixelFormat sourceFormat = sampleBytes_ == 2 ? AV_PIX_FMT_YUV420P10LE : AV_PIX_FMT_YUV420P;
     if (size != pictureSize_) {
         // Scaling and converting in one pass takes swscale's slow generic path (ten times
         // the two passes at 1920x1080 to 1881x1058): the planes are scaled first, as planes.
@@ -329,10 +313,9 @@ void VideoFrameSink::convert(Converters& with, const Picture& from, uchar* to, Q
         uchar* base = with.scaled.data();
         base += (kAlign - reinterpret_cast<uintptr_t>(base) % kAlign) % kAlign;
         uint8_t* const planes[4] = {base, base + lumaBytes, base + lumaBytes + chromaBytes, nullptr};
-        // 10-bit planes come out of the scaler as 8-bit ones, for the fast conversion to RGB.
         with.scaler = sws_getCachedContext(with.scaler, pictureSize_.width(), pictureSize_.height(),
-                                           sourceFormat, size.width(), size.height(), AV_PIX_FMT_YUV420P,
-                                           SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                           AV_PIX_FMT_YUV420P, size.width(), size.height(),
+                                           AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!with.scaler) {
             std::memset(to, 0, size_t(pitch) * size_t(size.height()));
             return;
@@ -343,12 +326,7 @@ void VideoFrameSink::convert(Converters& with, const Picture& from, uchar* to, Q
             sourcePitches[plane] = planePitches[plane];
         }
         sourceSize = size;
-        sourceFormat = AV_PIX_FMT_YUV420P;
     }
-    // 10-bit planes still at their own size go through swscale's fast 8-bit conversion too
-    // (its own 10-bit path takes several times as long): a band of rows at a time is narrowed
-    // into a buffer that stays in the cache and converted at once, so the picture is read once.
-    const bool narrowed = sourceFormat == AV_PIX_FMT_YUV420P10LE;
     with.converter = sws_getCachedContext(with.converter, sourceSize.width(), sourceSize.height(),
                                           AV_PIX_FMT_YUV420P, size.width(), size.height(), AV_PIX_FMT_BGRA,
                                           SWS_BILINEAR, nullptr, nullptr, nullptr);
@@ -358,38 +336,7 @@ void VideoFrameSink::convert(Converters& with, const Picture& from, uchar* to, Q
     }
     uint8_t* const target[4] = {to, nullptr, nullptr, nullptr};
     const int targetPitches[4] = {pitch, 0, 0, 0};
-    if (!narrowed) {
-        sws_scale(with.converter, source, sourcePitches, 0, sourceSize.height(), target, targetPitches);
-        return;
-    }
-    const int width = sourceSize.width();
-    const int height = sourceSize.height();
-    const int chromaWidth = (width + 1) / 2;
-    const int bandPitches[4] = {int(alignUp(unsigned(width))), int(alignUp(unsigned(chromaWidth))),
-                                int(alignUp(unsigned(chromaWidth))), 0};
-    const size_t lumaBytes = size_t(bandPitches[0]) * kBandRows;
-    const size_t chromaBytes = size_t(bandPitches[1]) * (kBandRows / 2);
-    with.band.resize(lumaBytes + 2 * chromaBytes + kAlign);
-    uchar* base = with.band.data();
-    base += (kAlign - reinterpret_cast<uintptr_t>(base) % kAlign) % kAlign;
-    uint8_t* const band[3] = {base, base + lumaBytes, base + lumaBytes + chromaBytes};
-    for (int top = 0; top < height; top += kBandRows) {
-        const int rows = std::min(kBandRows, height - top);
-        for (int row = 0; row < rows; ++row) {
-            narrowRow(
-                reinterpret_cast<const uint16_t*>(source[0] + size_t(top + row) * size_t(sourcePitches[0])),
-                band[0] + size_t(row) * size_t(bandPitches[0]), width);
-        }
-        for (int plane = 1; plane < 3; ++plane) {
-            for (int row = 0; row < (rows + 1) / 2; ++row) {
-                const size_t at = size_t(top / 2 + row) * size_t(sourcePitches[plane]);
-                narrowRow(reinterpret_cast<const uint16_t*>(source[plane] + at),
-                          band[plane] + size_t(row) * size_t(bandPitches[plane]), chromaWidth);
-            }
-        }
-        const uint8_t* const slice[4] = {band[0], band[1], band[2], nullptr};
-        sws_scale(with.converter, slice, bandPitches, top, rows, target, targetPitches);
-    }
+    sws_scale(with.converter, source, sourcePitches, 0, sourceSize.height(), target, targetPitches);
 }
 
 VideoFrameSink::Converters::~Converters() {

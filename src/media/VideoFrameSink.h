@@ -12,8 +12,7 @@
 struct SwsContext;
 
 // Where libVLC's decoder thread leaves the pictures it renders and the GUI thread picks
-// up the newest. libVLC hands over planar YUV 4:2:0, 8-bit or 10-bit as the decoder makes it
-// (no chroma converter of its own runs); the
+// up the newest. libVLC hands over planar YUV (no chroma converter of its own runs); the
 // picture is converted to RGB and scaled to the size it is shown at in one pass, on libVLC's
 // thread, so the GUI only copies it to the screen. The buffers are ours: the decoder writes
 // into one that nobody shows, and the newest finished one is handed over under the one lock
@@ -97,7 +96,6 @@ private:
         SwsContext* scaler = nullptr;     // planes to the shown size
         SwsContext* converter = nullptr;  // planes to RGB
         std::vector<uchar> scaled;        // the scaled planes
-        std::vector<uchar> band;          // rows of 10-bit planes narrowed to 8 bits
     };
     void convert(Converters& with, const Picture& from, uchar* to, QSize size, int pitch) const;
     void postFrameReady();
@@ -108,7 +106,6 @@ private:
     Picture* kept_ = nullptr;  // the last picture converted, to tell repeats from new pictures
     QSize keptAs_;             // the size it was converted to
     QSize pictureSize_;
-    unsigned sampleBytes_ = 1;  // 1: I420, 2: I0AL (10 bits in 16, little-endian)
     unsigned pitches_[3] = {};
     unsigned lines_[3] = {};
     unsigned poolCount_ = 0;

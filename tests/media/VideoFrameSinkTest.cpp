@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <algorithm>
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "media/VideoFrameSink.h"
@@ -53,87 +50,4 @@ TEST(VideoFrameSinkTest, PicturesConvertWithinTheirBuffersAtEveryShownSize) {
     }
     EXPECT_EQ(sink.grabFrame().size(), QSize(160, 120));
     sink.cleanup();
-}
-
-namespace {
-
-// One picture of the given depth, a pattern that differs in every row and column so that a
-// band converted at the wrong offset shows: each sample as 8 bits, or the same times 4 as 10.
-QImage convertPattern(const char* decoderChroma, QSize surface) {
-    VideoFrameSink sink;
-    char chroma[5] = {};
-    std::memcpy(chroma, decoderChroma, 4);
-    unsigned width = 170;
-    unsigned height = 99;
-    unsigned pitches[3] = {};
-    unsigned lines[3] = {};
-    if (sink.setup(chroma, &width, &height, pitches, lines) == 0) return {};
-    const bool tenBit = std::memcmp(chroma, "I0AL", 4) == 0;
-    if (surface.isValid()) sink.setSurfaceSize(surface);
-    void* planes[3] = {};
-    void* picture = sink.lock(planes);
-    if (!picture) return {};
-    for (int plane = 0; plane < 3; ++plane) {
-        const unsigned planeWidth = plane == 0 ? width : (width + 1) / 2;
-        const unsigned planeHeight = plane == 0 ? height : (height + 1) / 2;
-        for (unsigned y = 0; y < planeHeight; ++y) {
-            for (unsigned x = 0; x < planeWidth; ++x) {
-                const unsigned value =
-                    plane == 0 ? 16 + (x * 7 + y * 3) % 220 : 16 + (x * 5 + y * 11 + plane * 40) % 224;
-                uchar* row = static_cast<uchar*>(planes[plane]) + size_t(y) * pitches[plane];
-                if (tenBit) {
-                    reinterpret_cast<uint16_t*>(row)[x] = uint16_t(value * 4);
-                } else {
-                    row[x] = uchar(value);
-                }
-            }
-        }
-    }
-    sink.unlock(picture);
-    sink.display(picture);
-    return sink.takeNewestFrame().copy();
-}
-
-int largestDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q))});
-        }
-    }
-    return largest;
-}
-
-}  // namespace
-
-// 10-bit pictures (most releases) stay 10-bit until they become RGB; they must look as the
-// same picture in 8 bits does, at their own size (narrowed band by band, the last band short)
-// and scaled.
-TEST(VideoFrameSinkTest, TenBitPicturesConvertAsTheirEightBitTwins) {
-    const QSize sizes[] = {QSize(), QSize(120, 70)};
-    for (const QSize& surface : sizes) {
-        SCOPED_TRACE(surface.width());
-        const QImage eight = convertPattern("I420", surface);
-        const QImage ten = convertPattern("I0AL", surface);
-        ASSERT_FALSE(eight.isNull());
-        ASSERT_EQ(ten.size(), eight.size());
-        EXPECT_EQ(ten.size(),
-                  surface.isValid() ? VideoFrameSink::fitSize(surface, 170.0 / 99.0) : QSize(170, 99));
-        // Exact at the picture's size. Scaled, the 10-bit picture keeps the two bits its twin
-        // lost until after the filter, and steep edges come out a few levels apart.
-        EXPECT_LE(largestDifference(ten, eight), surface.isValid() ? 4 : 0);
-    }
-    // Formats the sink does not read are asked for as 8-bit planes.
-    VideoFrameSink sink;
-    char chroma[5] = "NV12";
-    unsigned width = 64;
-    unsigned height = 48;
-    unsigned pitches[3] = {};
-    unsigned lines[3] = {};
-    ASSERT_GT(sink.setup(chroma, &width, &height, pitches, lines), 0u);
-    EXPECT_STREQ(chroma, "I420");
-    EXPECT_EQ(pitches[0], 64u);
 }
