@@ -1,6 +1,7 @@
 // CPU time of playing ten seconds of a 1920x1080 30 fps clip through the engine and its
 // video surface, against libVLC decoding the same clip into its own dummy video output, in
-// the same run. Usage: bench_media_playback [rounds] [surface width] [surface height]
+// the same run. Usage: bench_media_playback [rounds] [surface width] [surface height] [clip]
+// (another clip, such as one of bench/players's 10-bit ones, in place of the generated one)
 #include <sys/resource.h>
 #include <vlc/vlc.h>
 
@@ -144,7 +145,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const QSize surface(argc > 2 ? std::atoi(argv[2]) : 1280, argc > 3 ? std::atoi(argv[3]) : 720);
 
-    const QString clip = benchClip();
+    const QString clip = argc > 4 ? QString::fromLocal8Bit(argv[4]) : benchClip();
     if (clip.isEmpty()) {
         std::fprintf(stderr, "no benchmark clip (ffmpeg missing?)\n");
         return 1;
@@ -152,7 +153,8 @@ int main(int argc, char** argv) {
     MediaPlayer::setInstanceArguments(kTestArguments);
     const MediaPlayer keepsLibVlcLoaded;  // libVLC's start-up is not part of playing
 
-    std::printf("10 s of 1920x1080 30 fps H.264, surface %dx%d, %d rounds\n", surface.width(),
+    std::printf("%s, surface %dx%d, %d rounds\n",
+                argc > 4 ? qPrintable(clip) : "10 s of 1920x1080 30 fps H.264", surface.width(),
                 surface.height(), rounds);
     std::vector<double> referenceCpu;
     std::vector<double> engineCpu;

@@ -28,6 +28,8 @@
 #include "files/PathAccess.h"
 #include "library/LibraryMatcher.h"
 #include "library/MediaLibrary.h"
+#include "media/MediaPlayer.h"
+#include "media/VideoFrameSink.h"
 #include "network/NetworkManager.h"
 #include "network/UpdateDecision.h"
 #include "player/PlayerViewController.h"
@@ -97,7 +99,10 @@ void AppDelegate::applicationDidFinishLaunching() {
         }
     }
 
-    DanmakuStatsLog::startFromEnvironment(session_->danmakuEngine(), this);
+    if (DanmakuStatsLog* stats = DanmakuStatsLog::startFromEnvironment(session_->danmakuEngine(), this)) {
+        std::shared_ptr<VideoFrameSink> sink = session_->player()->frameSink();
+        stats->setVideoFrameCounter([sink] { return sink->framesTaken(); });
+    }
     // What changed on disk while the player was closed.
     library_->rescan();
     startDesktopBridge();

@@ -21,8 +21,10 @@ constexpr unsigned kAlign = 32;
 // converted (to spot repeats) and one spare.
 constexpr unsigned kPoolCount = 3;
 constexpr size_t kMaxPictures = kPoolCount + 2;
-// RGB frames: one being converted, the newest finished, the one on screen, one spare.
-constexpr size_t kMaxFrames = 4;
+// RGB frames (8 MB each at 1080p, 33 MB at 2160p): the one on screen and the one being
+// converted, which is the newest finished until the GUI takes it. A picture that comes before
+// the GUI took the one before is converted over it, as the newer one would replace it anyway.
+constexpr size_t kMaxFrames = 2;
 
 // The most a decoder pads a picture by, in each direction: alignment to 32 and a few lines
 // for its filters. A larger difference means the size belongs to another picture.
@@ -141,7 +143,10 @@ unsigned VideoFrameSink::setup(char* chroma, unsigned* width, unsigned* height, 
         *height = unsigned(mediaSize_.height());
     }
     // The decoder's own format: libVLC only copies it, and converts nothing when it shows a
-    // paused picture again.
+    // paused picture again. 10-bit pictures (I0AL) are asked for as I420 too: libVLC's
+    // converter then writes 8-bit planes straight into our buffer, which moves less memory
+    // than taking the 10-bit planes (twice the bytes copied, then read again to narrow them
+    // before swscale's fast conversion); measured, that costs a tenth more at 1080p.
     std::memcpy(chroma, "I420", 4);
     const unsigned chromaWidth = (*width + 1) / 2;
     const unsigned chromaHeight = (*height + 1) / 2;
@@ -410,6 +415,7 @@ QImage VideoFrameSink::takeNewestFrame() {
         if (showing) showing->role = Role::free;
         ready->role = Role::showing;
         showing = ready;
+        ++framesTaken_;
     }
     if (!showing) return {};
     // The image keeps the buffer alive, even past a new setup of the video output.

@@ -65,6 +65,8 @@ public:
     // Frames that repeated the newest one byte for byte (libVLC's redisplays of a paused
     // picture, held frames of the video), which were not handed to the GUI.
     quint64 framesRepeated() const { return framesRepeated_.load(); }
+    // New frames the GUI has taken to paint: the pictures that reached the screen.
+    quint64 framesTaken() const { return framesTaken_.load(); }
 
 signals:
     // GUI thread, at most one pending at a time: a newer frame is there to paint.
@@ -117,4 +119,5 @@ private:
     std::atomic<bool> updatePosted_{false};
     std::atomic<quint64> framesDisplayed_{0};
     std::atomic<quint64> framesRepeated_{0};
+    std::atomic<quint64> framesTaken_{0};
 };

@@ -98,8 +98,11 @@ TEST(DanmakuStatsLog, AppendsOneJsonLinePerCallAndReportsAFileItCannotWrite) {
     }
     DanmakuStatsLog log(&engine, path);
     ASSERT_TRUE(log.isOpen());
+    quint64 videoShown = 100;  // pictures shown before the log started are not counted
+    log.setVideoFrameCounter([&videoShown] { return videoShown; });
     engine.sendDanmaku(longLine(0));
     engine.frame(0.1);
+    videoShown += 24;
     log.writeLine();
     log.writeLine();
 
@@ -117,7 +120,9 @@ TEST(DanmakuStatsLog, AppendsOneJsonLinePerCallAndReportsAFileItCannotWrite) {
     EXPECT_TRUE(first.value(QStringLiteral("intervalsMs")).isArray());
     EXPECT_GT(first.value(QStringLiteral("wallMs")).toDouble(), 1.6e12);
     const QJsonObject second = QJsonDocument::fromJson(lines[2]).object();
+    EXPECT_EQ(first.value(QStringLiteral("videoFrames")).toInt(), 24);
     EXPECT_EQ(second.value(QStringLiteral("shown")).toInt(), 0);  // counted once only
+    EXPECT_EQ(second.value(QStringLiteral("videoFrames")).toInt(), 0);
 
     const QString unwritable = dir.filePath(QStringLiteral("no such folder/stats.jsonl"));
     DanmakuStatsLog broken(&engine, unwritable);

@@ -37,6 +37,11 @@ DanmakuStatsLog::DanmakuStatsLog(DanmakuEngine* engine, const QString& path, QOb
     timer_.start(1000);
 }
 
+void DanmakuStatsLog::setVideoFrameCounter(std::function<quint64()> counter) {
+    videoFrameCounter_ = std::move(counter);
+    videoFramesBefore_ = videoFrameCounter_ ? videoFrameCounter_() : 0;
+}
+
 void DanmakuStatsLog::writeLine() {
     if (!engine_ || !file_.isOpen()) {
         timer_.stop();
@@ -47,7 +52,7 @@ void DanmakuStatsLog::writeLine() {
     for (const double ms : period.intervalsMs) {
         intervals.append(std::round(ms * 100) / 100);
     }
-    const QJsonObject object{
+    QJsonObject object{
         {QStringLiteral("wallMs"), QDateTime::currentMSecsSinceEpoch()},
         {QStringLiteral("started"), engine_->isStarted()},
         {QStringLiteral("shown"), static_cast<qint64>(period.shown)},
@@ -57,6 +62,11 @@ void DanmakuStatsLog::writeLine() {
         {QStringLiteral("mostOnScreen"), period.mostOnScreen},
         {QStringLiteral("intervalsMs"), intervals},
     };
+    if (videoFrameCounter_) {
+        const quint64 now = videoFrameCounter_();
+        object.insert(QStringLiteral("videoFrames"), static_cast<qint64>(now - videoFramesBefore_));
+        videoFramesBefore_ = now;
+    }
     const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
     file_.write(line);
     file_.flush();
