@@ -18,6 +18,7 @@
 #include <mutex>
 #include <vector>
 
+#include "BenchClip.h"
 #include "files/LocalFile.h"
 #include "media/MediaPlayer.h"
 #include "ui/MediaView.h"
@@ -34,17 +35,6 @@ double processCpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-QString benchClip() {
-    const QString dir = QStringLiteral(TOVALU_BENCH_MEDIA_DIR);
-    const QString clip = QDir(dir).filePath(QStringLiteral("bench-1080p30.mp4"));
-    if (!QFileInfo(clip).isFile()) {
-        std::printf("making %s\n", qPrintable(clip));
-        QProcess::execute(QStringLiteral("bash"),
-                          {QStringLiteral(TOVALU_MAKE_TEST_MEDIA), dir, QStringLiteral("--bench")});
-    }
-    return QFileInfo(clip).isFile() ? clip : QString();
 }
 
 struct Figures {
@@ -145,7 +135,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const QSize surface(argc > 2 ? std::atoi(argv[2]) : 1280, argc > 3 ? std::atoi(argv[3]) : 720);
 
-    const QString clip = argc > 4 ? QString::fromLocal8Bit(argv[4]) : benchClip();
+    const QString clip = argc > 4 ? QString::fromLocal8Bit(argv[4]) : bench::generatedClip();
     if (clip.isEmpty()) {
         std::fprintf(stderr, "no benchmark clip (ffmpeg missing?)\n");
         return 1;

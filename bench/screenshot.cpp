@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchClip.h"
 #include "danmaku/DanmakuManager.h"
 #include "danmaku/render/DanmakuEngine.h"
 #include "danmaku/render/ScrollDanmaku.h"
@@ -29,17 +30,6 @@
 namespace {
 
 const QStringList kTestArguments{QStringLiteral("--aout=dummy")};
-
-QString benchClip() {
-    const QString dir = QStringLiteral(TOVALU_BENCH_MEDIA_DIR);
-    const QString clip = QDir(dir).filePath(QStringLiteral("bench-1080p30.mp4"));
-    if (!QFileInfo(clip).isFile()) {
-        std::printf("making %s\n", qPrintable(clip));
-        QProcess::execute(QStringLiteral("bash"),
-                          {QStringLiteral(TOVALU_MAKE_TEST_MEDIA), dir, QStringLiteral("--bench")});
-    }
-    return QFileInfo(clip).isFile() ? clip : QString();
-}
 
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -136,7 +126,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 3.0;
-    const QString clip = benchClip();
+    const QString clip = bench::generatedClip();
     if (clip.isEmpty()) {
         std::fprintf(stderr, "no benchmark clip (ffmpeg missing?)\n");
         return 1;
