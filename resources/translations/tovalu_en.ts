@@ -7,6 +7,10 @@
         <source>一次最多打开 %1 个路径，其余 %2 个未打开</source>
         <translation>At most %1 paths open at a time; the other %2 were not opened</translation>
     </message>
+    <message>
+        <source>无法打开“%1”：文件或文件夹不存在</source>
+        <translation>Cannot open “%1”: no such file or folder</translation>
+    </message>
 </context>
 <context>
     <name>AppVersionViewController</name>

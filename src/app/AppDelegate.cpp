@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "app/AppVersionViewController.h"
@@ -299,6 +300,9 @@ void AppDelegate::openLaunchPaths() {
         launchPaths_.resize(kMaxOpenedPaths);
     }
     QList<QUrl> urls;
+    // The first path that is not there is said on the screen too: a mistyped name on the
+    // command line must not open an empty window without a word.
+    std::optional<Error> firstMissing;
     for (QUrl url : std::as_const(launchPaths_)) {
         if (!url.isLocalFile() && FileManagers::managerFor(url)) {
             // A share's file: its login comes first, then it is read like any other.
@@ -316,6 +320,11 @@ void AppDelegate::openLaunchPaths() {
                             QStringLiteral("tovalu: ") +
                                 (why ? why->description()
                                      : LocalPath::shown(url) + QStringLiteral(": no such file or folder")));
+            if (!firstMissing) {
+                firstMissing = why ? *why
+                                   : Error(QStringLiteral("AppDelegate"), ENOENT,
+                                           tr("无法打开“%1”：文件或文件夹不存在").arg(LocalPath::shown(url)));
+            }
             continue;
         }
         if (S_ISDIR(st.st_mode) && !url.path().endsWith(QLatin1Char('/'))) {
@@ -324,6 +333,9 @@ void AppDelegate::openLaunchPaths() {
         urls.append(url);
     }
     launchPaths_.clear();
+    if (firstMissing && player) {
+        showError(player, *firstMissing);
+    }
     // Folders are listed on a worker: the window goes on meanwhile.
     if (session_ && !urls.empty()) {
         session_->openUrls(urls);

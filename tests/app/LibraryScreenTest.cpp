@@ -27,6 +27,7 @@
 #include "support/FakeService.h"
 #include "support/MediaFixtures.h"
 #include "support/TestProfile.h"
+#include "ui/HudView.h"
 
 using namespace tovalu::test;
 
@@ -102,6 +103,31 @@ TEST(LibraryScreen, AFileOpenedFromElsewhereJoinsTheLibrary) {
     QTRY_COMPARE_WITH_TIMEOUT(model->content().episodeCount, 1, 20000);
     EXPECT_EQ(model->content().series.first().title, "Dropped");
     EXPECT_FALSE(delegate.libraryView()->isVisible());
+}
+
+// A path named on the command line that is not there is said over the library, which covers
+// the empty player: not only on the standard error.
+TEST(LibraryScreen, AMissingPathFromTheCommandLineIsSaidOverTheLibrary) {
+    MediaPlayer::setInstanceArguments({QStringLiteral("--aout=dummy")});
+    Preferences::shared().host.set(QStringLiteral("http://127.0.0.1:9"));
+    const QString missing = TestProfile::makeDir(QStringLiteral("gone")) + QStringLiteral("/Episode 01.mkv");
+    AppDelegate delegate;
+    delegate.setLaunchPaths({QUrl::fromLocalFile(missing)});
+    delegate.applicationDidFinishLaunching();
+    LibraryView* screen = delegate.libraryView();
+    QTRY_VERIFY_WITH_TIMEOUT(delegate.library()->isLoaded(), 20000);
+    ASSERT_TRUE(screen->isVisible());
+    const auto shownError = [&]() -> HudView* {
+        for (HudView* note : screen->findChildren<HudView*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (note->kind() == HudView::Kind::error && !note->isHiding()) return note;
+        }
+        return nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shownError() != nullptr, 10000);
+    EXPECT_TRUE(shownError()->text().contains(QStringLiteral("Episode 01.mkv")))
+        << shownError()->text().toStdString();
+    EXPECT_TRUE(shownError()->isVisible());
+    EXPECT_TRUE(screen->isVisible());
 }
 
 // A folder the service did not know is matched by hand: the anime searched and picked, its

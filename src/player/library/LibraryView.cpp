@@ -26,6 +26,7 @@
 #include "session/PlaybackSession.h"
 #include "support/Error.h"
 #include "ui/Hud.h"
+#include "ui/HudView.h"
 
 LibraryView::LibraryView(MediaLibrary* library, PlaybackSession* session, QWidget* cover)
     : QWidget(cover->parentWidget()), library_(library), session_(session), cover_(cover) {
@@ -242,7 +243,30 @@ bool LibraryView::eventFilter(QObject* watched, QEvent* event) {
         (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show)) {
         fitCover();
     }
+    if (watched == cover_ && event->type() == QEvent::ChildAdded && isVisible()) {
+        // A note or an error the player screen shows (a file named on the command line that
+        // is not there, say) would stand under this cover: it is shown here instead, once the
+        // note is whole.
+        QTimer::singleShot(0, this, &LibraryView::takeOverNotes);
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void LibraryView::takeOverNotes() {
+    if (!cover_ || !isVisible()) {
+        return;
+    }
+    for (HudView* note : cover_->findChildren<HudView*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const HudView::Kind kind = note->kind();
+        // Progress and loading belong to the item on the screen below, and go with it.
+        if ((kind != HudView::Kind::message && kind != HudView::Kind::error) || note->isHiding()) {
+            continue;
+        }
+        const QString text = note->text();
+        note->dismiss(false);
+        auto* shown = new HudView(this, text, kind);
+        shown->hideAfter(HudView::displayDuration(kind, text), true);
+    }
 }
 
 void LibraryView::showLibrary() {
@@ -255,6 +279,9 @@ void LibraryView::showLibrary() {
     raise();
     back_->setVisible(session_ && !session_->playList().empty());
     focusList();
+    // Back over a screen that just said something (an item that could not be played): it is
+    // said here too, not hidden under the cover.
+    takeOverNotes();
 }
 
 void LibraryView::focusList() {

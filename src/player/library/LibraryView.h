@@ -79,6 +79,8 @@ private:
     void updateStatus();
     void scanningChanged(bool scanning);
     void fitCover();
+    // Shows over the library the notes and errors just given to the player screen below it.
+    void takeOverNotes();
     void focusList();
     QList<QUrl> episodeUrls(const QModelIndex& index) const;
     struct Rematch {
