@@ -224,6 +224,45 @@ quit_player() {
   wait_until 20 bash -c "! kill -0 $player_pid 2>/dev/null" || fail "the player did not quit on Ctrl+Q"
 }
 
+# The show folder the share scenarios play: episode 1 (20 s, known to the sample service) with
+# a subtitle beside it, and a short episode 2 after it, readable by the servers' users.
+make_share_show() {
+  local share=$1
+  mkdir -p "$share/Show"
+  make_clip "$share/Show/Ep 01.mkv" 203060 20
+  printf '1\n00:00:00,000 --> 00:00:20,000\nSUBTITLE FROM THE SHARE\n' >"$share/Show/Ep 01.srt"
+  make_clip "$share/Show/Ep 02.mkv" 206020 5
+  chmod -R a+rX "$share"
+  serve_episode "$share/Show/Ep 01.mkv" 20
+}
+
+# 打开网络位置 filled in as a user does: ADDRESS, USER, PASSWORD, then 连接.
+log_in_to_share() {
+  xdotool key --clearmodifiers ctrl+l
+  wait_until 20 window_exists "打开网络位置" || fail "the network location dialog did not open"
+  xdotool type --delay 20 "$1"
+  xdotool key Tab
+  xdotool type --delay 20 "$2"
+  xdotool key Tab
+  xdotool type --delay 20 "$3"
+  xdotool key Return
+}
+
+# The listing puts the first video in front of the keyboard; Return plays it, and the dialog
+# goes.
+play_first_listed() {
+  listed_and_played() { ! window_exists "打开网络位置" || { xdotool key Return; false; }; }
+  wait_until "$1" listed_and_played || fail "the dialog did not play the chosen video"
+}
+
+# The subtitle beside the video: white text in the lower quarter of the window.
+share_subtitle_shown() {
+  local image w h x y
+  image=$(shot subtitle)
+  read -r w h x y < <(window_geometry)
+  (($(count_color "$image" "#ffffff" "${w}x$((h / 4))+$x+$((y + h * 3 / 4))") > 40))
+}
+
 # Serves the folder as a WebDAV share (Apache's mod_dav) on 127.0.0.1 behind a Basic login
 # (user "viewer", password "open sesame"); sets share_url (http://127.0.0.1:PORT/) and
 # share_log (each GET with the bytes of its body).
