@@ -12,6 +12,7 @@
 #include "session/ShareLoginAsker.h"
 #include "storage/ShareLocations.h"
 #include "storage/Store.h"
+#include "support/MemoryVault.h"
 #include "support/TestProfile.h"
 #include "support/WebDavServer.h"
 
@@ -33,25 +34,6 @@ public:
     }
     std::deque<std::optional<QString>> answers;
     std::vector<Request> asked;
-};
-
-// A keyring in memory.
-class MemoryVault final : public PasswordVault {
-public:
-    void read(const QString& key, std::function<void(const Result<QString>&)> done) override {
-        if (kept.contains(key)) {
-            done(kept.value(key));
-        } else {
-            done(Error(errorDomain, notFound, QString()));
-        }
-    }
-    void write(const QString& key, const QString& password,
-               std::function<void(const std::optional<Error>&)> done) override {
-        kept.insert(key, password);
-        done(std::nullopt);
-    }
-    void remove(const QString& key) override { kept.remove(key); }
-    QHash<QString, QString> kept;
 };
 
 class ShareLogin : public ::testing::Test {

@@ -26,6 +26,7 @@
 #include "storage/Preferences.h"
 #include "storage/ShareLocations.h"
 #include "support/FakeService.h"
+#include "support/MemoryVault.h"
 #include "support/SmbServer.h"
 #include "support/WebDavServer.h"
 
@@ -203,25 +204,6 @@ TEST(ShareLibrary, AShareFileHashedOnceIsMatchedAgainWithoutReadingIt) {
 }
 
 namespace {
-
-// A keyring in memory.
-class MemoryVault final : public PasswordVault {
-public:
-    void read(const QString& key, std::function<void(const ::Result<QString>&)> done) override {
-        if (kept.contains(key)) {
-            done(kept.value(key));
-        } else {
-            done(Error(errorDomain, notFound, QString()));
-        }
-    }
-    void write(const QString& key, const QString& password,
-               std::function<void(const std::optional<Error>&)> done) override {
-        kept.insert(key, password);
-        done(std::nullopt);
-    }
-    void remove(const QString& key) override { kept.remove(key); }
-    QHash<QString, QString> kept;
-};
 
 // Gives the password when asked, and counts the questions.
 class CountingAsker final : public ShareLoginAsker {
