@@ -6,24 +6,22 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-
-extern "C" {
-#include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
-}
+#include <libyuv/convert.h>
+#include <libyuv/scale.h>
 
 namespace {
 
-// libVLC asks for 32-byte aligned pitches and line counts for its SIMD code; swscale's
-// converters like the same.
+// libVLC asks for 32-byte aligned pitches and line counts for its SIMD code; libyuv's rows
+// like the same.
 constexpr unsigned kAlign = 32;
-// Pictures libVLC may hold at once, and the most we ever keep: those, plus the last one
-// converted (to spot repeats) and one spare.
+// Pictures libVLC may hold at once, and the most we ever keep: those, plus the newest shown
+// (kept to spot repeats, and waiting for the GUI or on screen) and the one the GUI shows while
+// a newer one waits.
 constexpr unsigned kPoolCount = 3;
 constexpr size_t kMaxPictures = kPoolCount + 2;
-// RGB frames (8 MB each at 1080p, 33 MB at 2160p): the one on screen and the one being
-// converted, which is the newest finished until the GUI takes it. A picture that comes before
-// the GUI took the one before is converted over it, as the newer one would replace it anyway.
+// Scaled pictures: the one on screen and the one being scaled, which is the newest finished
+// until the GUI takes it. A picture that comes before the GUI took the one before is scaled
+// over it, as the newer one would replace it anyway.
 constexpr size_t kMaxFrames = 2;
 
 // The most a decoder pads a picture by, in each direction: alignment to 32 and a few lines
@@ -40,46 +38,50 @@ unsigned alignUp(unsigned value) {
     return (value + kAlign - 1) / kAlign * kAlign;
 }
 
-// swscale's converters write whole blocks of pixels (up to 16 at a time), past a row's last
-// pixel: harmless inside a picture, where the next row is written after it, but past the end
-// of the buffer on its last row. Every buffer swscale writes gets a row and this much more.
-constexpr size_t kConvertSlack = 128;
-
-size_t convertedBytes(int pitch, int height) {
-    return size_t(pitch) * size_t(height + 1) + kConvertSlack;
-}
-
 uchar* allocate(size_t bytes) {
     return static_cast<uchar*>(std::aligned_alloc(kAlign, (bytes + kAlign - 1) / kAlign * kAlign));
 }
 
 }  // namespace
 
-// A YUV 4:2:0 picture as libVLC writes it: three planes in one block.
-struct VideoFrameSink::Picture {
-    explicit Picture(size_t bytes) : data(allocate(bytes)) {}
-    ~Picture() { std::free(data); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
+// YUV 4:2:0 planes in one block: a picture as libVLC writes it, or one scaled to the shown
+// size. Who holds it is a set of flags; with none, it is free.
+struct VideoFrameSink::Buffer {
+    explicit Buffer(size_t bytes) : data(allocate(bytes)) {}
+    // One of libVLC's pictures, held.
+    Buffer(void* handle, void (*release)(void*)) : data(nullptr), handle(handle), release(release) {}
+    ~Buffer() {
+        if (release) release(handle);
+        std::free(data);
+    }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    bool isFree() const { return !withVlc && !working && !kept && !ready && !showing; }
+    VideoPicture::Planes planes() const {
+        VideoPicture::Planes out;
+        for (int plane = 0; plane < 3; ++plane) {
+            out.data[plane] = at[plane];
+            out.pitches[plane] = pitches[plane];
+        }
+        out.tenBit = tenBit;
+        return out;
+    }
 
     uchar* data;
-    uchar* planes[3] = {};
-    Role role = Role::free;
-    quint64 sequence = 0;
-};
-
-// A converted picture, at the size it is shown.
-struct VideoFrameSink::Frame {
-    Frame(QSize size, int pitch)
-        : data(allocate(convertedBytes(pitch, size.height()))), size(size), pitch(pitch) {}
-    ~Frame() { std::free(data); }
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
-
-    uchar* data;
+    void* handle = nullptr;
+    void (*release)(void*) = nullptr;
+    uchar* at[3] = {};
+    int pitches[3] = {};
     QSize size;
-    int pitch;
-    Role role = Role::free;
+    bool tenBit = false;
+    quint64 sequence = 0;  // when libVLC took it
+    quint64 serial = 0;    // when it was last made ready
+    bool withVlc = false;  // libVLC writes it or holds it until it is displayed
+    bool working = false;  // being scaled from, or into
+    bool kept = false;     // the newest picture shown, compared with the next
+    bool ready = false;    // the newest finished, not yet taken by the GUI
+    bool showing = false;  // the GUI's
 };
 
 VideoFrameSink::VideoFrameSink(QObject* parent) : QObject(parent) {}
@@ -142,18 +144,18 @@ unsigned VideoFrameSink::setup(char* chroma, unsigned* width, unsigned* height, 
         *width = unsigned(mediaSize_.width());
         *height = unsigned(mediaSize_.height());
     }
-    // The decoder's own format: libVLC only copies it, and converts nothing when it shows a
-    // paused picture again. 10-bit pictures (I0AL) are asked for as I420 too: libVLC's
-    // converter then writes 8-bit planes straight into our buffer, which moves less memory
-    // than taking the 10-bit planes (twice the bytes copied, then read again to narrow them
-    // before swscale's fast conversion); measured, that costs a tenth more at 1080p.
-    std::memcpy(chroma, "I420", 4);
+    // The decoder's own format, so that libVLC only copies it and converts nothing: 4:2:0 in 8
+    // bits, or in 10 (I0AL, 16-bit samples), which the screen converts to RGB in the same one
+    // pass. Anything else libVLC converts to 8-bit 4:2:0 for us.
+    tenBit_ = std::memcmp(chroma, "I0AL", 4) == 0;
+    if (!tenBit_) std::memcpy(chroma, "I420", 4);
     const unsigned chromaWidth = (*width + 1) / 2;
     const unsigned chromaHeight = (*height + 1) / 2;
-    pitches_[0] = alignUp(*width);
+    const unsigned bytes = tenBit_ ? 2 : 1;
+    pitches_[0] = alignUp(*width * bytes);
     lines_[0] = alignUp(*height);
     for (int plane = 1; plane < 3; ++plane) {
-        pitches_[plane] = alignUp(chromaWidth);
+        pitches_[plane] = alignUp(chromaWidth * bytes);
         lines_[plane] = alignUp(chromaHeight);
     }
     for (int plane = 0; plane < 3; ++plane) {
@@ -162,11 +164,11 @@ unsigned VideoFrameSink::setup(char* chroma, unsigned* width, unsigned* height, 
     }
     pictureSize_ = QSize(int(*width), int(*height));
     poolCount_ = kPoolCount;
+    // Old pictures may still be on screen; the GUI keeps them alive until it lets go.
     pictures_.clear();
-    kept_ = nullptr;
-    keptAs_ = QSize();
-    // Old frames may still be on screen; the GUI keeps them alive until it lets go.
     frames_.clear();
+    kept_.reset();
+    keptAs_ = QSize();
     return poolCount_;
 }
 
@@ -175,7 +177,7 @@ void VideoFrameSink::cleanup() {
         std::lock_guard guard(mutex_);
         pictures_.clear();
         frames_.clear();
-        kept_ = nullptr;
+        kept_.reset();
         keptAs_ = QSize();
         pictureSize_ = QSize();
     }
@@ -183,69 +185,120 @@ void VideoFrameSink::cleanup() {
         this, [this] { emit cleared(); }, Qt::QueuedConnection);
 }
 
-VideoFrameSink::Picture* VideoFrameSink::findFreePictureLocked() {
+VideoFrameSink::BufferPtr VideoFrameSink::makeBufferLocked(QSize size) const {
+    // Planes laid out as libVLC lays out its pictures: each pitch and line count aligned. Scaled
+    // pictures are 8-bit whatever the decoder gives: the 10-bit scaler has no vector code.
+    constexpr unsigned bytes = 1;
+    const unsigned chromaWidth = (unsigned(size.width()) + 1) / 2;
+    const unsigned chromaHeight = (unsigned(size.height()) + 1) / 2;
+    const unsigned pitches[3] = {alignUp(unsigned(size.width()) * bytes), alignUp(chromaWidth * bytes),
+                                 alignUp(chromaWidth * bytes)};
+    const unsigned lines[3] = {alignUp(unsigned(size.height())), alignUp(chromaHeight), alignUp(chromaHeight)};
+    return makeBuffer(pitches, lines, size, false);
+}
+
+VideoFrameSink::BufferPtr VideoFrameSink::makeBuffer(const unsigned pitches[3], const unsigned lines[3], QSize size,
+                                                     bool tenBit) {
+    size_t total = 0;
+    for (int plane = 0; plane < 3; ++plane) total += size_t(pitches[plane]) * lines[plane];
+    auto buffer = std::make_shared<Buffer>(total);
+    if (!buffer->data) return {};
+    uchar* at = buffer->data;
+    for (int plane = 0; plane < 3; ++plane) {
+        buffer->at[plane] = at;
+        buffer->pitches[plane] = int(pitches[plane]);
+        at += size_t(pitches[plane]) * lines[plane];
+    }
+    buffer->size = size;
+    buffer->tenBit = tenBit;
+    return buffer;
+}
+
+void VideoFrameSink::scale(const Buffer& from, Buffer& to) {
+    const QSize in = from.size;
+    const QSize out = to.size;
+    const uchar* planes[3] = {from.at[0], from.at[1], from.at[2]};
+    int pitches[3] = {from.pitches[0], from.pitches[1], from.pitches[2]};
+    // One buffer per thread that scales (libVLC's, or the GUI grabbing a picture), kept.
+    static thread_local std::vector<uchar> narrowed;
+    if (from.tenBit) {
+        // Narrowed to 8 bits first, as planes of the picture's own size.
+        const int chromaWidth = (in.width() + 1) / 2;
+        const int chromaHeight = (in.height() + 1) / 2;
+        const size_t luma = size_t(in.width()) * size_t(in.height());
+        const size_t chroma = size_t(chromaWidth) * size_t(chromaHeight);
+        narrowed.resize(luma + 2 * chroma);
+        uchar* at[3] = {narrowed.data(), narrowed.data() + luma, narrowed.data() + luma + chroma};
+        const auto wide = [&](int plane) { return reinterpret_cast<const uint16_t*>(from.at[plane]); };
+        libyuv::I010ToI420(wide(0), from.pitches[0] / 2, wide(1), from.pitches[1] / 2, wide(2), from.pitches[2] / 2,
+                           at[0], in.width(), at[1], chromaWidth, at[2], chromaWidth, in.width(), in.height());
+        for (int plane = 0; plane < 3; ++plane) planes[plane] = at[plane];
+        pitches[0] = in.width();
+        pitches[1] = pitches[2] = chromaWidth;
+    }
+    libyuv::I420Scale(planes[0], pitches[0], planes[1], pitches[1], planes[2], pitches[2], in.width(), in.height(),
+                      to.at[0], to.pitches[0], to.at[1], to.pitches[1], to.at[2], to.pitches[2], out.width(),
+                      out.height(), libyuv::kFilterBilinear);
+}
+
+VideoFrameSink::BufferPtr VideoFrameSink::findFreePictureLocked() {
     // libVLC holds at most poolCount_ pictures: one locked longer ago than that was dropped
     // without being shown (a late frame) and is ours again.
     size_t inFlight = 0;
-    Picture* oldest = nullptr;
+    Buffer* oldest = nullptr;
     for (auto& picture : pictures_) {
-        if (picture->role == Role::writing || picture->role == Role::written) {
+        if (picture->withVlc) {
             ++inFlight;
             if (!oldest || picture->sequence < oldest->sequence) oldest = picture.get();
         }
     }
-    if (oldest && inFlight >= poolCount_) oldest->role = Role::free;
+    if (oldest && inFlight >= poolCount_) oldest->withVlc = false;
 
     for (auto& picture : pictures_) {
-        if (picture->role == Role::free) return picture.get();
+        if (picture->isFree()) return picture;
     }
     if (pictures_.size() < kMaxPictures) {
-        size_t bytes = 0;
-        for (int plane = 0; plane < 3; ++plane) bytes += size_t(pitches_[plane]) * lines_[plane];
-        auto picture = std::make_unique<Picture>(bytes);
-        if (!picture->data) return nullptr;
-        uchar* at = picture->data;
-        for (int plane = 0; plane < 3; ++plane) {
-            picture->planes[plane] = at;
-            at += size_t(pitches_[plane]) * lines_[plane];
-        }
-        pictures_.push_back(std::move(picture));
-        return pictures_.back().get();
-    }
-    // Nothing else free: give up the one kept for comparison; the next picture is then
-    // taken as new.
-    if (kept_) {
-        Picture* picture = kept_;
-        kept_ = nullptr;
-        picture->role = Role::free;
+        BufferPtr picture = makeBuffer(pitches_, lines_, pictureSize_, tenBit_);
+        if (!picture) return {};
+        pictures_.push_back(picture);
         return picture;
     }
-    return nullptr;
+    // Nothing else free: give up the one kept for comparison, unless it is on its way to the
+    // screen; the next picture is then taken as new.
+    if (kept_ && !kept_->ready && !kept_->showing && !kept_->working) {
+        BufferPtr picture = std::move(kept_);
+        picture->kept = false;
+        return picture;
+    }
+    return {};
 }
 
-std::shared_ptr<VideoFrameSink::Frame> VideoFrameSink::findFreeFrameLocked(QSize size) {
+VideoFrameSink::BufferPtr VideoFrameSink::findFreeFrameLocked(QSize size) {
     for (auto it = frames_.begin(); it != frames_.end(); ++it) {
-        if ((*it)->role != Role::free) continue;
+        if (!(*it)->isFree()) continue;
         if ((*it)->size == size) return *it;
         frames_.erase(it);  // of an old size: the GUI may still hold it, nobody else will
         break;
     }
     if (frames_.size() < kMaxFrames) {
-        auto frame = std::make_shared<Frame>(size, int(alignUp(unsigned(size.width()) * 4)));
-        if (!frame->data) return nullptr;
+        BufferPtr frame = makeBufferLocked(size);
+        if (!frame) return {};
         frames_.push_back(frame);
         return frame;
     }
     // Nothing free: replace the newest finished frame that was never shown.
     for (auto& frame : frames_) {
-        if (frame->role == Role::ready && frame->size == size) return frame;
+        if (frame->ready && !frame->showing && frame->size == size) {
+            frame->ready = false;
+            return frame;
+        }
     }
-    return nullptr;
+    return {};
 }
 
 void* VideoFrameSink::lock(void** planes) {
     std::lock_guard guard(mutex_);
-    Picture* picture = pitches_[0] ? findFreePictureLocked() : nullptr;
+    BufferPtr picture = pitches_[0] ? findFreePictureLocked() : nullptr;
     if (!picture) {
         // Never happens with the bounds above; libVLC still needs somewhere to write.
         static thread_local std::vector<uchar> scratch;
@@ -259,34 +312,35 @@ void* VideoFrameSink::lock(void** planes) {
         }
         return nullptr;
     }
-    picture->role = Role::writing;
+    picture->withVlc = true;
     picture->sequence = ++lockSequence_;
-    for (int plane = 0; plane < 3; ++plane) planes[plane] = picture->planes[plane];
-    return picture;
+    for (int plane = 0; plane < 3; ++plane) planes[plane] = picture->at[plane];
+    return picture.get();
 }
 
-void VideoFrameSink::unlock(void* picture) {
-    std::lock_guard guard(mutex_);
-    for (auto& held : pictures_) {
-        if (held.get() == picture && held->role == Role::writing) held->role = Role::written;
-    }
+void VideoFrameSink::unlock(void*) {
+    // Nothing to do: a picture is libVLC's from lock() until display() or until it is
+    // reclaimed as dropped.
 }
 
-bool VideoFrameSink::sameAsKeptLocked(const Picture& picture) const {
-    if (!kept_) return false;
+bool VideoFrameSink::sameAsKeptLocked(const Buffer& picture) const {
+    if (!kept_ || kept_.get() == &picture) return false;
+    if (picture.handle && picture.handle == kept_->handle) return true;  // libVLC showing it again
+    if (kept_->size != picture.size || kept_->tenBit != picture.tenBit) return false;
     // Rows in a coarse-to-fine order, light first: two different pictures differ somewhere in
     // a sample of rows, found before reading the still parts, so only equal pictures cost a
     // whole comparison.
     constexpr int kStride = 16;
-    const int chromaWidth = (pictureSize_.width() + 1) / 2;
-    const int chromaHeight = (pictureSize_.height() + 1) / 2;
+    const int bytes = picture.tenBit ? 2 : 1;
+    const int chromaWidth = (picture.size.width() + 1) / 2;
+    const int chromaHeight = (picture.size.height() + 1) / 2;
     for (int first = 0; first < kStride; ++first) {
         for (int plane = 0; plane < 3; ++plane) {
-            const int height = plane == 0 ? pictureSize_.height() : chromaHeight;
-            const size_t rowBytes = size_t(plane == 0 ? pictureSize_.width() : chromaWidth);
+            const int height = plane == 0 ? picture.size.height() : chromaHeight;
+            const size_t rowBytes = size_t(plane == 0 ? picture.size.width() : chromaWidth) * bytes;
             for (int y = first; y < height; y += kStride) {
-                const size_t at = size_t(y) * pitches_[plane];
-                if (std::memcmp(kept_->planes[plane] + at, picture.planes[plane] + at, rowBytes) != 0) {
+                if (std::memcmp(kept_->at[plane] + size_t(y) * kept_->pitches[plane],
+                                picture.at[plane] + size_t(y) * picture.pitches[plane], rowBytes) != 0) {
                     return false;
                 }
             }
@@ -295,98 +349,119 @@ bool VideoFrameSink::sameAsKeptLocked(const Picture& picture) const {
     return true;
 }
 
-void VideoFrameSink::convert(Converters& with, const Picture& from, uchar* to, QSize size, int pitch) const {
-    const uint8_t* source[4] = {from.planes[0], from.planes[1], from.planes[2], nullptr};
-    int sourcePitches[4] = {int(pitches_[0]), int(pitches_[1]), int(pitches_[2]), 0};
-    QSize sourceSize = pictureSize_;
-    if (size != pictureSize_) {
-        // Scaling and converting in one pass takes swscale's slow generic path (ten times
-        // the two passes at 1920x1080 to 1881x1058): the planes are scaled first, as planes.
-        const int chromaWidth = (size.width() + 1) / 2;
-        const int chromaHeight = (size.height() + 1) / 2;
-        const int planePitches[3] = {int(alignUp(unsigned(size.width()))),
-                                     int(alignUp(unsigned(chromaWidth))),
-                                     int(alignUp(unsigned(chromaWidth)))};
-        const size_t lumaBytes = size_t(planePitches[0]) * size_t(size.height());
-        const size_t chromaBytes = size_t(planePitches[1]) * size_t(chromaHeight);
-        with.scaled.resize(lumaBytes + 2 * chromaBytes + convertedBytes(planePitches[1], 0) + kAlign);
-        uchar* base = with.scaled.data();
-        base += (kAlign - reinterpret_cast<uintptr_t>(base) % kAlign) % kAlign;
-        uint8_t* const planes[4] = {base, base + lumaBytes, base + lumaBytes + chromaBytes, nullptr};
-        with.scaler = sws_getCachedContext(with.scaler, pictureSize_.width(), pictureSize_.height(),
-                                           AV_PIX_FMT_YUV420P, size.width(), size.height(),
-                                           AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!with.scaler) {
-            std::memset(to, 0, size_t(pitch) * size_t(size.height()));
-            return;
-        }
-        sws_scale(with.scaler, source, sourcePitches, 0, pictureSize_.height(), planes, planePitches);
-        for (int plane = 0; plane < 3; ++plane) {
-            source[plane] = planes[plane];
-            sourcePitches[plane] = planePitches[plane];
-        }
-        sourceSize = size;
+void VideoFrameSink::markReadyLocked(const BufferPtr& buffer) {
+    // A finished picture the GUI did not take in time is replaced by this one.
+    for (auto* list : {&pictures_, &frames_}) {
+        for (auto& other : *list) other->ready = false;
     }
-    with.converter = sws_getCachedContext(with.converter, sourceSize.width(), sourceSize.height(),
-                                          AV_PIX_FMT_YUV420P, size.width(), size.height(), AV_PIX_FMT_BGRA,
-                                          SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!with.converter) {
-        std::memset(to, 0, size_t(pitch) * size_t(size.height()));
-        return;
-    }
-    uint8_t* const target[4] = {to, nullptr, nullptr, nullptr};
-    const int targetPitches[4] = {pitch, 0, 0, 0};
-    sws_scale(with.converter, source, sourcePitches, 0, sourceSize.height(), target, targetPitches);
-}
-
-VideoFrameSink::Converters::~Converters() {
-    sws_freeContext(scaler);
-    sws_freeContext(converter);
+    buffer->ready = true;
+    buffer->serial = ++serial_;
 }
 
 void VideoFrameSink::display(void* shown) {
-    Picture* picture = nullptr;
-    std::shared_ptr<Frame> frame;
-    QSize target;
+    BufferPtr picture;
     {
         std::lock_guard guard(mutex_);
         for (auto& held : pictures_) {
-            if (held.get() == shown && (held->role == Role::writing || held->role == Role::written)) {
-                picture = held.get();
-            }
+            if (held.get() == shown && held->withVlc) picture = held;
         }
         if (!picture) return;
-        target = targetSizeLocked();
-        // libVLC shows the last picture again every 80 ms, paused too; a picture that did not
-        // change is not worth converting or repainting, unless the surface changed size.
-        const bool still = holdingStill_ && !changeExpected_ && kept_;
-        if (target == keptAs_ && (still || sameAsKeptLocked(*picture))) {
-            picture->role = Role::free;
-            ++framesRepeated_;
-            return;
-        }
-        frame = findFreeFrameLocked(target);
-        if (!frame) {
-            picture->role = Role::free;
-            return;
-        }
-        picture->role = Role::converting;
-        frame->role = Role::converting;
-        changeExpected_ = false;
+        picture->withVlc = false;
     }
-    // Outside the lock: the GUI takes finished frames meanwhile. Only this thread converts
-    // and only it hands pictures out, so neither buffer changes hands.
-    convert(converters_, *picture, frame->data, target, frame->pitch);
+    present(std::move(picture));
+}
+
+void VideoFrameSink::start(const char* chroma, double pixelAspect) {
     {
         std::lock_guard guard(mutex_);
-        if (kept_ && kept_ != picture) kept_->role = Role::free;
-        picture->role = Role::kept;
-        kept_ = picture;
-        keptAs_ = target;
-        for (auto& other : frames_) {
-            if (other->role == Role::ready) other->role = Role::free;  // replaced before the GUI took it
+        tenBit_ = std::memcmp(chroma, "I0AL", 4) == 0;
+        if (pixelAspect > 0) pixelAspect_ = pixelAspect;
+        // Old pictures may still be on screen; the GUI keeps them alive until it lets go.
+        pictures_.clear();
+        frames_.clear();
+        kept_.reset();
+        keptAs_ = QSize();
+        pitches_[0] = 0;  // no buffers of ours are asked for
+    }
+}
+
+void VideoFrameSink::show(void* handle, void (*release)(void*), const uchar* const planes[3], const int pitches[3],
+                          QRect visible) {
+    auto picture = std::make_shared<Buffer>(handle, release);
+    const int bytes = tenBit_ ? 2 : 1;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int x = plane == 0 ? visible.x() : visible.x() / 2;
+        const int y = plane == 0 ? visible.y() : visible.y() / 2;
+        picture->at[plane] = const_cast<uchar*>(planes[plane]) + qsizetype(y) * pitches[plane] + qsizetype(x) * bytes;
+        picture->pitches[plane] = pitches[plane];
+    }
+    picture->size = visible.size();
+    picture->tenBit = tenBit_;
+    if (!planes[0] || !planes[1] || !planes[2] || visible.isEmpty()) return;
+    {
+        std::lock_guard guard(mutex_);
+        // The picture says which part of the decoder's buffer it is: nothing to guess.
+        pictureSize_ = mediaSize_ = picture->size;
+    }
+    present(std::move(picture));
+}
+
+void VideoFrameSink::stop() {
+    cleanup();
+}
+
+void VideoFrameSink::dropUnusedLocked() {
+    std::erase_if(pictures_, [](const BufferPtr& picture) { return picture->release && picture->isFree(); });
+}
+
+void VideoFrameSink::present(BufferPtr picture) {
+    BufferPtr frame;
+    QSize target;
+    {
+        std::lock_guard guard(mutex_);
+        target = targetSizeLocked();
+        // libVLC shows the last picture again every 80 ms, paused too; a picture that did not
+        // change is not worth scaling or repainting, unless the surface changed size.
+        const bool still = holdingStill_ && !changeExpected_ && kept_;
+        if (target == keptAs_ && (still || sameAsKeptLocked(*picture))) {
+            ++framesRepeated_;
+            dropUnusedLocked();
+            return;
         }
-        frame->role = Role::ready;
+        changeExpected_ = false;
+        if (target == picture->size) {
+            // Shown at its own size: the picture itself goes to the screen.
+            if (picture->release) pictures_.push_back(picture);
+            if (kept_) kept_->kept = false;
+            kept_ = picture;
+            picture->kept = true;
+            keptAs_ = target;
+            markReadyLocked(picture);
+            dropUnusedLocked();
+            picture.reset();
+        } else {
+            frame = findFreeFrameLocked(target);
+            if (!frame) {
+                dropUnusedLocked();
+                return;
+            }
+            picture->working = true;
+            frame->working = true;
+        }
+    }
+    if (frame) {
+        // Outside the lock: the GUI takes finished pictures meanwhile. Only this thread scales
+        // and only it hands buffers out, so neither changes hands.
+        scale(*picture, *frame);
+        std::lock_guard guard(mutex_);
+        picture->working = false;
+        frame->working = false;
+        if (kept_) kept_->kept = false;
+        kept_ = picture;
+        picture->kept = true;
+        keptAs_ = target;
+        markReadyLocked(frame);
+        dropUnusedLocked();
     }
     ++framesDisplayed_;
     postFrameReady();
@@ -403,37 +478,46 @@ void VideoFrameSink::postFrameReady() {
         Qt::QueuedConnection);
 }
 
-QImage VideoFrameSink::takeNewestFrame() {
+VideoPicture VideoFrameSink::takeNewestPicture() {
     std::lock_guard guard(mutex_);
-    std::shared_ptr<Frame> ready;
-    std::shared_ptr<Frame> showing;
-    for (auto& frame : frames_) {
-        if (frame->role == Role::ready) ready = frame;
-        if (frame->role == Role::showing) showing = frame;
+    BufferPtr ready;
+    BufferPtr showing;
+    for (auto* list : {&pictures_, &frames_}) {
+        for (auto& buffer : *list) {
+            if (buffer->ready) ready = buffer;
+            if (buffer->showing) showing = buffer;
+        }
     }
     if (ready) {
-        if (showing) showing->role = Role::free;
-        ready->role = Role::showing;
+        if (showing) showing->showing = false;
+        ready->ready = false;
+        ready->showing = true;
         showing = ready;
         ++framesTaken_;
+        dropUnusedLocked();
     }
     if (!showing) return {};
-    // The image keeps the buffer alive, even past a new setup of the video output.
-    auto* keep = new std::shared_ptr<Frame>(showing);
-    return QImage(
-        showing->data, showing->size.width(), showing->size.height(), qsizetype(showing->pitch),
-        QImage::Format_RGB32, [](void* info) { delete static_cast<std::shared_ptr<Frame>*>(info); }, keep);
+    // The handle keeps the buffer alive, even past a new setup of the video output.
+    return VideoPicture(showing, showing->planes(), showing->size, showing->serial);
 }
 
 QImage VideoFrameSink::grabFrame() {
     std::lock_guard guard(mutex_);
     if (!kept_ || pictureSize_.isEmpty()) return {};
     const QSize size = naturalSizeLocked();
-    const int pitch = int(alignUp(unsigned(size.width()) * 4));
-    std::vector<uchar> converted(convertedBytes(pitch, size.height()));
-    Converters converters;
-    convert(converters, *kept_, converted.data(), size, pitch);
-    return QImage(converted.data(), size.width(), size.height(), pitch, QImage::Format_RGB32).copy();
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    const Buffer* from = kept_.get();
+    BufferPtr scaled;
+    if (size != kept_->size) {
+        // Taken at the decoder's size before the picture's own was known: libVLC stretched it.
+        scaled = makeBufferLocked(size);
+        if (!scaled) return {};
+        scale(*kept_, *scaled);
+        from = scaled.get();
+    }
+    VideoPicture::convert(from->planes(), QRect(QPoint(), size), image.bits(), image.bytesPerLine());
+    return image;
 }
 
 double VideoFrameSink::displayAspect() const {

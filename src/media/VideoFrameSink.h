@@ -9,15 +9,16 @@
 #include <mutex>
 #include <vector>
 
-struct SwsContext;
+#include "media/VideoPicture.h"
 
 // Where libVLC's decoder thread leaves the pictures it renders and the GUI thread picks
-// up the newest. libVLC hands over planar YUV (no chroma converter of its own runs); the
-// picture is converted to RGB and scaled to the size it is shown at in one pass, on libVLC's
-// thread, so the GUI only copies it to the screen. The buffers are ours: the decoder writes
-// into one that nobody shows, and the newest finished one is handed over under the one lock
-// there is. The decoder side never waits for the GUI; frames that come faster than the GUI
-// paints replace each other, so only the newest is ever shown.
+// up the newest. libVLC hands over planar YUV (no chroma converter of its own runs); a picture
+// shown at its own size goes to the GUI as it was decoded, and one shown at another size is
+// scaled as planes on libVLC's thread. The GUI makes RGB of it only where it paints, straight
+// into the window's image (see VideoPicture). The buffers are ours: the decoder writes into one
+// that nobody shows, and the newest finished one is handed over under the one lock there is.
+// The decoder side never waits for the GUI; pictures that come faster than the GUI paints
+// replace each other, so only the newest is ever shown.
 class VideoFrameSink final : public QObject {
     Q_OBJECT
 
@@ -46,16 +47,26 @@ public:
     void setHoldingStill(bool still);
     void expectChange();
 
-    // Decoder side (libVLC's video callbacks).
+    // Decoder side, through the player's own video output: pictures held, not copied. start()
+    // takes the decoder's chroma and pixel aspect (0 or less: square); show() takes one
+    // reference to a picture, given back through release(handle) once the screen is done with
+    // it, and the part of the planes that is picture.
+    void start(const char* chroma, double pixelAspect);
+    void show(void* handle, void (*release)(void*), const uchar* const planes[3], const int pitches[3],
+              QRect visible);
+    void stop();
+
+    // Decoder side through libVLC's memory output, which copies each picture into our buffers
+    // (used where the player's own output cannot load).
     unsigned setup(char* chroma, unsigned* width, unsigned* height, unsigned* pitches, unsigned* lines);
     void cleanup();
     void* lock(void** planes);
     void unlock(void* picture);
     void display(void* picture);
 
-    // GUI thread: the newest finished frame, wrapping our buffer without a copy. The frame
-    // stays untouched by the decoder until a newer one has been taken. Null before any.
-    QImage takeNewestFrame();
+    // GUI thread: the newest finished picture, our buffer itself. It stays untouched by the
+    // decoder until a newer one has been taken. Null before any.
+    VideoPicture takeNewestPicture();
     // A copy of the newest picture, at the picture's own size.
     QImage grabFrame();
     // Width over height of the picture as it should look (pixel aspect applied); 0 unknown.
@@ -75,45 +86,43 @@ signals:
     void cleared();
 
 private:
-    struct Picture;
-    struct Frame;
-    enum class Role { free, writing, written, converting, kept, ready, showing };
+    struct Buffer;
+    using BufferPtr = std::shared_ptr<Buffer>;
 
-    Picture* findFreePictureLocked();
-    std::shared_ptr<Frame> findFreeFrameLocked(QSize size);
-    bool sameAsKeptLocked(const Picture& picture) const;
+    // Shows a finished picture, or drops it as a repeat of the one shown.
+    void present(BufferPtr picture);
+    // Lets libVLC have back the held pictures nobody needs any more.
+    void dropUnusedLocked();
+    BufferPtr findFreePictureLocked();
+    BufferPtr findFreeFrameLocked(QSize size);
+    bool sameAsKeptLocked(const Buffer& picture) const;
     QSize targetSizeLocked() const;
     // The media's visible size when it belongs to the buffers libVLC fills (it fits within
     // them, short of their padding); else the buffers' size.
     QSize naturalSizeLocked() const;
     double displayAspectLocked() const;
-    // swscale's state for one thread's conversions.
-    struct Converters {
-        Converters() = default;
-        ~Converters();
-        Converters(const Converters&) = delete;
-        Converters& operator=(const Converters&) = delete;
-        SwsContext* scaler = nullptr;     // planes to the shown size
-        SwsContext* converter = nullptr;  // planes to RGB
-        std::vector<uchar> scaled;        // the scaled planes
-    };
-    void convert(Converters& with, const Picture& from, uchar* to, QSize size, int pitch) const;
+    // A buffer of planes for a picture of that size, laid out as libVLC lays out its own.
+    BufferPtr makeBufferLocked(QSize size) const;
+    static BufferPtr makeBuffer(const unsigned pitches[3], const unsigned lines[3], QSize size, bool tenBit);
+    static void scale(const Buffer& from, Buffer& to);
+    void markReadyLocked(const BufferPtr& buffer);
     void postFrameReady();
 
     mutable std::mutex mutex_;
-    std::vector<std::unique_ptr<Picture>> pictures_;
-    std::vector<std::shared_ptr<Frame>> frames_;
-    Picture* kept_ = nullptr;  // the last picture converted, to tell repeats from new pictures
-    QSize keptAs_;             // the size it was converted to
+    std::vector<BufferPtr> pictures_;  // as libVLC writes them
+    std::vector<BufferPtr> frames_;    // scaled to the shown size
+    BufferPtr kept_;                   // the last picture shown, to tell repeats from new pictures
+    QSize keptAs_;                     // the size it was shown at
     QSize pictureSize_;
+    bool tenBit_ = false;
     unsigned pitches_[3] = {};
     unsigned lines_[3] = {};
+    quint64 serial_ = 0;
     unsigned poolCount_ = 0;
     quint64 lockSequence_ = 0;
     QSize mediaSize_;
     QSize surfaceSize_;
     double pixelAspect_ = 1.0;
-    Converters converters_;  // decoder thread only
     std::atomic<bool> holdingStill_{false};
     std::atomic<bool> changeExpected_{false};
     std::atomic<bool> updatePosted_{false};

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <cstdlib>
 #include <optional>
 
 #include "files/LocalPath.h"
@@ -14,6 +16,19 @@ namespace {
 QStringList& extraArguments() {
     static QStringList arguments;
     return arguments;
+}
+
+// Where libVLC looks for the player's own video output, besides its own modules: read once, as
+// the first instance starts.
+void usePluginFolder() {
+    for (const char* folder : {TOVALU_VLC_PLUGIN_BUILD_DIR, TOVALU_VLC_PLUGIN_INSTALL_DIR}) {
+        if (!QFileInfo(QString::fromUtf8(folder) + QStringLiteral("/libtovalu_video_plugin.so")).isFile()) continue;
+        QByteArray paths = qgetenv("VLC_PLUGIN_PATH");
+        if (paths.split(':').contains(QByteArray(folder))) return;
+        if (!paths.isEmpty()) paths += ':';
+        qputenv("VLC_PLUGIN_PATH", paths + folder);
+        return;
+    }
 }
 
 // One libVLC instance for the process while any engine lives: making one loads the
@@ -34,6 +49,7 @@ std::shared_ptr<libvlc_instance_t> sharedInstance() {
                           QStringLiteral("--avcodec-hw=none"),
                           QStringLiteral("--freetype-rel-fontsize=%1").arg(VlcHandles::kDefaultFontSize)};
     arguments += extraArguments();
+    usePluginFolder();
     std::vector<QByteArray> storage;
     std::vector<const char*> argv;
     for (const QString& argument : arguments) storage.push_back(argument.toUtf8());
@@ -64,6 +80,18 @@ void videoUnlock(void* opaque, void* picture, void* const*) {
 }
 void videoDisplay(void* opaque, void* picture) {
     sinkOf(opaque)->display(picture);
+}
+
+// The player's own video output (see media/vlc): the same sink, fed without a copy.
+void handOffStart(void* opaque, const char* chroma, unsigned sarNum, unsigned sarDen) {
+    sinkOf(opaque)->start(chroma, sarNum && sarDen ? double(sarNum) / double(sarDen) : 0.0);
+}
+void handOffShow(void* opaque, void* handle, void (*release)(void*), const unsigned char* const planes[3],
+                 const int pitches[3], int x, int y, int width, int height) {
+    sinkOf(opaque)->show(handle, release, planes, pitches, QRect(x, y, width, height));
+}
+void handOffStop(void* opaque) {
+    sinkOf(opaque)->stop();
 }
 
 // The elementary streams a parse found.
@@ -129,6 +157,11 @@ VlcHandles::VlcHandles() : instance_(sharedInstance()), sink_(std::make_shared<V
     if (!player_) return;
     libvlc_video_set_callbacks(player_.get(), videoLock, videoUnlock, videoDisplay, this);
     libvlc_video_set_format_callbacks(player_.get(), videoSetup, videoCleanup);
+    // Our own output first, where libVLC finds it; its memory output otherwise.
+    handOff_ = {this, handOffStart, handOffShow, handOffStop};
+    if (tovalu_attach_hand_off(player_.get(), &handOff_) != 0) {
+        qCWarning(lcMedia, "the player's own video output is not attached; pictures are copied");
+    }
 }
 
 VlcHandles::~VlcHandles() = default;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/File.h"
+#include "media/vlc/PictureHandOff.h"
 
 class FileMediaSource;
 class VideoFrameSink;
@@ -77,6 +78,8 @@ private:
     // frame sink, all before the instance.
     std::shared_ptr<libvlc_instance_t> instance_;
     std::shared_ptr<VideoFrameSink> sink_;
+    // What the player's own video output hands its pictures to: kept past the player.
+    tovalu_hand_off handOff_{};
     // What the player's media reads through, when it reads a File: kept past the player, which
     // may read until it is released.
     std::unique_ptr<FileMediaSource> source_;

@@ -1,8 +1,10 @@
 #include "ui/MediaView.h"
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
+#include <utility>
 
 #include "danmaku/render/DanmakuEngine.h"
 #include "media/VideoFrameSink.h"
@@ -36,7 +38,8 @@ QRect MediaView::fitRect(const QRect& bounds, double aspect) {
 
 QRect MediaView::pictureRect() const {
     double aspect = sink_->displayAspect();
-    if (aspect <= 0 && !frame_.isNull()) aspect = double(frame_.width()) / double(frame_.height());
+    const QSize picture = picture_.size();
+    if (aspect <= 0 && !picture.isEmpty()) aspect = double(picture.width()) / double(picture.height());
     if (aspect <= 0) return rect();
     // Placed as paintEvent places the frame: in device pixels, then back to points.
     const qreal dpr = devicePixelRatioF();
@@ -97,7 +100,9 @@ void MediaView::onOverlayChanged() {
 }
 
 void MediaView::onCleared() {
+    picture_ = VideoPicture();
     frame_ = QImage();
+    frameFrom_ = 0;
     scaled_ = QImage();
     newFrame_ = false;
     update();
@@ -105,21 +110,22 @@ void MediaView::onCleared() {
 
 void MediaView::paintEvent(QPaintEvent* event) {
     if (newFrame_) {
-        QImage newest = sink_->takeNewestFrame();
-        if (!newest.isNull()) frame_ = std::move(newest);
+        VideoPicture newest = sink_->takeNewestPicture();
+        if (!newest.isNull()) picture_ = std::move(newest);
         newFrame_ = false;
         ++framesPainted_;
         emit framePainted();
     }
 
     QPainter painter(this);
-    if (frame_.isNull()) {
+    const QSize picture = picture_.size();
+    if (picture.isEmpty()) {
         painter.fillRect(event->rect(), Qt::black);
         paintOverlay(painter, event->rect());
         return;
     }
     double aspect = sink_->displayAspect();
-    if (aspect <= 0) aspect = double(frame_.width()) / double(frame_.height());
+    if (aspect <= 0) aspect = double(picture.width()) / double(picture.height());
     // Placed in device pixels, as the sink fits the frames, so that a frame made for this
     // surface is copied as it is.
     const qreal dpr = devicePixelRatioF();
@@ -131,27 +137,72 @@ void MediaView::paintEvent(QPaintEvent* event) {
     // Black bars: the parts of the widget the picture leaves free.
     const QRegion bars = QRegion(event->rect()).subtracted(QRegion(target));
     for (const QRect& bar : bars) painter.fillRect(bar, Qt::black);
-    if (frame_.size() == device.size()) {
+    if (picture == device.size() && paintDirectly(painter, device)) {
         scaled_ = QImage();
+    } else if (picture == device.size()) {
+        scaled_ = QImage();
+        pictureImage();
         frame_.setDevicePixelRatio(dpr);
         painter.drawImage(QPointF(device.topLeft()) / dpr, frame_);
     } else if (overlayShown() && overlay_->engine()->isMoving()) {
         // Until a frame of the new size comes (a resize, or a paused picture): the danmaku
         // repaint the picture twice a frame or more, so it is scaled once and then only copied.
-        if (scaled_.size() != target.size() || scaledFrom_ != frame_.cacheKey()) {
+        const QImage& frame = pictureImage();
+        if (scaled_.size() != target.size() || scaledFrom_ != frame.cacheKey()) {
             if (scaled_.size() != target.size()) scaled_ = QImage(target.size(), QImage::Format_RGB32);
             QPainter scaler(&scaled_);
             scaler.setRenderHint(QPainter::SmoothPixmapTransform);
-            scaler.drawImage(scaled_.rect(), frame_);
-            scaledFrom_ = frame_.cacheKey();
+            scaler.drawImage(scaled_.rect(), frame);
+            scaledFrom_ = frame.cacheKey();
         }
         painter.drawImage(target.topLeft(), scaled_);
     } else {
         scaled_ = QImage();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, frame_);
+        painter.drawImage(target, pictureImage());
     }
     paintOverlay(painter, event->rect());
+}
+
+const QImage& MediaView::pictureImage() {
+    if (frameFrom_ != picture_.serial() || frame_.isNull()) {
+        frame_ = picture_.toImage();
+        frameFrom_ = picture_.serial();
+    }
+    return frame_;
+}
+
+bool MediaView::paintDirectly(QPainter& painter, const QRect& device) {
+    // Qt's raster backing stores (xcb, wayland's shared memory, offscreen) paint into a QImage
+    // of the window that the widget's painter reaches through an offset and the screen's scale;
+    // what it may paint there is the engine's system clip, in that image's pixels.
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster) return false;
+    QPaintDevice* into = engine->paintDevice();
+    if (!into || into->devType() != QInternal::Image) return false;
+    auto* image = static_cast<QImage*>(into);
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32 &&
+        image->format() != QImage::Format_ARGB32_Premultiplied) {
+        return false;
+    }
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxScale) return false;
+    const QRegion clip = engine->systemClip();
+    if (clip.isEmpty() || painter.hasClipping()) return false;
+    const QPointF origin = transform.map(QPointF(0, 0));
+    const QPoint offset = origin.toPoint();
+    if (QPointF(offset) != origin) return false;
+    const QRect inImage = device.translated(offset);
+    const QRegion paint = clip & inImage & image->rect();
+    if (paint.isEmpty()) return true;
+    // The engine paints on this very memory; a non-const bits() could detach the image from it.
+    auto* bits = const_cast<uchar*>(std::as_const(*image).constBits());
+    const qsizetype pitch = image->bytesPerLine();
+    for (const QRect& part : paint) {
+        picture_.convertTo(part.translated(-inImage.topLeft()), bits + qsizetype(part.y()) * pitch + part.x() * 4,
+                           pitch);
+    }
+    return true;
 }
 
 void MediaView::paintOverlay(QPainter& painter, const QRect& dirty) {

@@ -6,12 +6,15 @@
 #include <QWidget>
 #include <memory>
 
+#include "media/VideoPicture.h"
+
 class DanmakuView;
 class QPainter;
 class VideoFrameSink;
 
 // The surface the video plays on: the newest decoded frame, scaled to fit with its
-// aspect kept and black bars around it. Children stacked over it (controls) draw with their
+// aspect kept and black bars around it. A picture made at the size it is shown is converted
+// to RGB straight into the window's image, and only in the parts being painted. Children stacked over it (controls) draw with their
 // own transparency. The danmaku are drawn by the surface itself, over the picture in the same
 // paint, so that neither is painted twice. It repaints when a new frame arrives or the danmaku
 // move, not on a timer of its own; while the danmaku move, a new frame waits for their next
@@ -51,12 +54,19 @@ private:
     void onOverlayChanged();
     bool overlayShown() const;
     void paintOverlay(QPainter& painter, const QRect& dirty);
+    // Converts the picture into the image the painter paints on, in the parts of `device` (the
+    // picture's place in device pixels) this paint covers. False when the painter paints on
+    // something else: the picture is then drawn from an image of its own.
+    bool paintDirectly(QPainter& painter, const QRect& device);
+    const QImage& pictureImage();
     QRect overlayRect() const;
 
     std::shared_ptr<VideoFrameSink> sink_;
     QPointer<DanmakuView> overlay_;
     QMetaObject::Connection overlayConnection_;
-    QImage frame_;
+    VideoPicture picture_;
+    QImage frame_;  // picture_ as an image, made only for paints that cannot take it directly
+    quint64 frameFrom_ = 0;
     QImage scaled_;  // frame_ at the size it is shown, when that differs
     qint64 scaledFrom_ = 0;
     bool newFrame_ = false;

@@ -6,6 +6,8 @@
 
 #include <QImage>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "media/VideoFrameSink.h"
 
@@ -42,7 +44,7 @@ TEST(VideoFrameSinkTest, PicturesConvertWithinTheirBuffersAtEveryShownSize) {
         fillBlue(planes, pitches, lines);
         sink.unlock(picture);
         sink.display(picture);
-        const QImage frame = sink.takeNewestFrame();
+        const QImage frame = sink.takeNewestPicture().toImage();
         ASSERT_EQ(frame.size(), VideoFrameSink::fitSize(surface, 160.0 / 120.0));
         const QColor centre = frame.pixelColor(frame.width() / 2, frame.height() / 2);
         EXPECT_LT(centre.red(), 40);
@@ -50,4 +52,104 @@ TEST(VideoFrameSinkTest, PicturesConvertWithinTheirBuffersAtEveryShownSize) {
     }
     EXPECT_EQ(sink.grabFrame().size(), QSize(160, 120));
     sink.cleanup();
+}
+
+namespace {
+
+// Planes of a picture whose every pixel differs from its neighbours in luma and chroma, so a
+// pixel converted with a neighbour's chroma or from another row shows.
+struct PatternPlanes {
+    PatternPlanes(QSize size, bool tenBit) : size(size) {
+        const int bytes = tenBit ? 2 : 1;
+        const int chromaWidth = (size.width() + 1) / 2;
+        const int chromaHeight = (size.height() + 1) / 2;
+        pitches[0] = size.width() * bytes + 6;  // pitches wider than the rows, as decoders give
+        pitches[1] = pitches[2] = chromaWidth * bytes + 10;
+        for (int plane = 0; plane < 3; ++plane) {
+            const int width = plane == 0 ? size.width() : chromaWidth;
+            const int height = plane == 0 ? size.height() : chromaHeight;
+            storage[plane].assign(size_t(pitches[plane]) * height, 0);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const int value = 16 + (x * (7 + 4 * plane) + y * (13 + 2 * plane)) % 220;
+                    uchar* at = storage[plane].data() + size_t(y) * pitches[plane] + size_t(x) * bytes;
+                    if (tenBit) {
+                        const quint16 wide = quint16(value << 2);
+                        std::memcpy(at, &wide, 2);
+                    } else {
+                        *at = uchar(value);
+                    }
+                }
+            }
+        }
+        planes.tenBit = tenBit;
+        for (int plane = 0; plane < 3; ++plane) {
+            planes.data[plane] = storage[plane].data();
+            planes.pitches[plane] = pitches[plane];
+        }
+    }
+
+    QImage whole() const {
+        QImage image(size, QImage::Format_RGB32);
+        VideoPicture::convert(planes, QRect(QPoint(), size), image.bits(), image.bytesPerLine());
+        return image;
+    }
+
+    QSize size;
+    int pitches[3] = {};
+    std::vector<uchar> storage[3];
+    VideoPicture::Planes planes;
+};
+
+}  // namespace
+
+TEST(VideoPictureTest, APartConvertsAsInTheWholePictureAndNothingAroundItIsWritten) {
+    const QSize size(37, 23);  // odd both ways: the last column and row have chroma of their own
+    for (const bool tenBit : {false, true}) {
+        SCOPED_TRACE(tenBit ? "10-bit" : "8-bit");
+        const PatternPlanes pattern(size, tenBit);
+        const QImage reference = pattern.whole();
+        const QRect parts[] = {
+            QRect(0, 0, 37, 23),  // the whole picture
+            QRect(1, 0, 10, 4),   // an odd left edge
+            QRect(0, 3, 8, 5),    // an odd top edge
+            QRect(5, 7, 9, 9),    // both, odd sizes too
+            QRect(36, 22, 1, 1),  // the last pixel alone
+            QRect(3, 9, 1, 6),    // one column at an odd place
+            QRect(2, 11, 30, 1),  // one row at an odd place
+            QRect(30, 20, 20, 20),  // reaching past the picture: clipped to it
+        };
+        for (const QRect& part : parts) {
+            SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4").arg(part.x()).arg(part.y()).arg(part.width()).arg(part.height()).toStdString());
+            constexpr QRgb kUntouched = 0xff123456;
+            // A larger image the part is painted into at an offset, as a window's image is.
+            QImage canvas(size + QSize(8, 8), QImage::Format_RGB32);
+            canvas.fill(kUntouched);
+            const QPoint offset(4, 4);
+            uchar* at = canvas.bits() + (part.y() + offset.y()) * canvas.bytesPerLine() + (part.x() + offset.x()) * 4;
+            VideoPicture(std::make_shared<int>(0), pattern.planes, size, 1).convertTo(part, at, canvas.bytesPerLine());
+            const QRect written = part & QRect(QPoint(), size);
+            for (int y = 0; y < canvas.height(); ++y) {
+                for (int x = 0; x < canvas.width(); ++x) {
+                    const QPoint inPicture = QPoint(x, y) - offset;
+                    const QRgb expected = written.contains(inPicture) ? reference.pixel(inPicture) : kUntouched;
+                    ASSERT_EQ(canvas.pixel(x, y), expected) << "at " << inPicture.x() << "," << inPicture.y();
+                }
+            }
+        }
+    }
+}
+
+TEST(VideoPictureTest, TenBitSamplesGiveTheColoursOfTheirEightBitValues) {
+    const QSize size(20, 10);
+    const QImage narrow = PatternPlanes(size, false).whole();
+    const QImage wide = PatternPlanes(size, true).whole();
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QColor a = narrow.pixelColor(x, y);
+            const QColor b = wide.pixelColor(x, y);
+            ASSERT_LE(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 6)
+                << "at " << x << "," << y;
+        }
+    }
 }

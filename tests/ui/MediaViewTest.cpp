@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QWidget>
 
@@ -117,7 +119,7 @@ TEST_F(MediaViewTest, FramesComeFittedToTheSurfaceAndAPausedPictureFollowsResize
     const std::shared_ptr<VideoFrameSink> sink = player->frameSink();
     const auto newestIs = [&](QSize size, int red, int green, int blue) {
         return waitUntil([&] {
-            const QImage frame = sink->takeNewestFrame();
+            const QImage frame = sink->takeNewestPicture().toImage();
             return frame.size() == size && centreIs(frame, red, green, blue);
         });
     };
@@ -136,6 +138,57 @@ TEST_F(MediaViewTest, FramesComeFittedToTheSurfaceAndAPausedPictureFollowsResize
     EXPECT_FALSE(player->isPlaying());
     // The picture at its own size, whatever the surface.
     EXPECT_EQ(sink->grabFrame().size(), QSize(160, 120));
+}
+
+// What the window's own image holds: where the surface converts its pictures to.
+QImage windowImage(QWidget* window) {
+    QBackingStore* store = window->backingStore();
+    if (!store || !store->paintDevice() || store->paintDevice()->devType() != QInternal::Image) return {};
+    return static_cast<QImage*>(store->paintDevice())->copy();
+}
+
+TEST_F(MediaViewTest, PicturesOfEitherDepthAreConvertedIntoTheWindowAroundWhatCoversThem) {
+    for (const QString& clip : {QStringLiteral("red-blue.mkv"), QStringLiteral("red-blue-10.mkv")}) {
+        SCOPED_TRACE(clip.toStdString());
+        QWidget window;
+        window.resize(200, 120);
+        auto* view = new MediaView(player->frameSink(), &window);
+        view->setGeometry(window.rect());
+        // An opaque widget over the picture, which the conversion must leave alone.
+        auto* cover = new QWidget(view);
+        cover->setAutoFillBackground(true);
+        QPalette palette = cover->palette();
+        palette.setColor(QPalette::Window, QColor(0, 255, 0));
+        cover->setPalette(palette);
+        cover->setGeometry(30, 10, 40, 30);
+        window.show();
+        player->play(mediaFile(clip));
+        const auto windowShows = [&](QPoint at, int red, int green, int blue) {
+            return waitUntil([&] {
+                const QImage image = windowImage(&window);
+                return !image.isNull() && isColour(image.pixel(at), red, green, blue);
+            });
+        };
+        // 160x120 in 200x120: the picture at its own size between bars 20 wide.
+        EXPECT_TRUE(windowShows(QPoint(100, 60), 255, 0, 0));
+        EXPECT_TRUE(windowShows(QPoint(25, 5), 255, 0, 0));
+        EXPECT_TRUE(windowShows(QPoint(50, 25), 0, 255, 0));
+        EXPECT_TRUE(windowShows(QPoint(5, 60), 0, 0, 0));
+        EXPECT_TRUE(windowShows(QPoint(100, 60), 0, 0, 255));
+        EXPECT_TRUE(windowShows(QPoint(50, 25), 0, 255, 0));
+        EXPECT_TRUE(isColour(player->frameSink()->grabFrame().pixel(80, 60), 0, 0, 255));
+        player->stop();
+    }
+}
+
+TEST_F(MediaViewTest, TenBitPicturesAreScaledToTheSurface) {
+    const std::shared_ptr<VideoFrameSink> sink = player->frameSink();
+    sink->setSurfaceSize(QSize(320, 320));
+    player->play(mediaFile(QStringLiteral("red-blue-10.mkv")));
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage frame = sink->takeNewestPicture().toImage();
+        return frame.size() == QSize(320, 240) && centreIs(frame, 255, 0, 0);
+    }));
 }
 
 TEST_F(MediaViewTest, TheSurfaceAndTheEngineMayGoInEitherOrder) {

@@ -1,0 +1,70 @@
+#include "media/VideoPicture.h"
+
+#include <libyuv/convert_argb.h>
+
+namespace {
+
+// One rectangle whose chroma starts with it: an even left edge (or one pixel wide) and an even
+// top edge (or one row tall). libyuv takes a chroma sample for each pair of pixels and of rows
+// from the first of the pair, so a part that starts on the second would take its neighbour's.
+void convertAligned(const VideoPicture::Planes& planes, int x, int y, int width, int height, uchar* to,
+                    qsizetype pitch) {
+    const int bytes = planes.tenBit ? 2 : 1;
+    const uchar* luma = planes.data[0] + qsizetype(y) * planes.pitches[0] + qsizetype(x) * bytes;
+    const uchar* u = planes.data[1] + qsizetype(y / 2) * planes.pitches[1] + qsizetype(x / 2) * bytes;
+    const uchar* v = planes.data[2] + qsizetype(y / 2) * planes.pitches[2] + qsizetype(x / 2) * bytes;
+    // The decoders' pictures carry no colour description libVLC passes on; BT.601 with limited
+    // range is what the picture was always converted with here.
+    if (planes.tenBit) {
+        libyuv::I010ToARGBMatrix(reinterpret_cast<const uint16_t*>(luma), planes.pitches[0] / 2,
+                                 reinterpret_cast<const uint16_t*>(u), planes.pitches[1] / 2,
+                                 reinterpret_cast<const uint16_t*>(v), planes.pitches[2] / 2, to, int(pitch),
+                                 &libyuv::kYuvI601Constants, width, height);
+    } else {
+        libyuv::I420ToARGBMatrix(luma, planes.pitches[0], u, planes.pitches[1], v, planes.pitches[2], to,
+                                 int(pitch), &libyuv::kYuvI601Constants, width, height);
+    }
+}
+
+// Rows that start on an even row, or a single row: an odd left edge goes on its own.
+void convertRows(const VideoPicture::Planes& planes, int x, int y, int width, int height, uchar* to,
+                 qsizetype pitch) {
+    if (x % 2 != 0) {
+        convertAligned(planes, x, y, 1, height, to, pitch);
+        ++x;
+        --width;
+        to += 4;
+    }
+    if (width > 0) convertAligned(planes, x, y, width, height, to, pitch);
+}
+
+}  // namespace
+
+void VideoPicture::convert(const Planes& planes, QRect area, uchar* to, qsizetype pitch) {
+    if (area.isEmpty()) return;
+    int y = area.y();
+    int height = area.height();
+    if (y % 2 != 0) {
+        convertRows(planes, area.x(), y, area.width(), 1, to, pitch);
+        ++y;
+        --height;
+        to += pitch;
+    }
+    if (height > 0) convertRows(planes, area.x(), y, area.width(), height, to, pitch);
+}
+
+void VideoPicture::convertTo(QRect area, uchar* to, qsizetype pitch) const {
+    if (isNull()) return;
+    const QRect inside = area & QRect(QPoint(), size_);
+    if (inside.isEmpty()) return;
+    to += qsizetype(inside.y() - area.y()) * pitch + qsizetype(inside.x() - area.x()) * 4;
+    convert(planes_, inside, to, pitch);
+}
+
+QImage VideoPicture::toImage() const {
+    if (isNull() || size_.isEmpty()) return {};
+    QImage image(size_, QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    convert(planes_, QRect(QPoint(), size_), image.bits(), image.bytesPerLine());
+    return image;
+}

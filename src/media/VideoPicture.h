@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <memory>
+
+// A decoded picture as the screen takes it: YUV 4:2:0 planes, 8 or 10 bits a sample, at the
+// size it is shown. The planes stay where they are; RGB is made only where and when a part is
+// painted, straight into the paint's own image, so a picture costs no buffer of RGB and no copy
+// of it on its way to the screen. The handle keeps the planes' memory alive; what they hold
+// stays valid while the handle is the newest taken from its sink (see VideoFrameSink).
+class VideoPicture {
+public:
+    VideoPicture() = default;
+
+    bool isNull() const { return !keep_; }
+    QSize size() const { return size_; }
+    // Tells pictures apart, for what is made from one of them; 0 for none.
+    quint64 serial() const { return serial_; }
+
+    // Writes the part `area` of the picture (in its own pixels, clipped to it) as opaque 32-bit
+    // RGB in QImage::Format_RGB32's byte order: `to` is where the area's top-left pixel goes,
+    // rows `pitch` bytes apart. Not a pixel outside the area is written, so the area may be a
+    // part of a larger image that others paint.
+    void convertTo(QRect area, uchar* to, qsizetype pitch) const;
+    // The whole picture as an image of its own.
+    QImage toImage() const;
+
+    // The planes, for the sink that makes the picture.
+    struct Planes {
+        const uchar* data[3] = {};
+        int pitches[3] = {};
+        bool tenBit = false;  // 16-bit little-endian samples holding 10 bits
+    };
+    VideoPicture(std::shared_ptr<const void> keep, const Planes& planes, QSize size, quint64 serial)
+        : keep_(std::move(keep)), planes_(planes), size_(size), serial_(serial) {}
+    // The same conversion for planes no handle keeps.
+    static void convert(const Planes& planes, QRect area, uchar* to, qsizetype pitch);
+
+private:
+    std::shared_ptr<const void> keep_;
+    Planes planes_;
+    QSize size_;
+    quint64 serial_ = 0;
+};

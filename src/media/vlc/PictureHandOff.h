@@ -1,0 +1,39 @@
+/* What the player's own libVLC video output and the frame sink say to each other. The output
+ * hands over the pictures the decoder wrote, held rather than copied; the sink lets go of each
+ * when the screen no longer needs it. Plain C: the output is a libVLC module. */
+#ifndef TOVALU_PICTURE_HAND_OFF_H
+#define TOVALU_PICTURE_HAND_OFF_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The name of the module, and of the player's variable that points at its tovalu_hand_off. */
+#define TOVALU_VIDEO_OUTPUT "tovalu_video"
+#define TOVALU_HAND_OFF_VARIABLE "tovalu-picture-hand-off"
+
+struct tovalu_hand_off {
+    void *opaque;
+    /* The output starts with pictures of that chroma ("I420" or "I0AL") and pixel aspect
+     * (sar_num / sar_den; 0 when unknown). */
+    void (*start)(void *opaque, const char *chroma, unsigned sar_num, unsigned sar_den);
+    /* A picture to show. The callee owns one reference to it, `handle`, and gives it back
+     * through release(handle), from any thread and at any time, even after stop(). The visible
+     * picture is the area x, y, width, height of the planes. */
+    void (*show)(void *opaque, void *handle, void (*release)(void *handle),
+                 const unsigned char *const planes[3], const int pitches[3],
+                 int x, int y, int width, int height);
+    /* The output stops; no picture comes until the next start. */
+    void (*stop)(void *opaque);
+};
+
+struct libvlc_media_player_t;
+/* Points the player at the hand-off and names the player's own output before libVLC's memory
+ * output (which the player's video callbacks set up). 0 on success. */
+int tovalu_attach_hand_off(struct libvlc_media_player_t *player, const struct tovalu_hand_off *hand_off);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

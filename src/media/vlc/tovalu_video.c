@@ -1,0 +1,126 @@
+/* libVLC's video output for the player's own surface: the decoder's pictures are handed to the
+ * frame sink as they are, held until it lets go of them. libVLC's own memory output copies
+ * every picture into a buffer of the application's first (a picture's worth of memory moved
+ * per frame, and a second set of buffers); this one hands over the decoder's buffer itself. It
+ * opens only for a player that points it at its hand-off (see PictureHandOff.h), and otherwise
+ * leaves the choice to the next output named. */
+#include <stdlib.h>
+#include <string.h>
+
+#include <vlc_common.h>
+#include <vlc_picture_pool.h>
+#include <vlc_plugin.h>
+#include <vlc_vout_display.h>
+
+#include "PictureHandOff.h"
+
+static int Open(vlc_object_t *);
+static void Close(vlc_object_t *);
+
+vlc_module_begin()
+    set_shortname("Tovalu video")
+    set_description("Pictures handed to the Tovalu player's surface")
+    set_category(CAT_VIDEO)
+    set_subcategory(SUBCAT_VIDEO_VOUT)
+    set_capability("vout display", 0)
+    set_callbacks(Open, Close)
+    add_shortcut(TOVALU_VIDEO_OUTPUT)
+vlc_module_end()
+
+/* Pictures the sink may hold beyond what libVLC reserves for itself: the newest waiting for
+ * the screen and the one on it. */
+#define HELD_BY_SINK 3
+
+struct vout_display_sys_t {
+    const struct tovalu_hand_off *hand_off;
+    picture_pool_t *pool;
+};
+
+static void Release(void *handle)
+{
+    picture_Release((picture_t *)handle);
+}
+
+static picture_pool_t *Pool(vout_display_t *vd, unsigned count)
+{
+    vout_display_sys_t *sys = vd->sys;
+    /* As many as libVLC asks for, so that the decoder writes into these pictures directly. */
+    if (sys->pool == NULL)
+        sys->pool = picture_pool_NewFromFormat(&vd->fmt, count + HELD_BY_SINK);
+    return sys->pool;
+}
+
+static void Display(vout_display_t *vd, picture_t *picture, subpicture_t *subpicture)
+{
+    vout_display_sys_t *sys = vd->sys;
+    const unsigned char *planes[3] = {NULL, NULL, NULL};
+    int pitches[3] = {0, 0, 0};
+    for (int plane = 0; plane < 3 && plane < picture->i_planes; plane++) {
+        planes[plane] = picture->p[plane].p_pixels;
+        pitches[plane] = picture->p[plane].i_pitch;
+    }
+    const video_format_t *format = &picture->format;
+    /* The sink's reference; libVLC's own is given back below, as every output gives it. */
+    picture_Hold(picture);
+    sys->hand_off->show(sys->hand_off->opaque, picture, Release, planes, pitches,
+                        (int)format->i_x_offset, (int)format->i_y_offset,
+                        (int)format->i_visible_width, (int)format->i_visible_height);
+    picture_Release(picture);
+    VLC_UNUSED(subpicture);
+}
+
+static int Control(vout_display_t *vd, int query, va_list args)
+{
+    VLC_UNUSED(vd);
+    VLC_UNUSED(query);
+    VLC_UNUSED(args);
+    return VLC_EGENERIC;
+}
+
+static int Open(vlc_object_t *object)
+{
+    vout_display_t *vd = (vout_display_t *)object;
+    const struct tovalu_hand_off *hand_off = var_InheritAddress(vd, TOVALU_HAND_OFF_VARIABLE);
+    if (hand_off == NULL)
+        return VLC_EGENERIC;
+
+    vout_display_sys_t *sys = malloc(sizeof(*sys));
+    if (unlikely(sys == NULL))
+        return VLC_ENOMEM;
+    sys->hand_off = hand_off;
+    sys->pool = NULL;
+
+    /* The decoder's own 4:2:0 pictures, in 8 or 10 bits; libVLC converts anything else (and
+     * turns rotated pictures upright) before they come here. */
+    video_format_t format;
+    video_format_ApplyRotation(&format, &vd->fmt);
+    if (format.i_chroma != VLC_CODEC_I420 && format.i_chroma != VLC_CODEC_I420_10L)
+        format.i_chroma = VLC_CODEC_I420;
+    format.i_rmask = format.i_gmask = format.i_bmask = 0;
+
+    char chroma[5];
+    memcpy(chroma, &format.i_chroma, 4);
+    chroma[4] = '\0';
+    hand_off->start(hand_off->opaque, chroma, format.i_sar_num, format.i_sar_den);
+
+    vd->sys = sys;
+    vd->fmt = format;
+    vd->pool = Pool;
+    vd->prepare = NULL;
+    vd->display = Display;
+    vd->control = Control;
+    vout_display_SendEventDisplaySize(vd, format.i_visible_width, format.i_visible_height);
+    vout_display_DeleteWindow(vd, NULL);
+    return VLC_SUCCESS;
+}
+
+static void Close(vlc_object_t *object)
+{
+    vout_display_t *vd = (vout_display_t *)object;
+    vout_display_sys_t *sys = vd->sys;
+    sys->hand_off->stop(sys->hand_off->opaque);
+    /* Pictures the sink still holds keep the pool alive until it lets go of them. */
+    if (sys->pool != NULL)
+        picture_pool_Release(sys->pool);
+    free(sys);
+}
