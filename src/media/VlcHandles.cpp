@@ -86,9 +86,9 @@ void videoDisplay(void* opaque, void* picture) {
 void handOffStart(void* opaque, const char* chroma, unsigned sarNum, unsigned sarDen) {
     sinkOf(opaque)->start(chroma, sarNum && sarDen ? double(sarNum) / double(sarDen) : 0.0);
 }
-void handOffShow(void* opaque, void* handle, void (*release)(void*), const unsigned char* const planes[3],
-                 const int pitches[3], int x, int y, int width, int height) {
-    sinkOf(opaque)->show(handle, release, planes, pitches, QRect(x, y, width, height));
+void handOffShow(void* opaque, void* handle, const unsigned char* const planes[3], const int pitches[3], int x,
+                 int y, int width, int height) {
+    sinkOf(opaque)->show(handle, tovalu_release_picture, planes, pitches, QRect(x, y, width, height));
 }
 void handOffStop(void* opaque) {
     sinkOf(opaque)->stop();

@@ -1,6 +1,7 @@
 /* The player side of the hand-off: libVLC 3's player is one of its objects, whose variables
  * its video output inherits. */
 #include <vlc_common.h>
+#include <vlc_picture.h>
 #include <vlc_variables.h>
 
 #include "PictureHandOff.h"
@@ -13,4 +14,9 @@ int tovalu_attach_hand_off(struct libvlc_media_player_t *player, const struct to
     var_SetAddress(object, TOVALU_HAND_OFF_VARIABLE, (void *)hand_off);
     var_SetString(object, "vout", TOVALU_VIDEO_OUTPUT ",vmem");
     return 0;
+}
+
+void tovalu_release_picture(void *handle)
+{
+    picture_Release((picture_t *)handle);
 }

@@ -18,10 +18,10 @@ struct tovalu_hand_off {
      * (sar_num / sar_den; 0 when unknown). */
     void (*start)(void *opaque, const char *chroma, unsigned sar_num, unsigned sar_den);
     /* A picture to show. The callee owns one reference to it, `handle`, and gives it back
-     * through release(handle), from any thread and at any time, even after stop(). The visible
-     * picture is the area x, y, width, height of the planes. */
-    void (*show)(void *opaque, void *handle, void (*release)(void *handle),
-                 const unsigned char *const planes[3], const int pitches[3],
+     * through tovalu_release_picture(handle), from any thread and at any time, even after
+     * stop() and after libVLC has gone. The visible picture is the area x, y, width, height
+     * of the planes. */
+    void (*show)(void *opaque, void *handle, const unsigned char *const planes[3], const int pitches[3],
                  int x, int y, int width, int height);
     /* The output stops; no picture comes until the next start. */
     void (*stop)(void *opaque);
@@ -31,6 +31,10 @@ struct libvlc_media_player_t;
 /* Points the player at the hand-off and names the player's own output before libVLC's memory
  * output (which the player's video callbacks set up). 0 on success. */
 int tovalu_attach_hand_off(struct libvlc_media_player_t *player, const struct tovalu_hand_off *hand_off);
+/* Gives a picture's reference back. This lives on the player's side, in code that stays loaded
+ * while the program runs: libVLC may unload its modules, the output with them, before the
+ * screen lets go of its last picture. */
+void tovalu_release_picture(void *handle);
 
 #ifdef __cplusplus
 }

@@ -36,11 +36,6 @@ struct vout_display_sys_t {
     picture_pool_t *pool;
 };
 
-static void Release(void *handle)
-{
-    picture_Release((picture_t *)handle);
-}
-
 static picture_pool_t *Pool(vout_display_t *vd, unsigned count)
 {
     vout_display_sys_t *sys = vd->sys;
@@ -62,7 +57,7 @@ static void Display(vout_display_t *vd, picture_t *picture, subpicture_t *subpic
     const video_format_t *format = &picture->format;
     /* The sink's reference; libVLC's own is given back below, as every output gives it. */
     picture_Hold(picture);
-    sys->hand_off->show(sys->hand_off->opaque, picture, Release, planes, pitches,
+    sys->hand_off->show(sys->hand_off->opaque, picture, planes, pitches,
                         (int)format->i_x_offset, (int)format->i_y_offset,
                         (int)format->i_visible_width, (int)format->i_visible_height);
     picture_Release(picture);
