@@ -21,7 +21,12 @@ QStringList& extraArguments() {
 // Where libVLC looks for the player's own video output, besides its own modules: read once, as
 // the first instance starts.
 void usePluginFolder() {
-    for (const char* folder : {TOVALU_VLC_PLUGIN_BUILD_DIR, TOVALU_VLC_PLUGIN_INSTALL_DIR}) {
+    const char* const folders[] = {
+#ifdef TOVALU_VLC_PLUGIN_BUILD_DIR
+        TOVALU_VLC_PLUGIN_BUILD_DIR,
+#endif
+        TOVALU_VLC_PLUGIN_INSTALL_DIR};
+    for (const char* folder : folders) {
         if (!QFileInfo(QString::fromUtf8(folder) + QStringLiteral("/libtovalu_video_plugin.so")).isFile()) continue;
         QByteArray paths = qgetenv("VLC_PLUGIN_PATH");
         if (paths.split(':').contains(QByteArray(folder))) return;

@@ -153,3 +153,60 @@ TEST(VideoPictureTest, TenBitSamplesGiveTheColoursOfTheirEightBitValues) {
         }
     }
 }
+
+namespace {
+
+// libVLC's pictures as the player's own video output hands them over: held, each given back
+// exactly once through the release function.
+struct HeldPictures {
+    static void release(void* handle) { static_cast<HeldPictures::Picture*>(handle)->released += 1; }
+    struct Picture {
+        explicit Picture(int luma) : planes(160 * 120 + 2 * 80 * 60, uchar(128)) {
+            std::memset(planes.data(), luma, 160 * 120);
+        }
+        void showIn(VideoFrameSink& sink) {
+            const uchar* const at[3] = {planes.data(), planes.data() + 160 * 120, planes.data() + 160 * 120 + 80 * 60};
+            const int pitches[3] = {160, 80, 80};
+            sink.show(this, release, at, pitches, QRect(0, 0, 160, 120));
+        }
+        std::vector<uchar> planes;
+        int released = 0;
+    };
+};
+
+}  // namespace
+
+TEST(VideoFrameSinkTest, HeldPicturesGoBackOnceTheScreenHasANewerOne) {
+    VideoFrameSink sink;
+    sink.start("I420", 1.0);
+    HeldPictures::Picture first(60), second(120), third(180);
+
+    first.showIn(sink);
+    VideoPicture shown = sink.takeNewestPicture();
+    EXPECT_EQ(shown.size(), QSize(160, 120));
+    // libVLC shows the same picture again while paused: dropped, and its extra reference given back.
+    first.showIn(sink);
+    EXPECT_EQ(first.released, 1);
+    EXPECT_EQ(sink.framesRepeated(), 1u);
+
+    // A newer one waits while the first is on screen: the first is still the screen's.
+    second.showIn(sink);
+    EXPECT_EQ(first.released, 1);
+    // One that comes before the screen took the second replaces it, which goes back unshown.
+    third.showIn(sink);
+    EXPECT_EQ(second.released, 1);
+    shown = sink.takeNewestPicture();
+    // Luma 180 of 16-235 is a light grey.
+    EXPECT_NEAR(qGray(shown.toImage().pixel(80, 60)), 191, 3);
+    // The first is given back once the screen has the third, though it is still kept to compare
+    // with until the third has been compared against.
+    EXPECT_EQ(first.released, 2);
+
+    // When the output stops, nothing is held but what the screen still shows.
+    sink.stop();
+    EXPECT_EQ(third.released, 0);
+    shown = VideoPicture();
+    EXPECT_EQ(third.released, 1);
+    EXPECT_EQ(first.released, 2);
+    EXPECT_EQ(second.released, 1);
+}
