@@ -11,14 +11,15 @@
 
 #include "media/VideoPicture.h"
 
-// Where libVLC's decoder thread leaves the pictures it renders and the GUI thread picks
-// up the newest. libVLC hands over planar YUV (no chroma converter of its own runs); a picture
-// shown at its own size goes to the GUI as it was decoded, and one shown at another size is
-// scaled as planes on libVLC's thread. The GUI makes RGB of it only where it paints, straight
-// into the window's image (see VideoPicture). The buffers are ours: the decoder writes into one
-// that nobody shows, and the newest finished one is handed over under the one lock there is.
-// The decoder side never waits for the GUI; pictures that come faster than the GUI paints
-// replace each other, so only the newest is ever shown.
+// Where libVLC's video thread leaves the pictures it decodes and the GUI thread picks up the
+// newest. Pictures are planar YUV 4:2:0, 8 or 10 bits, as the decoder wrote them: through the
+// player's own video output the decoder's buffer itself, held until the screen is done with it;
+// through libVLC's memory output (the fallback) a copy in a buffer of ours. A picture shown at
+// its own size goes to the GUI as it is; one shown at another size is scaled, as planes, on
+// libVLC's thread. The GUI makes RGB only where it paints, straight into the window's image
+// (see VideoPicture), so no RGB copy of a picture is kept. The newest finished picture is handed
+// over under the one lock there is. The decoder side never waits for the GUI; pictures that
+// come faster than the GUI paints replace each other, so only the newest is ever shown.
 class VideoFrameSink final : public QObject {
     Q_OBJECT
 
@@ -64,7 +65,7 @@ public:
     void unlock(void* picture);
     void display(void* picture);
 
-    // GUI thread: the newest finished picture, our buffer itself. It stays untouched by the
+    // GUI thread: the newest finished picture, its buffer itself. It stays untouched by the
     // decoder until a newer one has been taken. Null before any.
     VideoPicture takeNewestPicture();
     // A copy of the newest picture, at the picture's own size.
