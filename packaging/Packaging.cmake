@@ -43,9 +43,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The libraries the player links (libVLC, libavformat and libavcodec for the library's pictures,
 # swscale, Qt…) reach Depends through dpkg-shlibdeps. Loaded at run time, so invisible to it:
-# libVLC's demuxers and decoders, Qt's X11 platform plugin and its SVG image and icon plugins, and
-# the translation of Qt's own texts.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "vlc-plugin-base, qt6-qpa-plugins, libqt6svg6, qt6-translations-l10n")
+# libVLC's demuxers and decoders, Qt's X11 platform plugin and its SVG image and icon plugins, the
+# translation of Qt's own texts, and libsmbclient (opened with dlopen when the first SMB share is
+# used, so that a run without one does not load it and its Samba libraries).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "vlc-plugin-base, qt6-qpa-plugins, libqt6svg6, qt6-translations-l10n, libsmbclient")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)

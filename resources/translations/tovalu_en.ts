@@ -1846,6 +1846,10 @@ KEY: </translation>
         <source>服务器没有回应</source>
         <translation>The server does not answer</translation>
     </message>
+    <message>
+        <source>无法打开“%1”：SMB 客户端库 libsmbclient 无法载入，请安装后重试（%2）</source>
+        <translation>Cannot open “%1”: the SMB client library libsmbclient could not be loaded; install it and try again (%2)</translation>
+    </message>
 </context>
 <context>
     <name>ShareLoginDialog</name>

@@ -41,6 +41,11 @@ Error ShareError::make(Code code, const QUrl& address, const QString& detail) {
         case changed:
             text = QCoreApplication::translate("ShareError", "“%1”在读取时被改动了").arg(where);
             break;
+        case smbUnavailable:
+            text = QCoreApplication::translate(
+                       "ShareError", "无法打开“%1”：SMB 客户端库 libsmbclient 无法载入，请安装后重试（%2）")
+                       .arg(where, detail);
+            break;
     }
     return Error(domain, code, text);
 }

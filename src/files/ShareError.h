@@ -18,9 +18,10 @@ public:
         authenticationFailed = 3,  // the server refused the user and password it was given
         badCertificate = 4,        // HTTPS, and the server's certificate is not trusted
         notFound = 5,
-        serverError = 6,  // any other refusal
-        badAnswer = 7,    // an answer that cannot be read (a listing that is no listing)
-        changed = 8,      // the file changed or shrank while it was read
+        serverError = 6,     // any other refusal
+        badAnswer = 7,       // an answer that cannot be read (a listing that is no listing)
+        changed = 8,         // the file changed or shrank while it was read
+        smbUnavailable = 9,  // the SMB client library (libsmbclient) cannot be loaded
     };
 
     // detail is the system's or the server's own wording, added where it helps.

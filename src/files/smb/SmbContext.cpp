@@ -1,13 +1,13 @@
 #include "files/smb/SmbContext.h"
 
-#include <libsmbclient.h>
-
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 
 #include "files/ShareError.h"
 #include "files/ShareLogins.h"
+#include "files/smb/SmbFunctions.h"
+#include "files/smb/SmbLibrary.h"
 
 namespace {
 
@@ -28,7 +28,9 @@ struct Login {
 
 void giveLogin(SMBCCTX* context, const char*, const char*, char*, int, char* user, int userLength,
                char* password, int passwordLength) {
-    const auto* login = static_cast<const Login*>(smbc_getOptionUserData(context));
+    // Called from inside the library, so it is loaded.
+    const auto* login =
+        static_cast<const Login*>(SmbLibrary::instance().functions()->getOptionUserData(context));
     if (!login) return;
     std::strncpy(user, login->user.constData(), size_t(userLength) - 1);
     user[userLength - 1] = '\0';
@@ -38,24 +40,26 @@ void giveLogin(SMBCCTX* context, const char*, const char*, char*, int, char* use
 
 }  // namespace
 
-SmbContext::SmbContext(const QUrl& address, const ShareLogins& logins) : address_(address), logins_(logins) {
+SmbContext::SmbContext(const QUrl& address, const ShareLogins& logins)
+    : smb_(SmbLibrary::instance().functions()), address_(address), logins_(logins) {
+    if (!smb_) return;
     std::lock_guard lock(libraryLock());
-    context_ = smbc_new_context();
+    context_ = smb_->newContext();
     if (!context_) return;
     const std::optional<QString> password = logins_.password(address);
     passwordKnown_ = password.has_value();
     auto* login = new Login{address.userName().toUtf8(), password.value_or(QString()).toUtf8()};
-    smbc_setOptionUserData(context_, login);
-    smbc_setFunctionAuthDataWithContext(context_, giveLogin);
-    smbc_setOptionUseKerberos(context_, 0);
-    smbc_setOptionFallbackAfterKerberos(context_, 0);
-    smbc_setOptionNoAutoAnonymousLogin(context_, 1);
-    smbc_setTimeout(context_, kTimeoutMSecs);
-    smbc_setPort(context_, address.port(445));
-    if (!smbc_init_context(context_)) {
+    smb_->setOptionUserData(context_, login);
+    smb_->setFunctionAuthDataWithContext(context_, giveLogin);
+    smb_->setOptionUseKerberos(context_, 0);
+    smb_->setOptionFallbackAfterKerberos(context_, 0);
+    smb_->setOptionNoAutoAnonymousLogin(context_, 1);
+    smb_->setTimeout(context_, kTimeoutMSecs);
+    smb_->setPort(context_, address.port(445));
+    if (!smb_->initContext(context_)) {
         delete login;
-        smbc_setOptionUserData(context_, nullptr);
-        smbc_free_context(context_, 1);
+        smb_->setOptionUserData(context_, nullptr);
+        smb_->freeContext(context_, 1);
         context_ = nullptr;
     }
 }
@@ -63,8 +67,8 @@ SmbContext::SmbContext(const QUrl& address, const ShareLogins& logins) : address
 SmbContext::~SmbContext() {
     if (!context_) return;
     std::lock_guard lock(libraryLock());
-    delete static_cast<Login*>(smbc_getOptionUserData(context_));
-    smbc_free_context(context_, 1);
+    delete static_cast<Login*>(smb_->getOptionUserData(context_));
+    smb_->freeContext(context_, 1);
 }
 
 QByteArray SmbContext::pathOf(const QUrl& address) {
@@ -72,6 +76,11 @@ QByteArray SmbContext::pathOf(const QUrl& address) {
     plain.setScheme(QStringLiteral("smb"));
     // libsmbclient takes the path as UTF-8 text, not percent-encoded.
     return plain.toString(QUrl::PrettyDecoded).toUtf8();
+}
+
+Error SmbContext::unusable(const QUrl& address) const {
+    if (!smb_) return ShareError::make(ShareError::smbUnavailable, address, SmbLibrary::instance().problem());
+    return failure(address, EIO);
 }
 
 Error SmbContext::failure(const QUrl& address, int error) const {
@@ -104,47 +113,47 @@ Error SmbContext::failure(const QUrl& address, int error) const {
 
 Result<std::vector<SmbContext::Entry>> SmbContext::list(const QUrl& folder) {
     std::lock_guard lock(libraryLock());
-    if (!context_) return failure(folder, EIO);
-    SMBCFILE* dir = smbc_getFunctionOpendir(context_)(context_, pathOf(folder).constData());
+    if (!context_) return unusable(folder);
+    SMBCFILE* dir = smb_->getFunctionOpendir(context_)(context_, pathOf(folder).constData());
     if (!dir) return failure(folder, errno);
     std::vector<Entry> entries;
     struct stat st {};
-    while (const libsmb_file_info* info = smbc_getFunctionReaddirPlus2(context_)(context_, dir, &st)) {
+    while (const libsmb_file_info* info = smb_->getFunctionReaddirPlus2(context_)(context_, dir, &st)) {
         Entry entry{QString::fromUtf8(info->name), S_ISDIR(st.st_mode), st};
         if (entry.name == QLatin1String(".") || entry.name == QLatin1String("..")) continue;
         entries.push_back(std::move(entry));
     }
-    smbc_getFunctionClosedir(context_)(context_, dir);
+    smb_->getFunctionClosedir(context_)(context_, dir);
     return entries;
 }
 
 Result<struct stat> SmbContext::stat(const QUrl& address) {
     std::lock_guard lock(libraryLock());
-    if (!context_) return failure(address, EIO);
+    if (!context_) return unusable(address);
     struct stat st {};
-    if (smbc_getFunctionStat(context_)(context_, pathOf(address).constData(), &st) < 0)
+    if (smb_->getFunctionStat(context_)(context_, pathOf(address).constData(), &st) < 0)
         return failure(address, errno);
     return st;
 }
 
 Result<SMBCFILE*> SmbContext::open(const QUrl& address) {
     std::lock_guard lock(libraryLock());
-    if (!context_) return failure(address, EIO);
-    SMBCFILE* file = smbc_getFunctionOpen(context_)(context_, pathOf(address).constData(), O_RDONLY, 0);
+    if (!context_) return unusable(address);
+    SMBCFILE* file = smb_->getFunctionOpen(context_)(context_, pathOf(address).constData(), O_RDONLY, 0);
     if (!file) return failure(address, errno);
     return file;
 }
 
 Result<qint64> SmbContext::read(SMBCFILE* file, qint64 offset, char* data, qint64 length) {
     std::lock_guard lock(libraryLock());
-    if (smbc_getFunctionLseek(context_)(context_, file, off_t(offset), SEEK_SET) < 0)
+    if (smb_->getFunctionLseek(context_)(context_, file, off_t(offset), SEEK_SET) < 0)
         return failure(address_, errno);
-    const ssize_t got = smbc_getFunctionRead(context_)(context_, file, data, size_t(length));
+    const ssize_t got = smb_->getFunctionRead(context_)(context_, file, data, size_t(length));
     if (got < 0) return failure(address_, errno);
     return qint64(got);
 }
 
 void SmbContext::close(SMBCFILE* file) {
     std::lock_guard lock(libraryLock());
-    if (context_ && file) smbc_getFunctionClose(context_)(context_, file);
+    if (context_ && file) smb_->getFunctionClose(context_)(context_, file);
 }

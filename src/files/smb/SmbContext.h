@@ -9,6 +9,7 @@
 #include "support/Result.h"
 
 class ShareLogins;
+struct SmbFunctions;
 struct _SMBCCTX;
 struct _SMBCFILE;
 
@@ -17,7 +18,9 @@ struct _SMBCFILE;
 // server by its login callback from ShareLogins, never put into the address. A context is
 // not shared between threads: make one where it is used. Calls block the calling thread, at
 // most kTimeoutMSecs on a server that stops answering; calls from several threads into
-// libsmbclient take turns, since it is not safe to enter from two at once.
+// libsmbclient take turns, since it is not safe to enter from two at once. libsmbclient is
+// loaded by the first context (SmbLibrary); where it cannot be, every call fails with
+// ShareError::smbUnavailable.
 class SmbContext {
 public:
     static constexpr int kTimeoutMSecs = 15000;
@@ -43,8 +46,12 @@ public:
     static QByteArray pathOf(const QUrl& address);
 
 private:
+    // Why a context that could not be made cannot be used.
+    Error unusable(const QUrl& address) const;
     Error failure(const QUrl& address, int error) const;
 
+    // nullptr when libsmbclient cannot be loaded: every call then fails with smbUnavailable.
+    const SmbFunctions* smb_ = nullptr;
     _SMBCCTX* context_ = nullptr;
     QUrl address_;
     const ShareLogins& logins_;
