@@ -65,6 +65,7 @@ struct VideoFrameSink::Buffer {
             out.pitches[plane] = pitches[plane];
         }
         out.tenBit = tenBit;
+        out.colours = colours;
         return out;
     }
 
@@ -75,6 +76,7 @@ struct VideoFrameSink::Buffer {
     int pitches[3] = {};
     QSize size;
     bool tenBit = false;
+    VideoPicture::Colours colours;
     quint64 sequence = 0;  // when libVLC took it
     quint64 serial = 0;    // when it was last made ready
     bool withVlc = false;  // libVLC writes it or holds it until it is displayed
@@ -149,6 +151,7 @@ unsigned VideoFrameSink::setup(char* chroma, unsigned* width, unsigned* height, 
     // pass. Anything else libVLC converts to 8-bit 4:2:0 for us.
     tenBit_ = std::memcmp(chroma, "I0AL", 4) == 0;
     if (!tenBit_) std::memcpy(chroma, "I420", 4);
+    colours_ = {};  // libVLC's memory output names none
     const unsigned chromaWidth = (*width + 1) / 2;
     const unsigned chromaHeight = (*height + 1) / 2;
     const unsigned bytes = tenBit_ ? 2 : 1;
@@ -215,6 +218,7 @@ VideoFrameSink::BufferPtr VideoFrameSink::makeBuffer(const unsigned pitches[3], 
 }
 
 void VideoFrameSink::scale(const Buffer& from, Buffer& to) {
+    to.colours = from.colours;
     const QSize in = from.size;
     const QSize out = to.size;
     const uchar* planes[3] = {from.at[0], from.at[1], from.at[2]};
@@ -371,10 +375,11 @@ void VideoFrameSink::display(void* shown) {
     present(std::move(picture));
 }
 
-void VideoFrameSink::start(const char* chroma, double pixelAspect) {
+void VideoFrameSink::start(const char* chroma, double pixelAspect, VideoPicture::Colours colours) {
     {
         std::lock_guard guard(mutex_);
         tenBit_ = std::memcmp(chroma, "I0AL", 4) == 0;
+        colours_ = colours;
         if (pixelAspect > 0) pixelAspect_ = pixelAspect;
         // Old pictures may still be on screen; the GUI keeps them alive until it lets go.
         pictures_.clear();
@@ -397,6 +402,7 @@ void VideoFrameSink::show(void* handle, void (*release)(void*), const uchar* con
     }
     picture->size = visible.size();
     picture->tenBit = tenBit_;
+    picture->colours = colours_;
     if (!planes[0] || !planes[1] || !planes[2] || visible.isEmpty()) return;
     {
         std::lock_guard guard(mutex_);

@@ -49,10 +49,10 @@ public:
     void expectChange();
 
     // Decoder side, through the player's own video output: pictures held, not copied. start()
-    // takes the decoder's chroma and pixel aspect (0 or less: square); show() takes one
+    // takes the decoder's chroma, pixel aspect (0 or less: square) and colours; show() takes one
     // reference to a picture, given back through release(handle) once the screen is done with
     // it, and the part of the planes that is picture.
-    void start(const char* chroma, double pixelAspect);
+    void start(const char* chroma, double pixelAspect, VideoPicture::Colours colours = {});
     void show(void* handle, void (*release)(void*), const uchar* const planes[3], const int pitches[3],
               QRect visible);
     void stop();
@@ -116,6 +116,7 @@ private:
     QSize keptAs_;                     // the size it was shown at
     QSize pictureSize_;
     bool tenBit_ = false;
+    VideoPicture::Colours colours_;
     unsigned pitches_[3] = {};
     unsigned lines_[3] = {};
     quint64 serial_ = 0;

@@ -4,6 +4,18 @@
 
 namespace {
 
+const libyuv::YuvConstants* constantsFor(VideoPicture::Colours colours) {
+    switch (colours.matrix) {
+        case VideoPicture::Matrix::bt709:
+            return colours.fullRange ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+        case VideoPicture::Matrix::bt2020:
+            return colours.fullRange ? &libyuv::kYuvV2020Constants : &libyuv::kYuv2020Constants;
+        case VideoPicture::Matrix::bt601:
+            break;
+    }
+    return colours.fullRange ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
+}
+
 // One rectangle whose chroma starts with it: an even left edge (or one pixel wide) and an even
 // top edge (or one row tall). libyuv takes a chroma sample for each pair of pixels and of rows
 // from the first of the pair, so a part that starts on the second would take its neighbour's.
@@ -13,16 +25,15 @@ void convertAligned(const VideoPicture::Planes& planes, int x, int y, int width,
     const uchar* luma = planes.data[0] + qsizetype(y) * planes.pitches[0] + qsizetype(x) * bytes;
     const uchar* u = planes.data[1] + qsizetype(y / 2) * planes.pitches[1] + qsizetype(x / 2) * bytes;
     const uchar* v = planes.data[2] + qsizetype(y / 2) * planes.pitches[2] + qsizetype(x / 2) * bytes;
-    // The decoders' pictures carry no colour description libVLC passes on; BT.601 with limited
-    // range is what the picture was always converted with here.
+    const libyuv::YuvConstants* constants = constantsFor(planes.colours);
     if (planes.tenBit) {
         libyuv::I010ToARGBMatrix(reinterpret_cast<const uint16_t*>(luma), planes.pitches[0] / 2,
                                  reinterpret_cast<const uint16_t*>(u), planes.pitches[1] / 2,
                                  reinterpret_cast<const uint16_t*>(v), planes.pitches[2] / 2, to, int(pitch),
-                                 &libyuv::kYuvI601Constants, width, height);
+                                 constants, width, height);
     } else {
         libyuv::I420ToARGBMatrix(luma, planes.pitches[0], u, planes.pitches[1], v, planes.pitches[2], to,
-                                 int(pitch), &libyuv::kYuvI601Constants, width, height);
+                                 int(pitch), constants, width, height);
     }
 }
 

@@ -27,11 +27,21 @@ public:
     // The whole picture as an image of its own.
     QImage toImage() const;
 
+    // How the samples map to colours, as the stream says (BT.601 where it says nothing: what
+    // the picture was always converted with here).
+    enum class Matrix { bt601, bt709, bt2020 };
+    struct Colours {
+        Matrix matrix = Matrix::bt601;
+        bool fullRange = false;  // 0-255 rather than 16-235
+        bool operator==(const Colours&) const = default;
+    };
+
     // The planes, for the sink that makes the picture.
     struct Planes {
         const uchar* data[3] = {};
         int pitches[3] = {};
         bool tenBit = false;  // 16-bit little-endian samples holding 10 bits
+        Colours colours;
     };
     VideoPicture(std::shared_ptr<const void> keep, const Planes& planes, QSize size, quint64 serial)
         : keep_(std::move(keep)), planes_(planes), size_(size), serial_(serial) {}

@@ -88,8 +88,12 @@ void videoDisplay(void* opaque, void* picture) {
 }
 
 // The player's own video output (see media/vlc): the same sink, fed without a copy.
-void handOffStart(void* opaque, const char* chroma, unsigned sarNum, unsigned sarDen) {
-    sinkOf(opaque)->start(chroma, sarNum && sarDen ? double(sarNum) / double(sarDen) : 0.0);
+void handOffStart(void* opaque, const char* chroma, unsigned sarNum, unsigned sarDen, int matrix, int fullRange) {
+    VideoPicture::Colours colours;
+    if (matrix == TOVALU_COLOURS_BT709) colours.matrix = VideoPicture::Matrix::bt709;
+    if (matrix == TOVALU_COLOURS_BT2020) colours.matrix = VideoPicture::Matrix::bt2020;
+    colours.fullRange = fullRange != 0;
+    sinkOf(opaque)->start(chroma, sarNum && sarDen ? double(sarNum) / double(sarDen) : 0.0, colours);
 }
 void handOffShow(void* opaque, void* handle, const unsigned char* const planes[3], const int pitches[3], int x,
                  int y, int width, int height) {

@@ -210,3 +210,47 @@ TEST(VideoFrameSinkTest, HeldPicturesGoBackOnceTheScreenHasANewerOne) {
     EXPECT_EQ(first.released, 2);
     EXPECT_EQ(second.released, 1);
 }
+
+TEST(VideoPictureTest, EachStreamsOwnMatrixAndRangeGiveItsColours) {
+    using Matrix = VideoPicture::Matrix;
+    struct Row {
+        VideoPicture::Colours colours;
+        uchar y, u, v;  // pure red as an encoder of that matrix and range writes it
+    };
+    const Row rows[] = {
+        {{Matrix::bt601, false}, 81, 90, 240},   // SD, and streams that name nothing
+        {{Matrix::bt709, false}, 63, 102, 240},  // HD releases
+        {{Matrix::bt601, true}, 76, 85, 255},    // full range, as JPEG-like sources
+        {{Matrix::bt709, true}, 54, 99, 255},
+        {{Matrix::bt2020, false}, 73, 97, 240},  // UHD
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.colours.matrix) * 10 + int(row.colours.fullRange));
+        const uchar y[2] = {row.y, row.y};
+        const uchar u[1] = {row.u};
+        const uchar v[1] = {row.v};
+        VideoPicture::Planes planes;
+        planes.data[0] = y;
+        planes.data[1] = u;
+        planes.data[2] = v;
+        planes.pitches[0] = 2;
+        planes.pitches[1] = planes.pitches[2] = 1;
+        planes.colours = row.colours;
+        QRgb pixels[2] = {};
+        VideoPicture::convert(planes, QRect(0, 0, 2, 1), reinterpret_cast<uchar*>(pixels), sizeof(pixels));
+        EXPECT_NEAR(qRed(pixels[1]), 255, 4);
+        EXPECT_NEAR(qGreen(pixels[1]), 0, 4);
+        EXPECT_NEAR(qBlue(pixels[1]), 0, 4);
+    }
+    // The matrix matters: HD red taken as BT.601 comes out a duller red with some green lost.
+    VideoPicture::Planes planes;
+    const uchar y[2] = {63, 63}, u[1] = {102}, v[1] = {240};
+    planes.data[0] = y;
+    planes.data[1] = u;
+    planes.data[2] = v;
+    planes.pitches[0] = 2;
+    planes.pitches[1] = planes.pitches[2] = 1;
+    QRgb pixels[2] = {};
+    VideoPicture::convert(planes, QRect(0, 0, 2, 1), reinterpret_cast<uchar*>(pixels), sizeof(pixels));
+    EXPECT_LT(qRed(pixels[0]), 245);
+}

@@ -181,6 +181,20 @@ TEST_F(MediaViewTest, PicturesOfEitherDepthAreConvertedIntoTheWindowAroundWhatCo
     }
 }
 
+TEST_F(MediaViewTest, AStreamThatNamesItsColoursIsShownInThem) {
+    // A BT.709 red taken as BT.601 would show as about 233, 0, 2.
+    player->play(mediaFile(QStringLiteral("red-709.mkv")));
+    QImage frame;
+    ASSERT_TRUE(waitUntil([&] {
+        frame = player->frameSink()->grabFrame();
+        return centreIs(frame, 255, 0, 0);
+    }));
+    const QRgb centre = frame.pixel(frame.width() / 2, frame.height() / 2);
+    EXPECT_GE(qRed(centre), 248);
+    EXPECT_LE(qGreen(centre), 8);
+    EXPECT_LE(qBlue(centre), 8);
+}
+
 TEST_F(MediaViewTest, TenBitPicturesAreScaledToTheSurface) {
     const std::shared_ptr<VideoFrameSink> sink = player->frameSink();
     sink->setSurfaceSize(QSize(320, 320));

@@ -12,11 +12,15 @@ extern "C" {
 #define TOVALU_VIDEO_OUTPUT "tovalu_video"
 #define TOVALU_HAND_OFF_VARIABLE "tovalu-picture-hand-off"
 
+enum { TOVALU_COLOURS_UNKNOWN, TOVALU_COLOURS_BT601, TOVALU_COLOURS_BT709, TOVALU_COLOURS_BT2020 };
+
 struct tovalu_hand_off {
     void *opaque;
-    /* The output starts with pictures of that chroma ("I420" or "I0AL") and pixel aspect
-     * (sar_num / sar_den; 0 when unknown). */
-    void (*start)(void *opaque, const char *chroma, unsigned sar_num, unsigned sar_den);
+    /* The output starts with pictures of that chroma ("I420" or "I0AL"), pixel aspect
+     * (sar_num / sar_den; 0 when unknown) and colours as the stream names them: the matrix
+     * (TOVALU_COLOURS_*) and whether samples take the full range rather than 16-235. */
+    void (*start)(void *opaque, const char *chroma, unsigned sar_num, unsigned sar_den, int matrix,
+                  int full_range);
     /* A picture to show. The callee owns one reference to it, `handle`, and gives it back
      * through tovalu_release_picture(handle), from any thread and at any time, even after
      * stop() and after libVLC has gone. The visible picture is the area x, y, width, height

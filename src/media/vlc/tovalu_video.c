@@ -96,7 +96,22 @@ static int Open(vlc_object_t *object)
     char chroma[5];
     memcpy(chroma, &format.i_chroma, 4);
     chroma[4] = '\0';
-    hand_off->start(hand_off->opaque, chroma, format.i_sar_num, format.i_sar_den);
+    int matrix = TOVALU_COLOURS_UNKNOWN;
+    switch (format.space) {
+    case COLOR_SPACE_BT601:
+        matrix = TOVALU_COLOURS_BT601;
+        break;
+    case COLOR_SPACE_BT709:
+        matrix = TOVALU_COLOURS_BT709;
+        break;
+    case COLOR_SPACE_BT2020:
+        matrix = TOVALU_COLOURS_BT2020;
+        break;
+    default:
+        break;
+    }
+    hand_off->start(hand_off->opaque, chroma, format.i_sar_num, format.i_sar_den, matrix,
+                    format.b_color_range_full ? 1 : 0);
 
     vd->sys = sys;
     vd->fmt = format;
