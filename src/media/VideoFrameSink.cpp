@@ -151,7 +151,8 @@ unsigned VideoFrameSink::setup(char* chroma, unsigned* width, unsigned* height, 
     // pass. Anything else libVLC converts to 8-bit 4:2:0 for us.
     tenBit_ = std::memcmp(chroma, "I0AL", 4) == 0;
     if (!tenBit_) std::memcpy(chroma, "I420", 4);
-    colours_ = {};  // libVLC's memory output names none
+    // libVLC's memory output names no colours.
+    colours_ = VideoPicture::Colours{VideoPicture::Matrix::bt601, false, false}.forPicture(int(*height));
     const unsigned chromaWidth = (*width + 1) / 2;
     const unsigned chromaHeight = (*height + 1) / 2;
     const unsigned bytes = tenBit_ ? 2 : 1;
@@ -264,6 +265,7 @@ VideoFrameSink::BufferPtr VideoFrameSink::findFreePictureLocked() {
     if (pictures_.size() < kMaxPictures) {
         BufferPtr picture = makeBuffer(pitches_, lines_, pictureSize_, tenBit_);
         if (!picture) return {};
+        picture->colours = colours_;
         pictures_.push_back(picture);
         return picture;
     }
@@ -402,7 +404,7 @@ void VideoFrameSink::show(void* handle, void (*release)(void*), const uchar* con
     }
     picture->size = visible.size();
     picture->tenBit = tenBit_;
-    picture->colours = colours_;
+    picture->colours = colours_.forPicture(visible.height());
     if (!planes[0] || !planes[1] || !planes[2] || visible.isEmpty()) return;
     {
         std::lock_guard guard(mutex_);

@@ -27,13 +27,20 @@ public:
     // The whole picture as an image of its own.
     QImage toImage() const;
 
-    // How the samples map to colours, as the stream says (BT.601 where it says nothing: what
-    // the picture was always converted with here).
+    // How the samples map to colours, as the stream says. Where nothing says (see
+    // forPicture), pictures taller than 576 lines are taken as BT.709 and others as BT.601, as
+    // players take them.
     enum class Matrix { bt601, bt709, bt2020 };
     struct Colours {
         Matrix matrix = Matrix::bt601;
         bool fullRange = false;  // 0-255 rather than 16-235
+        bool named = true;       // false: nobody said; the matrix comes from the picture's size
         bool operator==(const Colours&) const = default;
+        // These colours for a picture of that height.
+        Colours forPicture(int height) const {
+            if (named) return *this;
+            return {height > 576 ? Matrix::bt709 : Matrix::bt601, fullRange, true};
+        }
     };
 
     // The planes, for the sink that makes the picture.

@@ -90,6 +90,7 @@ void videoDisplay(void* opaque, void* picture) {
 // The player's own video output (see media/vlc): the same sink, fed without a copy.
 void handOffStart(void* opaque, const char* chroma, unsigned sarNum, unsigned sarDen, int matrix, int fullRange) {
     VideoPicture::Colours colours;
+    colours.named = matrix != TOVALU_COLOURS_UNKNOWN;
     if (matrix == TOVALU_COLOURS_BT709) colours.matrix = VideoPicture::Matrix::bt709;
     if (matrix == TOVALU_COLOURS_BT2020) colours.matrix = VideoPicture::Matrix::bt2020;
     colours.fullRange = fullRange != 0;

@@ -242,6 +242,12 @@ TEST(VideoPictureTest, EachStreamsOwnMatrixAndRangeGiveItsColours) {
         EXPECT_NEAR(qGreen(pixels[1]), 0, 4);
         EXPECT_NEAR(qBlue(pixels[1]), 0, 4);
     }
+    // A stream that names nothing: BT.709 for HD, BT.601 below it; named colours stay as named.
+    const VideoPicture::Colours unnamed{Matrix::bt601, false, false};
+    EXPECT_EQ(unnamed.forPicture(1080).matrix, Matrix::bt709);
+    EXPECT_EQ(unnamed.forPicture(576).matrix, Matrix::bt601);
+    EXPECT_EQ((VideoPicture::Colours{Matrix::bt601, false, true}.forPicture(1080).matrix), Matrix::bt601);
+
     // The matrix matters: HD red taken as BT.601 comes out a duller red with some green lost.
     VideoPicture::Planes planes;
     const uchar y[2] = {63, 63}, u[1] = {102}, v[1] = {240};
