@@ -138,7 +138,10 @@ void MediaView::paintEvent(QPaintEvent* event) {
     const QRegion bars = QRegion(event->rect()).subtracted(QRegion(target));
     for (const QRect& bar : bars) painter.fillRect(bar, Qt::black);
     if (picture == device.size() && paintDirectly(painter, device)) {
+        // What a resize or a grab needed is not kept: a picture's worth of memory each.
         scaled_ = QImage();
+        frame_ = QImage();
+        frameFrom_ = 0;
     } else if (picture == device.size()) {
         scaled_ = QImage();
         pictureImage();
