@@ -422,6 +422,15 @@ void VideoFrameSink::dropUnusedLocked() {
     std::erase_if(pictures_, [](const BufferPtr& picture) { return picture->release && picture->isFree(); });
 }
 
+void VideoFrameSink::finishLocked(const BufferPtr& picture, const BufferPtr& shown, QSize target) {
+    if (kept_) kept_->kept = false;
+    kept_ = picture;
+    picture->kept = true;
+    keptAs_ = target;
+    markReadyLocked(shown);
+    dropUnusedLocked();
+}
+
 void VideoFrameSink::present(BufferPtr picture) {
     BufferPtr frame;
     QSize target;
@@ -440,12 +449,7 @@ void VideoFrameSink::present(BufferPtr picture) {
         if (target == picture->size) {
             // Shown at its own size: the picture itself goes to the screen.
             if (picture->release) pictures_.push_back(picture);
-            if (kept_) kept_->kept = false;
-            kept_ = picture;
-            picture->kept = true;
-            keptAs_ = target;
-            markReadyLocked(picture);
-            dropUnusedLocked();
+            finishLocked(picture, picture, target);
             picture.reset();
         } else {
             frame = findFreeFrameLocked(target);
@@ -464,12 +468,7 @@ void VideoFrameSink::present(BufferPtr picture) {
         std::lock_guard guard(mutex_);
         picture->working = false;
         frame->working = false;
-        if (kept_) kept_->kept = false;
-        kept_ = picture;
-        picture->kept = true;
-        keptAs_ = target;
-        markReadyLocked(frame);
-        dropUnusedLocked();
+        finishLocked(picture, frame, target);
     }
     ++framesDisplayed_;
     postFrameReady();

@@ -92,6 +92,9 @@ private:
 
     // Shows a finished picture, or drops it as a repeat of the one shown.
     void present(BufferPtr picture);
+    // The picture becomes the one the next is compared with, and `shown` (it, or it scaled to
+    // `target`) the newest for the GUI.
+    void finishLocked(const BufferPtr& picture, const BufferPtr& shown, QSize target);
     // Lets libVLC have back the held pictures nobody needs any more.
     void dropUnusedLocked();
     BufferPtr findFreePictureLocked();

@@ -13,10 +13,12 @@
 #include "network/NetworkManager.h"
 #include "storage/LibraryStore.h"
 #include "storage/Preferences.h"
+#include "support/CatalogueEpisodes.h"
 #include "support/FakeService.h"
 #include "support/TestProfile.h"
 
 using tovalu::test::TestProfile;
+using tovalu::test::catalogueKnowing;
 
 namespace {
 
@@ -26,18 +28,6 @@ QString writeClip(const QString& path, const QByteArray& bytes) {
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
-}
-
-QJsonObject catalogueKnowing(const QString& hash) {
-    return QJsonObject{{"episodes", QJsonArray{QJsonObject{{"episodeId", 100101},
-                                                           {"animeId", 1001},
-                                                           {"animeTitle", "星海旅人"},
-                                                           {"episodeTitle", "第1话 出航"},
-                                                           {"type", "tvseries"},
-                                                           {"typeDescription", "TV动画"},
-                                                           {"fileHashes", QJsonArray{hash}},
-                                                           {"fileNames", QJsonArray{}},
-                                                           {"comments", QJsonArray{}}}}}};
 }
 
 struct MatcherFixture {

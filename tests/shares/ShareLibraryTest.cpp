@@ -25,6 +25,7 @@
 #include "storage/LibraryStore.h"
 #include "storage/Preferences.h"
 #include "storage/ShareLocations.h"
+#include "support/CatalogueEpisodes.h"
 #include "support/FakeService.h"
 #include "support/MemoryVault.h"
 #include "support/SmbServer.h"
@@ -127,15 +128,7 @@ TEST(ShareLibrary, ASharesEpisodesAreListedAndMatchedThroughTheHashCache) {
     ASSERT_TRUE(service.start());
     Preferences::shared().host.set(service.hostUrl());
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(clip, QCryptographicHash::Md5).toHex());
-    service.setCatalogue(QJsonObject{{"episodes", QJsonArray{QJsonObject{{"episodeId", 100101},
-                                                                         {"animeId", 1001},
-                                                                         {"animeTitle", "星海旅人"},
-                                                                         {"episodeTitle", "第1话 出航"},
-                                                                         {"type", "tvseries"},
-                                                                         {"typeDescription", "TV动画"},
-                                                                         {"fileHashes", QJsonArray{hash}},
-                                                                         {"fileNames", QJsonArray{}},
-                                                                         {"comments", QJsonArray{}}}}}});
+    service.setCatalogue(catalogueKnowing(hash));
 
     MediaLibrary library(Preferences::shared(), LibraryStore::shared());
     LibraryMatcher matcher(NetworkManager::shared(), LibraryStore::shared(), &library, nullptr);

@@ -35,4 +35,18 @@ inline QJsonObject catalogueEpisode(const FileRef& file, qint64 episodeId, const
                        {"comments", comments}};
 }
 
+// A catalogue of one episode (星海旅人 第1话, without comments) that the service knows only by
+// its file's hash.
+inline QJsonObject catalogueKnowing(const QString& hash) {
+    return QJsonObject{{"episodes", QJsonArray{QJsonObject{{"episodeId", 100101},
+                                                           {"animeId", 1001},
+                                                           {"animeTitle", "星海旅人"},
+                                                           {"episodeTitle", "第1话 出航"},
+                                                           {"type", "tvseries"},
+                                                           {"typeDescription", "TV动画"},
+                                                           {"fileHashes", QJsonArray{hash}},
+                                                           {"fileNames", QJsonArray{}},
+                                                           {"comments", QJsonArray{}}}}}};
+}
+
 }  // namespace tovalu::test
