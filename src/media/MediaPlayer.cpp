@@ -372,6 +372,10 @@ void MediaPlayer::setVolume(int volume) {
     if (vlc_->player()) libvlc_audio_set_volume(vlc_->player(), volume);
 }
 
+void MediaPlayer::setDecoderThreads(int threads) {
+    vlc_->setDecoderThreads(threads);
+}
+
 MediaPlayer::SnapshotCallBack MediaPlayer::snapshotCallBack() const {
     libvlc_media_player_t* mp = vlc_->player();
     if (!mp) return {};

@@ -103,6 +103,9 @@ void handOffShow(void* opaque, void* handle, const unsigned char* const planes[3
 void handOffStop(void* opaque) {
     sinkOf(opaque)->stop();
 }
+int handOffDecoderThreads(void* opaque) {
+    return static_cast<VlcHandles*>(opaque)->decoderThreads();
+}
 
 // The elementary streams a parse found.
 struct MediaTracks {
@@ -168,7 +171,7 @@ VlcHandles::VlcHandles() : instance_(sharedInstance()), sink_(std::make_shared<V
     libvlc_video_set_callbacks(player_.get(), videoLock, videoUnlock, videoDisplay, this);
     libvlc_video_set_format_callbacks(player_.get(), videoSetup, videoCleanup);
     // Our own output first, where libVLC finds it; its memory output otherwise.
-    handOff_ = {this, handOffStart, handOffShow, handOffStop};
+    handOff_ = {this, handOffStart, handOffShow, handOffStop, handOffDecoderThreads};
     if (tovalu_attach_hand_off(player_.get(), &handOff_) != 0) {
         qCWarning(lcMedia, "the player's own video output is not attached; pictures are copied");
     }

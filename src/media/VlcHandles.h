@@ -54,6 +54,11 @@ public:
     // names one; says whether it did.
     bool exposeMediaPicture();
 
+    // Any thread: the frame threads the video decoders opened from now on use (0: the player's
+    // choice, see media/vlc/DecoderThreads.h).
+    void setDecoderThreads(int threads) { decoderThreads_.store(threads); }
+    int decoderThreads() const { return decoderThreads_.load(); }
+
     // The player's track lists as libVLC gives them ("off" first).
     std::vector<Track> audioTracks() const;
     std::vector<Track> subtitleTracks() const;
@@ -89,4 +94,6 @@ private:
     // The media for the video callbacks: replaced only while the player is stopped, when no
     // video output is being set up.
     std::atomic<libvlc_media_t*> videoMedia_{nullptr};
+    // Read by libVLC's input thread as it opens a decoder.
+    std::atomic<int> decoderThreads_{0};
 };

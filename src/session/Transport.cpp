@@ -14,9 +14,12 @@ Transport::Transport(MediaPlayer* player, PlayingDanmaku* danmaku, Preferences& 
       danmaku_(danmaku),
       preferences_(preferences),
       volume_(PlayerRules::storedVolume(preferences.playerVolume.get())) {
+    player_->setDecoderThreads(int(preferences_.decoderThreads.get()));
     connect(&preferences_, &Preferences::changed, this, [this](KeyName key) {
         if (key == KeyName::playerSpeed) {
             applyRate();
+        } else if (key == KeyName::decoderThreads) {
+            player_->setDecoderThreads(int(preferences_.decoderThreads.get()));
         }
     });
 }

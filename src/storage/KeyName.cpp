@@ -45,6 +45,7 @@ constexpr KeyNameEntry kKeyNames[] = {
     {KeyName::screenshotFolder, "screenshotFolder"},
     {KeyName::danmakuDensityCurve, "danmakuDensityCurve"},
     {KeyName::shortcuts, "shortcuts"},
+    {KeyName::decoderThreads, "decoderThreads"},
 };
 
 }  // namespace

@@ -42,6 +42,7 @@ enum class KeyName {
     screenshotFolder,
     danmakuDensityCurve,
     shortcuts,
+    decoderThreads,
 };
 
 QString rawValue(KeyName key);

@@ -37,6 +37,7 @@ constexpr RangeEntry kRanges[] = {
     {KeyName::danmakuOffsetTime, {-500, 500, true}},
     {KeyName::danmakuDensity, {1, 10, false}},
     {KeyName::playerVolume, {0, static_cast<double>(Preferences::kMaxVolume), true}},
+    {KeyName::decoderThreads, {0, 16, true}},  // 0: chosen by the stream; libVLC takes no more
 };
 
 // Said once for each key and stored value, not on every read of it.
@@ -218,6 +219,7 @@ Preferences::Preferences(Store& store)
       screenshotFolder{QString(), KeyName::screenshotFolder, &store},
       danmakuDensityCurve{true, KeyName::danmakuDensityCurve, &store},
       shortcuts{QString(), KeyName::shortcuts, &store},
+      decoderThreads{0, KeyName::decoderThreads, &store},
       store_(&store) {
     // Made on first use, which may be on a worker thread: announcements of other writers come
     // through the event loop of the GUI thread.
@@ -230,7 +232,7 @@ Preferences::Preferences(Store& store)
          danmakuShowBottom, danmakuShowColored, danmakuMergeDuplicates, playerVolume, danmakuWaitBeforePlay,
          danmakuAvoidSubtitles,
          screenshotFolder, danmakuDensityCurve,
-         shortcuts);
+         shortcuts, decoderThreads);
     kept_.push_back({KeyName::playerMode, [this] { playerMode_.reset(); },
                      [this] {
                          if (!playerMode_) return false;

@@ -117,6 +117,8 @@ public:
     // The key and mouse bindings the user changed, by action (session/KeyBindings reads it):
     // {"next": ["Ctrl+Right", "MouseForward"]}. Empty: the defaults.
     StoreWrapper<QString> shortcuts;
+    // The frame threads the video decoder uses, 1…16; 0: the player chooses by the stream.
+    StoreWrapper<qint64> decoderThreads;
 
     PlayerMode playerMode() const;
     void setPlayerMode(PlayerMode mode);

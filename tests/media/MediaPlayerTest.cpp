@@ -10,6 +10,7 @@
 #include "media/ExternalSubtitle.h"
 #include "media/MediaPlayer.h"
 #include "media/MediaPlayerDelegate.h"
+#include "media/VideoFrameSink.h"
 #include "support/MediaFixtures.h"
 #include "support/OmkLog.h"
 #include "support/TestProfile.h"
@@ -58,6 +59,30 @@ TEST_F(MediaPlayerTest, PlayingReportsStatusAndTimeThenPausesAndStops) {
     player->stop();
     ASSERT_TRUE(waitUntil([&] { return delegate.lastStatusIs(PlayerStatus::stopped); }));
     EXPECT_FALSE(player->isPlaying());
+}
+
+// The decoder writes into the video output's own pictures, of which there are only as many as
+// libVLC counts on plus those the screen holds: a stream that keeps the most reference
+// pictures H.264 allows must still play through, whatever the decoder's thread count, while a
+// screen holds pictures as the real one does.
+TEST_F(MediaPlayerTest, AStreamHoldingTheMostReferencePicturesPlaysThroughAtAnyThreadCount) {
+    for (const int threads : {0, 1, 16}) {
+        SCOPED_TRACE(threads);
+        player = std::make_unique<MediaPlayer>();
+        player->setDelegate(&delegate);
+        player->setPlayMode(PlayMode::playOnce);
+        player->setDecoderThreads(threads);
+        VideoPicture onScreen;
+        QObject::connect(player->frameSink().get(), &VideoFrameSink::frameReady, player.get(),
+                         [&] { onScreen = player->frameSink()->takeNewestPicture(); });
+        player->play(mediaFile(QStringLiteral("many-references.mkv")));
+        EXPECT_TRUE(waitUntil([&] { return player->isAtEnd(); }, 15000))
+            << "stalled after " << player->frameSink()->framesDisplayed() << " pictures";
+        // 75 pictures, all different: a few late ones may be dropped, none may be waited for.
+        EXPECT_GE(player->frameSink()->framesTaken(), 60u);
+        onScreen = VideoPicture();
+        player.reset();
+    }
 }
 
 TEST_F(MediaPlayerTest, WithoutMediaThereIsNoLengthNoTimeAndNoVolume) {

@@ -391,7 +391,8 @@ TEST(KeyName, RawValuesAreTheCaseNamesAndOnlyThoseParse) {
                                "danmakuAvoidSubtitles",
                                "screenshotFolder",
                                "danmakuDensityCurve",
-                               "shortcuts"};
+                               "shortcuts",
+                               "decoderThreads"};
     ASSERT_EQ(allKeyNames().size(), size_t(names.size()));
     for (int i = 0; i < names.size(); ++i) {
         const KeyName key = allKeyNames()[i];

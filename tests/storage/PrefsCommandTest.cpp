@@ -70,7 +70,8 @@ const char* const kDefaultList =
     "danmakuAvoidSubtitles\ttrue\n"
     "screenshotFolder\t\n"
     "danmakuDensityCurve\ttrue\n"
-    "shortcuts\t\n";
+    "shortcuts\t\n"
+    "decoderThreads\t0\n";
 
 }  // namespace
 

@@ -367,6 +367,7 @@ const std::vector<Entry>& entries() {
         wrapperEntry(KeyName::screenshotFolder, &Preferences::screenshotFolder),
         wrapperEntry(KeyName::danmakuDensityCurve, &Preferences::danmakuDensityCurve),
         wrapperEntry(KeyName::shortcuts, &Preferences::shortcuts),
+        wrapperEntry(KeyName::decoderThreads, &Preferences::decoderThreads),
     };
     return all;
 }

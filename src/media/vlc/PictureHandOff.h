@@ -29,6 +29,9 @@ struct tovalu_hand_off {
                  int x, int y, int width, int height);
     /* The output stops; no picture comes until the next start. */
     void (*stop)(void *opaque);
+    /* The frame threads the user asked the player's video decoder to use, read as each decoder
+     * opens (see DecoderThreads.h); 0 for the player's own choice. */
+    int (*decoder_threads)(void *opaque);
 };
 
 struct libvlc_media_player_t;

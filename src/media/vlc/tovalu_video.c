@@ -7,15 +7,20 @@
 #include <stdlib.h>
 #include <string.h>
 
+/* First: the other headers of libVLC's build on it. */
 #include <vlc_common.h>
+
+#include <vlc_codec.h>
 #include <vlc_picture_pool.h>
 #include <vlc_plugin.h>
 #include <vlc_vout_display.h>
 
+#include "DecoderThreads.h"
 #include "PictureHandOff.h"
 
 static int Open(vlc_object_t *);
 static void Close(vlc_object_t *);
+static int ChooseDecoderThreads(vlc_object_t *);
 
 vlc_module_begin()
     set_shortname("Tovalu video")
@@ -25,11 +30,21 @@ vlc_module_begin()
     set_capability("vout display", 0)
     set_callbacks(Open, Close)
     add_shortcut(TOVALU_VIDEO_OUTPUT)
+    /* Tried before every other video decoder of the player, it decodes nothing: it sets the
+     * decoder's thread count from the stream the demuxer named, and leaves the decoding to the
+     * next (libavcodec reads the count from the same decoder object as it opens). */
+    add_submodule()
+    set_shortname("Tovalu decoder threads")
+    set_description("Decoder threads chosen for the Tovalu player's video")
+    set_capability("video decoder", 1000)
+    set_callbacks(ChooseDecoderThreads, NULL)
 vlc_module_end()
 
-/* Pictures the sink may hold beyond what libVLC reserves for itself: the newest waiting for
- * the screen and the one on it. */
-#define HELD_BY_SINK 3
+/* Pictures the sink may hold beyond what libVLC counts for itself. libVLC reserves the last
+ * picture displayed (the sink's newest, waiting for the screen) and one for the display (the
+ * one on screen); beyond those the screen holds the picture it is letting go of while it takes
+ * the newest. Every picture more is one the decoder fills ahead of time and keeps resident. */
+#define HELD_BY_SINK 1
 
 struct vout_display_sys_t {
     const struct tovalu_hand_off *hand_off;
@@ -69,6 +84,28 @@ static int Control(vout_display_t *vd, int query, va_list args)
     VLC_UNUSED(vd);
     VLC_UNUSED(query);
     VLC_UNUSED(args);
+    return VLC_EGENERIC;
+}
+
+static int ChooseDecoderThreads(vlc_object_t *object)
+{
+    decoder_t *decoder = (decoder_t *)object;
+    const struct tovalu_hand_off *hand_off = var_InheritAddress(decoder, TOVALU_HAND_OFF_VARIABLE);
+    if (hand_off == NULL || decoder->fmt_in.i_cat != VIDEO_ES)
+        return VLC_EGENERIC;
+    const video_format_t *video = &decoder->fmt_in.video;
+    unsigned width = video->i_visible_width ? video->i_visible_width : video->i_width;
+    unsigned height = video->i_visible_height ? video->i_visible_height : video->i_height;
+    int wanted = hand_off->decoder_threads != NULL ? hand_off->decoder_threads(hand_off->opaque) : 0;
+    int threads = tovalu_decoder_threads(wanted, width, height, video->i_frame_rate, video->i_frame_rate_base,
+                                         vlc_GetCPUCount());
+    if (threads > 0) {
+        if (var_Type(decoder, "avcodec-threads") == 0)
+            var_Create(decoder, "avcodec-threads", VLC_VAR_INTEGER);
+        var_SetInteger(decoder, "avcodec-threads", threads);
+        msg_Dbg(decoder, "%d decoder threads for %ux%u at %u/%u", threads, width, height, video->i_frame_rate,
+                video->i_frame_rate_base);
+    }
     return VLC_EGENERIC;
 }
 
