@@ -34,6 +34,12 @@ bool fitsWithinPadding(QSize visible, QSize decoded) {
            decoded.height() - visible.height() < kMaxPadding;
 }
 
+// Pictures shown larger than they are go to the screen as they are (see VideoPicture::scaleTo):
+// planes of the shown size would cost more memory than the screen's RGB of the picture.
+bool shownLarger(QSize picture, QSize shown) {
+    return shown.width() > picture.width() && shown.height() > picture.height();
+}
+
 unsigned alignUp(unsigned value) {
     return (value + kAlign - 1) / kAlign * kAlign;
 }
@@ -446,8 +452,9 @@ void VideoFrameSink::present(BufferPtr picture) {
             return;
         }
         changeExpected_ = false;
-        if (target == picture->size) {
-            // Shown at its own size: the picture itself goes to the screen.
+        if (target == picture->size || shownLarger(picture->size, target)) {
+            // Shown at its own size, or larger: the picture itself goes to the screen, which
+            // scales it up where it paints.
             if (picture->release) pictures_.push_back(picture);
             finishLocked(picture, picture, target);
             picture.reset();

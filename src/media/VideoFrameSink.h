@@ -15,9 +15,10 @@
 // newest. Pictures are planar YUV 4:2:0, 8 or 10 bits, as the decoder wrote them: through the
 // player's own video output the decoder's buffer itself, held until the screen is done with it;
 // through libVLC's memory output (the fallback) a copy in a buffer of ours. A picture shown at
-// its own size goes to the GUI as it is; one shown at another size is scaled, as planes, on
-// libVLC's thread. The GUI makes RGB only where it paints, straight into the window's image
-// (see VideoPicture), so no RGB copy of a picture is kept. The newest finished picture is handed
+// its own size or larger goes to the GUI as it is (the GUI scales it up, see
+// VideoPicture::scaleTo); one shown smaller is scaled down, as planes, on libVLC's thread. The
+// GUI makes RGB only where it paints, straight into the window's image (see VideoPicture), so no
+// RGB copy of a picture shown at its own size is kept. The newest finished picture is handed
 // over under the one lock there is. The decoder side never waits for the GUI; pictures that
 // come faster than the GUI paints replace each other, so only the newest is ever shown.
 class VideoFrameSink final : public QObject {

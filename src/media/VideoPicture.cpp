@@ -1,6 +1,7 @@
 #include "media/VideoPicture.h"
 
 #include <libyuv/convert_argb.h>
+#include <libyuv/scale_argb.h>
 
 namespace {
 
@@ -73,9 +74,30 @@ void VideoPicture::convertTo(QRect area, uchar* to, qsizetype pitch) const {
 }
 
 QImage VideoPicture::toImage() const {
-    if (isNull() || size_.isEmpty()) return {};
-    QImage image(size_, QImage::Format_RGB32);
-    if (image.isNull()) return {};
-    convert(planes_, QRect(QPoint(), size_), image.bits(), image.bytesPerLine());
+    QImage image;
+    toImage(image);
     return image;
+}
+
+void VideoPicture::toImage(QImage& image) const {
+    if (isNull() || size_.isEmpty()) {
+        image = QImage();
+        return;
+    }
+    if (image.size() != size_ || image.format() != QImage::Format_RGB32) {
+        image = QImage(size_, QImage::Format_RGB32);
+        if (image.isNull()) return;
+    }
+    convert(planes_, QRect(QPoint(), size_), image.bits(), image.bytesPerLine());
+}
+
+void VideoPicture::scaleTo(const QImage& rgb, QSize shown, QRect area, uchar* to, qsizetype pitch) {
+    if (rgb.isNull() || shown.isEmpty() || rgb.depth() != 32) return;
+    const QRect inside = area & QRect(QPoint(), shown);
+    if (inside.isEmpty()) return;
+    // libyuv clips against the whole shown picture, whose top-left lies `inside` before `to`.
+    uchar* origin = to + qsizetype(-area.y()) * pitch + qsizetype(-area.x()) * 4;
+    libyuv::ARGBScaleClip(rgb.constBits(), int(rgb.bytesPerLine()), rgb.width(), rgb.height(), origin, int(pitch),
+                          shown.width(), shown.height(), inside.x(), inside.y(), inside.width(), inside.height(),
+                          libyuv::kFilterBilinear);
 }

@@ -26,6 +26,16 @@ public:
     void convertTo(QRect area, uchar* to, qsizetype pitch) const;
     // The whole picture as an image of its own.
     QImage toImage() const;
+    // The same into `image` when it already has the picture's size and format (no new
+    // memory), else into a new one.
+    void toImage(QImage& image) const;
+
+    // Writes the part `area` of `rgb` (a picture as toImage makes it) scaled to `shown`
+    // (bilinear; area in the shown picture's pixels), with the same contract as convertTo: a
+    // part comes out exactly as it does in the whole. A picture shown larger than it is is
+    // scaled this way, as RGB at the picture's own size costs a quarter of what planes of the
+    // shown size would cost to keep (at 2160p), and only painted parts are scaled.
+    static void scaleTo(const QImage& rgb, QSize shown, QRect area, uchar* to, qsizetype pitch);
 
     // How the samples map to colours, as the stream says. Where nothing says (see
     // forPicture), pictures taller than 576 lines are taken as BT.709 and others as BT.601, as

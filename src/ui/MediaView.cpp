@@ -137,11 +137,20 @@ void MediaView::paintEvent(QPaintEvent* event) {
     // Black bars: the parts of the widget the picture leaves free.
     const QRegion bars = QRegion(event->rect()).subtracted(QRegion(target));
     for (const QRect& bar : bars) painter.fillRect(bar, Qt::black);
-    if (picture == device.size() && paintDirectly(painter, device)) {
+    const bool scaledUp = picture.width() < device.width() && picture.height() < device.height();
+    if (picture == device.size() &&
+        paintDirectly(painter, device, [this](QRect area, uchar* to, qsizetype pitch) {
+            picture_.convertTo(area, to, pitch);
+        })) {
         // What a resize or a grab needed is not kept: a picture's worth of memory each.
         scaled_ = QImage();
         frame_ = QImage();
         frameFrom_ = 0;
+    } else if (scaledUp && paintDirectly(painter, device, [this, &device](QRect area, uchar* to, qsizetype pitch) {
+                   VideoPicture::scaleTo(pictureImage(), device.size(), area, to, pitch);
+               })) {
+        // The sink hands pictures shown larger over at their own size (see VideoPicture::scaleTo).
+        scaled_ = QImage();
     } else if (picture == device.size()) {
         scaled_ = QImage();
         pictureImage();
@@ -169,13 +178,13 @@ void MediaView::paintEvent(QPaintEvent* event) {
 
 const QImage& MediaView::pictureImage() {
     if (frameFrom_ != picture_.serial() || frame_.isNull()) {
-        frame_ = picture_.toImage();
+        picture_.toImage(frame_);
         frameFrom_ = picture_.serial();
     }
     return frame_;
 }
 
-bool MediaView::paintDirectly(QPainter& painter, const QRect& device) {
+bool MediaView::paintDirectly(QPainter& painter, const QRect& device, const PartWriter& write) {
     // Qt's raster backing stores (xcb, wayland's shared memory, offscreen) paint into a QImage
     // of the window that the widget's painter reaches through an offset and the screen's scale;
     // what it may paint there is the engine's system clip, in that image's pixels.
@@ -202,8 +211,7 @@ bool MediaView::paintDirectly(QPainter& painter, const QRect& device) {
     auto* bits = const_cast<uchar*>(std::as_const(*image).constBits());
     const qsizetype pitch = image->bytesPerLine();
     for (const QRect& part : paint) {
-        picture_.convertTo(part.translated(-inImage.topLeft()), bits + qsizetype(part.y()) * pitch + part.x() * 4,
-                           pitch);
+        write(part.translated(-inImage.topLeft()), bits + qsizetype(part.y()) * pitch + part.x() * 4, pitch);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "media/VideoPicture.h"
@@ -54,10 +55,12 @@ private:
     void onOverlayChanged();
     bool overlayShown() const;
     void paintOverlay(QPainter& painter, const QRect& dirty);
-    // Converts the picture into the image the painter paints on, in the parts of `device` (the
-    // picture's place in device pixels) this paint covers. False when the painter paints on
-    // something else: the picture is then drawn from an image of its own.
-    bool paintDirectly(QPainter& painter, const QRect& device);
+    // Writes the picture into the image the painter paints on, in the parts of `device` (the
+    // picture's place in device pixels) this paint covers: `write` gets each part, in the
+    // place's own pixels, and where it goes. False when the painter paints on something else:
+    // the picture is then drawn from an image of its own.
+    using PartWriter = std::function<void(QRect area, uchar* to, qsizetype pitch)>;
+    bool paintDirectly(QPainter& painter, const QRect& device, const PartWriter& write);
     const QImage& pictureImage();
     QRect overlayRect() const;
 
@@ -65,7 +68,7 @@ private:
     QPointer<DanmakuView> overlay_;
     QMetaObject::Connection overlayConnection_;
     VideoPicture picture_;
-    QImage frame_;  // picture_ as an image, made only for paints that cannot take it directly
+    QImage frame_;  // picture_ as an image: for pictures shown larger, and paints that cannot take it directly
     quint64 frameFrom_ = 0;
     QImage scaled_;  // frame_ at the size it is shown, when that differs
     qint64 scaledFrom_ = 0;

@@ -140,6 +140,40 @@ TEST(VideoPictureTest, APartConvertsAsInTheWholePictureAndNothingAroundItIsWritt
     }
 }
 
+// A picture shown larger is scaled where it is painted: a danmaku repaint scales only the lanes
+// it covers, which must then join the rest without a seam.
+TEST(VideoPictureTest, APartScaledUpComesOutAsInTheWholeAndNothingAroundItIsWritten) {
+    const QSize size(37, 23);
+    const QImage rgb = PatternPlanes(size, false).whole();
+    const QSize shown(101, 63);  // not a whole multiple either way
+    QImage whole(shown, QImage::Format_RGB32);
+    VideoPicture::scaleTo(rgb, shown, QRect(QPoint(), shown), whole.bits(), whole.bytesPerLine());
+    const QRect parts[] = {
+        QRect(0, 0, 101, 63),   // the whole
+        QRect(1, 1, 1, 1),      // one pixel between source pixels
+        QRect(13, 20, 40, 3),   // a lane
+        QRect(100, 0, 1, 63),   // the last column
+        QRect(90, 50, 30, 30),  // reaching past the picture: clipped to it
+    };
+    for (const QRect& part : parts) {
+        SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4").arg(part.x()).arg(part.y()).arg(part.width()).arg(part.height()).toStdString());
+        constexpr QRgb kUntouched = 0xff123456;
+        QImage canvas(shown + QSize(8, 8), QImage::Format_RGB32);
+        canvas.fill(kUntouched);
+        const QPoint offset(4, 4);
+        uchar* at = canvas.bits() + (part.y() + offset.y()) * canvas.bytesPerLine() + (part.x() + offset.x()) * 4;
+        VideoPicture::scaleTo(rgb, shown, part, at, canvas.bytesPerLine());
+        const QRect written = part & QRect(QPoint(), shown);
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                const QPoint inShown = QPoint(x, y) - offset;
+                const QRgb expected = written.contains(inShown) ? whole.pixel(inShown) : kUntouched;
+                ASSERT_EQ(canvas.pixel(x, y), expected) << "at " << inShown.x() << "," << inShown.y();
+            }
+        }
+    }
+}
+
 TEST(VideoPictureTest, TenBitSamplesGiveTheColoursOfTheirEightBitValues) {
     const QSize size(20, 10);
     const QImage narrow = PatternPlanes(size, false).whole();

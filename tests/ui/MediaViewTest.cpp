@@ -125,7 +125,9 @@ TEST_F(MediaViewTest, FramesComeFittedToTheSurfaceAndAPausedPictureFollowsResize
     };
     sink->setSurfaceSize(QSize(320, 320));
     player->play(mediaFile(QStringLiteral("red-blue.mkv")));
-    EXPECT_TRUE(newestIs(QSize(320, 240), 255, 0, 0));  // 160x120 scaled up, bars left out
+    EXPECT_TRUE(newestIs(QSize(160, 120), 255, 0, 0));  // shown larger: the screen scales it up
+    sink->setSurfaceSize(QSize(100, 100));
+    EXPECT_TRUE(newestIs(QSize(100, 75), 255, 0, 0));  // shown smaller: scaled down, bars left out
     player->pause();
     ASSERT_TRUE(waitUntil([&] { return !player->isPlaying(); }));
 
@@ -195,14 +197,44 @@ TEST_F(MediaViewTest, AStreamThatNamesItsColoursIsShownInThem) {
     EXPECT_LE(qBlue(centre), 8);
 }
 
-TEST_F(MediaViewTest, TenBitPicturesAreScaledToTheSurface) {
+TEST_F(MediaViewTest, TenBitPicturesAreScaledDownToTheSurface) {
     const std::shared_ptr<VideoFrameSink> sink = player->frameSink();
-    sink->setSurfaceSize(QSize(320, 320));
+    sink->setSurfaceSize(QSize(100, 100));
     player->play(mediaFile(QStringLiteral("red-blue-10.mkv")));
     EXPECT_TRUE(waitUntil([&] {
         const QImage frame = sink->takeNewestPicture().toImage();
-        return frame.size() == QSize(320, 240) && centreIs(frame, 255, 0, 0);
+        return frame.size() == QSize(100, 75) && centreIs(frame, 255, 0, 0);
     }));
+}
+
+TEST_F(MediaViewTest, APictureShownLargerIsScaledUpIntoTheWindowAroundWhatCoversIt) {
+    for (const QString& clip : {QStringLiteral("red-blue.mkv"), QStringLiteral("red-blue-10.mkv")}) {
+        SCOPED_TRACE(clip.toStdString());
+        QWidget window;
+        window.resize(400, 300);  // 160x120 shown at 400x300, filling the window
+        auto* view = new MediaView(player->frameSink(), &window);
+        view->setGeometry(window.rect());
+        auto* cover = new QWidget(view);
+        cover->setAutoFillBackground(true);
+        QPalette palette = cover->palette();
+        palette.setColor(QPalette::Window, QColor(0, 255, 0));
+        cover->setPalette(palette);
+        cover->setGeometry(100, 100, 40, 30);
+        window.show();
+        player->play(mediaFile(clip));
+        const auto windowShows = [&](QPoint at, int red, int green, int blue) {
+            return waitUntil([&] {
+                const QImage image = windowImage(&window);
+                return !image.isNull() && isColour(image.pixel(at), red, green, blue);
+            });
+        };
+        EXPECT_TRUE(windowShows(QPoint(200, 150), 255, 0, 0));
+        EXPECT_TRUE(windowShows(QPoint(398, 298), 255, 0, 0));  // up to the window's far corner
+        EXPECT_TRUE(windowShows(QPoint(120, 115), 0, 255, 0));
+        EXPECT_TRUE(windowShows(QPoint(200, 150), 0, 0, 255));
+        EXPECT_TRUE(windowShows(QPoint(120, 115), 0, 255, 0));
+        player->stop();
+    }
 }
 
 TEST_F(MediaViewTest, TheSurfaceAndTheEngineMayGoInEitherOrder) {
