@@ -46,8 +46,11 @@ std::shared_ptr<libvlc_instance_t> sharedInstance() {
     // surfaces would have to come back to memory for our own video surface anyway), no
     // console chatter, and the subtitle size the engine reports as its fontSize. A snapshot
     // neither writes its file name into the picture nor shows a thumbnail of itself there:
-    // the screen says where it went in its own way.
+    // the screen says where it went in its own way. Sound goes through soxr's resampler, which
+    // passes the samples through untouched while no drift needs correcting (libsamplerate, the
+    // default, filters every sample even at the same rate: a thirtieth of the player's CPU).
     QStringList arguments{QStringLiteral("--no-video-title-show"),
+                          QStringLiteral("--audio-resampler=soxr,any"),
                           QStringLiteral("--quiet"),
                           QStringLiteral("--no-osd"),
                           QStringLiteral("--no-snapshot-preview"),
