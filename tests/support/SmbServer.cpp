@@ -1,5 +1,6 @@
 #include "support/SmbServer.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
@@ -8,12 +9,38 @@
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
 namespace {
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The processes whose parent is `parent`: smbd serves each connection from a child of its own.
+QList<pid_t> childrenOf(pid_t parent) {
+    QList<pid_t> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number) continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (name) state ppid …": the name may hold spaces, so read after its last ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == parent) children.append(pid);
+    }
+    return children;
+}
+
+// Gone, or dead and waiting for its parent to reap it.
+bool hasEnded(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
 }
 
 }  // namespace
@@ -118,6 +145,14 @@ bool SmbServer::start() {
 void SmbServer::stop() {
     if (!process_) return;
     if (process_->state() != QProcess::NotRunning) {
+        // A stopped server serves nothing more: the children serving open connections go
+        // first, as smbd leaves them to notice its end in their own time.
+        const QList<pid_t> children = childrenOf(pid_t(process_->processId()));
+        for (const pid_t child : children) ::kill(child, SIGKILL);
+        const QDeadlineTimer deadline(10000);
+        for (const pid_t child : children) {
+            while (!hasEnded(child) && !deadline.hasExpired()) QThread::yieldCurrentThread();
+        }
         process_->terminate();
         if (!process_->waitForFinished(10000)) {
             process_->kill();
