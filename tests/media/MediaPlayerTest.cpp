@@ -61,13 +61,19 @@ TEST_F(MediaPlayerTest, PlayingReportsStatusAndTimeThenPausesAndStops) {
     EXPECT_FALSE(player->isPlaying());
 }
 
-// The decoder writes into the video output's own pictures, of which there are only as many as
-// libVLC counts on plus those the screen holds: a stream that keeps the most reference
-// pictures H.264 allows must still play through, whatever the decoder's thread count, while a
-// screen holds pictures as the real one does.
-TEST_F(MediaPlayerTest, AStreamHoldingTheMostReferencePicturesPlaysThroughAtAnyThreadCount) {
-    for (const int threads : {0, 1, 16}) {
-        SCOPED_TRACE(threads);
+// The video output has only as many pictures as libVLC counts on plus those the screen holds:
+// the decoder's own when it writes into them, or a few that libVLC converts into. Either way a
+// stream must play through while a screen holds pictures as the real one does: one that keeps
+// the most reference pictures H.264 allows, at any decoder thread count, and one converted.
+TEST_F(MediaPlayerTest, StreamsPlayThroughTheVideoOutputsFewPicturesWhileAScreenHoldsSome) {
+    const struct {
+        const char* clip;
+        int threads;
+    } rows[] = {{"many-references.mkv", 0}, {"many-references.mkv", 1}, {"many-references.mkv", 16},
+                {"moving-422.mkv", 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.clip) + " at " + std::to_string(row.threads) + " threads");
+        const int threads = row.threads;
         player = std::make_unique<MediaPlayer>();
         player->setDelegate(&delegate);
         player->setPlayMode(PlayMode::playOnce);
@@ -75,7 +81,7 @@ TEST_F(MediaPlayerTest, AStreamHoldingTheMostReferencePicturesPlaysThroughAtAnyT
         VideoPicture onScreen;
         QObject::connect(player->frameSink().get(), &VideoFrameSink::frameReady, player.get(),
                          [&] { onScreen = player->frameSink()->takeNewestPicture(); });
-        player->play(mediaFile(QStringLiteral("many-references.mkv")));
+        player->play(mediaFile(QString::fromLatin1(row.clip)));
         EXPECT_TRUE(waitUntil([&] { return player->isAtEnd(); }, 15000))
             << "stalled after " << player->frameSink()->framesDisplayed() << " pictures";
         // 75 pictures, all different: a few late ones may be dropped, none may be waited for.

@@ -7,6 +7,7 @@ set(tovalu_test_media_files
   ${TOVALU_TEST_MEDIA_DIR}/red-blue-10.mkv
   ${TOVALU_TEST_MEDIA_DIR}/red-709.mkv
   ${TOVALU_TEST_MEDIA_DIR}/many-references.mkv
+  ${TOVALU_TEST_MEDIA_DIR}/moving-422.mkv
   ${TOVALU_TEST_MEDIA_DIR}/solid-green.mkv
   ${TOVALU_TEST_MEDIA_DIR}/ten-seconds.mp4
   ${TOVALU_TEST_MEDIA_DIR}/two-tracks.mkv
