@@ -101,8 +101,8 @@ public:
     int volume() const;  // 0 without an audio output
     void setVolume(int volume);
     // The frame threads the video decoder uses from the next item opened: 1…16, or 0 for the
-    // player's choice (two for streams up to 1080p at up to 30 frames a second, libVLC's own
-    // for the rest).
+    // player's choice (for streams up to 1080p at up to 30 frames a second one for H.264 and two
+    // for other codecs, libVLC's own for the rest).
     void setDecoderThreads(int threads);
 
     // Writes libVLC's snapshot of the picture it shows next, at the video's own size, as a PNG

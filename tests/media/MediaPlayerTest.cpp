@@ -69,7 +69,7 @@ TEST_F(MediaPlayerTest, StreamsPlayThroughTheVideoOutputsFewPicturesWhileAScreen
     const struct {
         const char* clip;
         int threads;
-    } rows[] = {{"many-references.mkv", 0}, {"many-references.mkv", 1}, {"many-references.mkv", 16},
+    } rows[] = {{"many-references.mkv", 0}, {"many-references.mkv", 2}, {"many-references.mkv", 16},
                 {"moving-422.mkv", 0}};
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.clip) + " at " + std::to_string(row.threads) + " threads");
