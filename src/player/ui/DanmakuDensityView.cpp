@@ -18,6 +18,7 @@ DanmakuDensityView::DanmakuDensityView(QWidget* parent) : QWidget(parent) {
 
 void DanmakuDensityView::setValues(std::vector<double> values) {
     values_ = std::move(values);
+    drawn_ = QImage();
     update();
 }
 
@@ -27,8 +28,21 @@ double DanmakuDensityView::progressAt(const QPointF& position) const {
 }
 
 void DanmakuDensityView::paintEvent(QPaintEvent* /*event*/) {
-    if (values_.empty() || width() <= 0) return;
-    QPainter painter(this);
+    if (values_.empty() || width() <= 0 || height() <= 0) return;
+    const qreal dpr = devicePixelRatioF();
+    const QSize device(int(std::lround(width() * dpr)), int(std::lround(height() * dpr)));
+    if (drawn_.size() != device || drawn_.devicePixelRatio() != dpr) {
+        drawn_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
+        if (drawn_.isNull()) return;
+        drawn_.setDevicePixelRatio(dpr);
+        drawn_.fill(Qt::transparent);
+        drawCurve(drawn_);
+    }
+    QPainter(this).drawImage(QPointF(0, 0), drawn_);
+}
+
+void DanmakuDensityView::drawCurve(QImage& into) const {
+    QPainter painter(&into);
     painter.setRenderHint(QPainter::Antialiasing);
     const double w = width();
     const double h = height();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <vector>
 
@@ -32,5 +33,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The curve drawn anew into `into`, at the view's size in device pixels.
+    void drawCurve(QImage& into) const;
+
     std::vector<double> values_;
+    // The curve as last drawn: the view sits over the video, so it is repainted with every
+    // picture while the controls show, and filling an antialiased path each time cost a sixth
+    // of a playing player's CPU.
+    QImage drawn_;
 };

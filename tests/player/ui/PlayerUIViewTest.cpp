@@ -418,6 +418,15 @@ TEST_F(OverlayTest, TheDensityCurveStandsAboveTheSliderWithTheBarsAndAClickOnItS
     curve->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
     EXPECT_GT(drawn.pixelColor(500, curve->height() - 4).alpha(), 0);
     EXPECT_EQ(drawn.pixelColor(500, 0).alpha(), 0);
+    const int third = curve->width() * 5 / 8, first = curve->width() / 8;  // the values' places
+    EXPECT_GT(drawn.pixelColor(third, 12).alpha(), 0);  // the peak
+    // The curve is kept drawn between paints; a new one is drawn anew.
+    overlay->setDensityCurve({1, 0, 0, 0});
+    drawn.fill(Qt::transparent);
+    curve->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(drawn.pixelColor(third, 12).alpha(), 0);
+    EXPECT_GT(drawn.pixelColor(first, 12).alpha(), 0);
+    overlay->setDensityCurve({0, 0.5, 1, 0.2});
 
     QTest::mouseClick(curve, Qt::LeftButton, {}, QPoint(600, curve->height() / 2));
     EXPECT_EQ(controller->progresses, QList<double>{0.75});
