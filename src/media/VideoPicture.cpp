@@ -95,7 +95,8 @@ void VideoPicture::scaleTo(const QImage& rgb, QSize shown, QRect area, uchar* to
     if (rgb.isNull() || shown.isEmpty() || rgb.depth() != 32) return;
     const QRect inside = area & QRect(QPoint(), shown);
     if (inside.isEmpty()) return;
-    // libyuv clips against the whole shown picture, whose top-left lies `inside` before `to`.
+    // libyuv takes the whole shown picture and clips to `inside` itself: its top-left is where
+    // the picture's origin would be, `area`'s own top-left being at `to`.
     uchar* origin = to + qsizetype(-area.y()) * pitch + qsizetype(-area.x()) * 4;
     libyuv::ARGBScaleClip(rgb.constBits(), int(rgb.bytesPerLine()), rgb.width(), rgb.height(), origin, int(pitch),
                           shown.width(), shown.height(), inside.x(), inside.y(), inside.width(), inside.height(),

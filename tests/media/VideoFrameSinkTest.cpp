@@ -1,11 +1,12 @@
 // The frame sink's decoder side driven by hand, as libVLC's callbacks drive it: the pictures
-// it converts must stay inside their buffers at every shown size. swscale writes whole blocks
-// of pixels past a row's end, so widths that are not a multiple of 16 are the ones that count;
-// an overrun shows under the sanitizer build and, at times, as a corrupted heap.
+// it converts must stay inside their buffers at every shown size. Vector code writes whole
+// blocks of pixels past a row's end, so widths that are not a multiple of 16 are the ones that
+// count; an overrun shows under the sanitizer build and, at times, as a corrupted heap.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,28 @@ struct PatternPlanes {
     VideoPicture::Planes planes;
 };
 
+// Paints `part` of a picture of `size` through `write` into a larger image at an offset, as a
+// window's image is, and checks that the part came out as in `whole` and nothing around it
+// was written.
+void expectOnlyThePartWritten(QSize size, QRect part, const QImage& whole,
+                              const std::function<void(uchar* at, qsizetype pitch)>& write) {
+    SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4").arg(part.x()).arg(part.y()).arg(part.width()).arg(part.height()).toStdString());
+    constexpr QRgb kUntouched = 0xff123456;
+    QImage canvas(size + QSize(8, 8), QImage::Format_RGB32);
+    canvas.fill(kUntouched);
+    const QPoint offset(4, 4);
+    write(canvas.bits() + (part.y() + offset.y()) * canvas.bytesPerLine() + (part.x() + offset.x()) * 4,
+          canvas.bytesPerLine());
+    const QRect written = part & QRect(QPoint(), size);
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            const QPoint inPicture = QPoint(x, y) - offset;
+            const QRgb expected = written.contains(inPicture) ? whole.pixel(inPicture) : kUntouched;
+            ASSERT_EQ(canvas.pixel(x, y), expected) << "at " << inPicture.x() << "," << inPicture.y();
+        }
+    }
+}
+
 }  // namespace
 
 TEST(VideoPictureTest, APartConvertsAsInTheWholePictureAndNothingAroundItIsWritten) {
@@ -119,23 +142,10 @@ TEST(VideoPictureTest, APartConvertsAsInTheWholePictureAndNothingAroundItIsWritt
             QRect(2, 11, 30, 1),  // one row at an odd place
             QRect(30, 20, 20, 20),  // reaching past the picture: clipped to it
         };
+        const VideoPicture picture(std::make_shared<int>(0), pattern.planes, size, 1);
         for (const QRect& part : parts) {
-            SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4").arg(part.x()).arg(part.y()).arg(part.width()).arg(part.height()).toStdString());
-            constexpr QRgb kUntouched = 0xff123456;
-            // A larger image the part is painted into at an offset, as a window's image is.
-            QImage canvas(size + QSize(8, 8), QImage::Format_RGB32);
-            canvas.fill(kUntouched);
-            const QPoint offset(4, 4);
-            uchar* at = canvas.bits() + (part.y() + offset.y()) * canvas.bytesPerLine() + (part.x() + offset.x()) * 4;
-            VideoPicture(std::make_shared<int>(0), pattern.planes, size, 1).convertTo(part, at, canvas.bytesPerLine());
-            const QRect written = part & QRect(QPoint(), size);
-            for (int y = 0; y < canvas.height(); ++y) {
-                for (int x = 0; x < canvas.width(); ++x) {
-                    const QPoint inPicture = QPoint(x, y) - offset;
-                    const QRgb expected = written.contains(inPicture) ? reference.pixel(inPicture) : kUntouched;
-                    ASSERT_EQ(canvas.pixel(x, y), expected) << "at " << inPicture.x() << "," << inPicture.y();
-                }
-            }
+            expectOnlyThePartWritten(size, part, reference,
+                                     [&](uchar* at, qsizetype pitch) { picture.convertTo(part, at, pitch); });
         }
     }
 }
@@ -156,21 +166,9 @@ TEST(VideoPictureTest, APartScaledUpComesOutAsInTheWholeAndNothingAroundItIsWrit
         QRect(90, 50, 30, 30),  // reaching past the picture: clipped to it
     };
     for (const QRect& part : parts) {
-        SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4").arg(part.x()).arg(part.y()).arg(part.width()).arg(part.height()).toStdString());
-        constexpr QRgb kUntouched = 0xff123456;
-        QImage canvas(shown + QSize(8, 8), QImage::Format_RGB32);
-        canvas.fill(kUntouched);
-        const QPoint offset(4, 4);
-        uchar* at = canvas.bits() + (part.y() + offset.y()) * canvas.bytesPerLine() + (part.x() + offset.x()) * 4;
-        VideoPicture::scaleTo(rgb, shown, part, at, canvas.bytesPerLine());
-        const QRect written = part & QRect(QPoint(), shown);
-        for (int y = 0; y < canvas.height(); ++y) {
-            for (int x = 0; x < canvas.width(); ++x) {
-                const QPoint inShown = QPoint(x, y) - offset;
-                const QRgb expected = written.contains(inShown) ? whole.pixel(inShown) : kUntouched;
-                ASSERT_EQ(canvas.pixel(x, y), expected) << "at " << inShown.x() << "," << inShown.y();
-            }
-        }
+        expectOnlyThePartWritten(shown, part, whole, [&](uchar* at, qsizetype pitch) {
+            VideoPicture::scaleTo(rgb, shown, part, at, pitch);
+        });
     }
 }
 

@@ -149,27 +149,38 @@ QImage windowImage(QWidget* window) {
     return static_cast<QImage*>(store->paintDevice())->copy();
 }
 
-TEST_F(MediaViewTest, PicturesOfEitherDepthAreConvertedIntoTheWindowAroundWhatCoversThem) {
-    for (const QString& clip : {QStringLiteral("red-blue.mkv"), QStringLiteral("red-blue-10.mkv")}) {
-        SCOPED_TRACE(clip.toStdString());
-        QWidget window;
-        window.resize(200, 120);
-        auto* view = new MediaView(player->frameSink(), &window);
+// A window of that size filled by a surface, with an opaque green widget at `covered` over the
+// picture, which the surface's conversion must leave alone.
+struct CoveredWindow {
+    CoveredWindow(const std::shared_ptr<VideoFrameSink>& sink, QSize size, QRect covered) {
+        window.resize(size);
+        auto* view = new MediaView(sink, &window);
         view->setGeometry(window.rect());
-        // An opaque widget over the picture, which the conversion must leave alone.
         auto* cover = new QWidget(view);
         cover->setAutoFillBackground(true);
         QPalette palette = cover->palette();
         palette.setColor(QPalette::Window, QColor(0, 255, 0));
         cover->setPalette(palette);
-        cover->setGeometry(30, 10, 40, 30);
+        cover->setGeometry(covered);
         window.show();
+    }
+    // Whether the window's own image comes to show that colour there.
+    bool shows(QPoint at, int red, int green, int blue) {
+        return waitUntil([&] {
+            const QImage image = windowImage(&window);
+            return !image.isNull() && isColour(image.pixel(at), red, green, blue);
+        });
+    }
+    QWidget window;
+};
+
+TEST_F(MediaViewTest, PicturesOfEitherDepthAreConvertedIntoTheWindowAroundWhatCoversThem) {
+    for (const QString& clip : {QStringLiteral("red-blue.mkv"), QStringLiteral("red-blue-10.mkv")}) {
+        SCOPED_TRACE(clip.toStdString());
+        CoveredWindow window(player->frameSink(), QSize(200, 120), QRect(30, 10, 40, 30));
         player->play(mediaFile(clip));
         const auto windowShows = [&](QPoint at, int red, int green, int blue) {
-            return waitUntil([&] {
-                const QImage image = windowImage(&window);
-                return !image.isNull() && isColour(image.pixel(at), red, green, blue);
-            });
+            return window.shows(at, red, green, blue);
         };
         // 160x120 in 200x120: the picture at its own size between bars 20 wide.
         EXPECT_TRUE(windowShows(QPoint(100, 60), 255, 0, 0));
@@ -210,23 +221,11 @@ TEST_F(MediaViewTest, TenBitPicturesAreScaledDownToTheSurface) {
 TEST_F(MediaViewTest, APictureShownLargerIsScaledUpIntoTheWindowAroundWhatCoversIt) {
     for (const QString& clip : {QStringLiteral("red-blue.mkv"), QStringLiteral("red-blue-10.mkv")}) {
         SCOPED_TRACE(clip.toStdString());
-        QWidget window;
-        window.resize(400, 300);  // 160x120 shown at 400x300, filling the window
-        auto* view = new MediaView(player->frameSink(), &window);
-        view->setGeometry(window.rect());
-        auto* cover = new QWidget(view);
-        cover->setAutoFillBackground(true);
-        QPalette palette = cover->palette();
-        palette.setColor(QPalette::Window, QColor(0, 255, 0));
-        cover->setPalette(palette);
-        cover->setGeometry(100, 100, 40, 30);
-        window.show();
+        // 160x120 shown at 400x300, filling the window.
+        CoveredWindow window(player->frameSink(), QSize(400, 300), QRect(100, 100, 40, 30));
         player->play(mediaFile(clip));
         const auto windowShows = [&](QPoint at, int red, int green, int blue) {
-            return waitUntil([&] {
-                const QImage image = windowImage(&window);
-                return !image.isNull() && isColour(image.pixel(at), red, green, blue);
-            });
+            return window.shows(at, red, green, blue);
         };
         EXPECT_TRUE(windowShows(QPoint(200, 150), 255, 0, 0));
         EXPECT_TRUE(windowShows(QPoint(398, 298), 255, 0, 0));  // up to the window's far corner

@@ -97,8 +97,8 @@ static int ChooseDecoderThreads(vlc_object_t *object)
     unsigned width = video->i_visible_width ? video->i_visible_width : video->i_width;
     unsigned height = video->i_visible_height ? video->i_visible_height : video->i_height;
     int wanted = hand_off->decoder_threads != NULL ? hand_off->decoder_threads(hand_off->opaque) : 0;
-    int threads = tovalu_decoder_threads(wanted, decoder->fmt_in.i_codec == VLC_CODEC_H264, width, height, video->i_frame_rate, video->i_frame_rate_base,
-                                         vlc_GetCPUCount());
+    int threads = tovalu_decoder_threads(wanted, decoder->fmt_in.i_codec == VLC_CODEC_H264, width, height,
+                                         video->i_frame_rate, video->i_frame_rate_base, vlc_GetCPUCount());
     if (threads > 0) {
         if (var_Type(decoder, "avcodec-threads") == 0)
             var_Create(decoder, "avcodec-threads", VLC_VAR_INTEGER);
